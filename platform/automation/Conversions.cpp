@@ -1,0 +1,336 @@
+#include "platform/automation/Conversions.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "platform/automation/AutomationError.h"
+#include "platform/automation/ErrorCodes.h"
+
+namespace zt {
+
+namespace {
+
+const Text kSource = u"Conversion";
+
+[[noreturn]] void fail(int32_t number, Text description = {}) {
+    raiseError(number, kSource, std::move(description));
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date.
+long long daysFromCivil(long long y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+void civilFromDays(long long z, int& y, int& m, int& d) {
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long yy = static_cast<long long>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(yy + (m <= 2));
+}
+
+constexpr long long kDay0 = -25569;  // 1899-12-30 in days since 1970-01-01
+constexpr double kMinSerial = -657434.0;              // 100-01-01
+constexpr double kMaxSerial = 2958465.0 + 86399.0 / 86400.0;  // 9999-12-31 23:59:59
+
+bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+int daysInMonth(int y, int m) {
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && isLeap(y) ? 29 : days[m - 1];
+}
+
+void checkSerial(double s) {
+    if (!std::isfinite(s) || s < kMinSerial - 1 + 1e-9 || s > kMaxSerial + 0.5 / 86400.0)
+        fail(err::kOverflow, u"Date out of range");
+}
+
+Text ascii(const std::string& s) { return Text(s.begin(), s.end()); }
+
+Text twoDigits(int v) {
+    Text t;
+    t.push_back(static_cast<char16_t>(u'0' + v / 10 % 10));
+    t.push_back(static_cast<char16_t>(u'0' + v % 10));
+    return t;
+}
+
+Text fourDigits(int v) {
+    Text t = twoDigits(v / 100);
+    t += twoDigits(v % 100);
+    return t;
+}
+
+}  // namespace
+
+DateParts splitDate(Date date) {
+    DateParts p;
+    double whole = std::trunc(date.serial);
+    double frac = std::fabs(date.serial - whole);
+    long long secs = std::llround(frac * 86400.0);
+    long long day = static_cast<long long>(whole);
+    if (secs >= 86400) {
+        secs -= 86400;
+        day += 1;
+    }
+    civilFromDays(day + kDay0, p.year, p.month, p.day);
+    p.hour = static_cast<int>(secs / 3600);
+    p.minute = static_cast<int>(secs / 60 % 60);
+    p.second = static_cast<int>(secs % 60);
+    // 1899-12-30 (day 0) was a Saturday.
+    long long w = ((day % 7) + 7 + 6) % 7;  // 0 = Sunday
+    p.dayOfWeek = static_cast<int>(w) + 1;
+    return p;
+}
+
+Date makeDate(int year, int month, int day, int hour, int minute, int second) {
+    if (year < 100 || year > 9999) fail(err::kOverflow, u"Date out of range");
+    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour < 0 ||
+        hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+        fail(err::kInvalidCall, u"Invalid date or time");
+    long long days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kDay0;
+    double time = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+    return Date{days >= 0 ? static_cast<double>(days) + time : static_cast<double>(days) - time};
+}
+
+Text plainText(Date d) {
+    DateParts p = splitDate(d);
+    const bool hasTime = p.hour != 0 || p.minute != 0 || p.second != 0;
+    Text time = twoDigits(p.hour) + u":" + twoDigits(p.minute) + u":" + twoDigits(p.second);
+    if (std::trunc(d.serial) == 0.0 && std::fabs(d.serial) < 1.0 &&
+        !(p.year != 1899 || p.month != 12 || p.day != 30))
+        return time;
+    Text date = fourDigits(p.year) + u"-" + twoDigits(p.month) + u"-" + twoDigits(p.day);
+    return hasTime ? date + u" " + time : date;
+}
+
+Text plainText(double d) {
+    if (d == 0.0) return u"0";
+    if (std::isnan(d)) return u"NaN";
+    if (std::isinf(d)) return d > 0 ? u"Infinity" : u"-Infinity";
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::general, 15);
+    std::string s(buf, r.ptr);
+    for (auto& c : s)
+        if (c == 'e') c = 'E';
+    return ascii(s);
+}
+
+Text plainText(const Variant& v) {
+    switch (v.type()) {
+        case VarType::Empty: return Text();
+        case VarType::Null: fail(err::kInvalidUseOfNull);
+        case VarType::Int16: return decimalText(v.int16());
+        case VarType::Int32: return decimalText(v.int32());
+        case VarType::Int64: return decimalText(v.int64());
+        case VarType::Double: return plainText(v.dbl());
+        case VarType::Date: return plainText(v.date());
+        case VarType::Bool: return v.boolean() ? u"True" : u"False";
+        case VarType::Text: return v.text();
+        case VarType::Object: fail(err::kTypeMismatch, u"An object has no plain text");
+    }
+    return Text();
+}
+
+std::optional<double> parseNumber(TextView s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == u' ' || s[b] == u'\t')) ++b;
+    while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t')) --e;
+    if (b == e || e - b > 4096) return std::nullopt;
+    std::string a;
+    a.reserve(e - b);
+    size_t i = b;
+    bool negative = false;
+    if (s[i] == u'+' || s[i] == u'-') {
+        negative = s[i] == u'-';
+        ++i;
+    }
+    size_t digits = 0;
+    while (i < e && s[i] >= u'0' && s[i] <= u'9') { a.push_back(static_cast<char>(s[i++])); ++digits; }
+    if (i < e && s[i] == u'.') {
+        a.push_back('.');
+        ++i;
+        while (i < e && s[i] >= u'0' && s[i] <= u'9') { a.push_back(static_cast<char>(s[i++])); ++digits; }
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < e && (s[i] == u'e' || s[i] == u'E')) {
+        a.push_back('e');
+        ++i;
+        if (i < e && (s[i] == u'+' || s[i] == u'-')) a.push_back(static_cast<char>(s[i++]));
+        size_t ed = 0;
+        while (i < e && s[i] >= u'0' && s[i] <= u'9') { a.push_back(static_cast<char>(s[i++])); ++ed; }
+        if (ed == 0) return std::nullopt;
+    }
+    if (i != e) return std::nullopt;
+    double value = 0;
+    auto r = std::from_chars(a.data(), a.data() + a.size(), value);
+    if (r.ec != std::errc() || r.ptr != a.data() + a.size()) return std::nullopt;
+    return negative ? -value : value;
+}
+
+bool readsAsNumber(const Variant& v) {
+    switch (v.type()) {
+        case VarType::Empty:
+        case VarType::Int16:
+        case VarType::Int32:
+        case VarType::Int64:
+        case VarType::Double:
+        case VarType::Bool: return true;
+        case VarType::Text: return parseNumber(v.text()).has_value();
+        default: return false;
+    }
+}
+
+double toDouble(const Variant& v) {
+    switch (v.type()) {
+        case VarType::Empty: return 0.0;
+        case VarType::Null: fail(err::kInvalidUseOfNull);
+        case VarType::Int16: return v.int16();
+        case VarType::Int32: return v.int32();
+        case VarType::Int64: return static_cast<double>(v.int64());
+        case VarType::Double: return v.dbl();
+        case VarType::Date: return v.date().serial;
+        case VarType::Bool: return v.boolean() ? -1.0 : 0.0;
+        case VarType::Text: {
+            auto n = parseNumber(v.text());
+            if (!n) fail(err::kTypeMismatch, u"The text is no number");
+            return *n;
+        }
+        case VarType::Object: fail(err::kTypeMismatch, u"An object is no number");
+    }
+    return 0.0;
+}
+
+namespace {
+template <class T>
+T toWhole(const Variant& v) {
+    constexpr double lo = static_cast<double>(std::numeric_limits<T>::min());
+    constexpr double hi = static_cast<double>(std::numeric_limits<T>::max());
+    switch (v.type()) {
+        case VarType::Int16: return static_cast<T>(v.int16());
+        case VarType::Int32:
+            if (v.int32() < lo || v.int32() > hi) fail(err::kOverflow);
+            return static_cast<T>(v.int32());
+        case VarType::Int64:
+            if (static_cast<double>(v.int64()) < lo || static_cast<double>(v.int64()) > hi)
+                fail(err::kOverflow);
+            if constexpr (sizeof(T) == 8) return v.int64();
+            return static_cast<T>(v.int64());
+        default: break;
+    }
+    double d = std::nearbyint(toDouble(v));  // round half to even
+    if (!std::isfinite(d) || d < lo || d > hi || (sizeof(T) == 8 && d >= hi)) fail(err::kOverflow);
+    return static_cast<T>(d);
+}
+}  // namespace
+
+int32_t toInt32(const Variant& v) { return toWhole<int32_t>(v); }
+int16_t toInt16(const Variant& v) { return toWhole<int16_t>(v); }
+int64_t toInt64(const Variant& v) { return toWhole<int64_t>(v); }
+
+bool toBool(const Variant& v) {
+    switch (v.type()) {
+        case VarType::Empty: return false;
+        case VarType::Null: fail(err::kInvalidUseOfNull);
+        case VarType::Bool: return v.boolean();
+        case VarType::Text: {
+            if (equalsNoCase(trim(v.text()), u"True")) return true;
+            if (equalsNoCase(trim(v.text()), u"False")) return false;
+            auto n = parseNumber(v.text());
+            if (!n) fail(err::kTypeMismatch, u"The text is no boolean");
+            return *n != 0.0;
+        }
+        case VarType::Object: fail(err::kTypeMismatch, u"An object is no boolean");
+        default: return toDouble(v) != 0.0;
+    }
+}
+
+std::optional<Date> parseDate(TextView in) {
+    Text s = trim(in);
+    size_t i = 0;
+    auto number = [&](size_t minDigits, size_t maxDigits, int& out) {
+        size_t start = i;
+        long long value = 0;
+        while (i < s.size() && s[i] >= u'0' && s[i] <= u'9' && i - start < maxDigits)
+            value = value * 10 + (s[i++] - u'0');
+        if (i - start < minDigits) return false;
+        out = static_cast<int>(value);
+        return true;
+    };
+    int y = 1899, mo = 12, d = 30, h = 0, mi = 0, se = 0;
+    bool hasDate = false;
+    // Date part: yyyy-mm-dd.
+    if (s.size() >= 8 && s.find(u'-') != Text::npos && s.find(u'-') >= 3) {
+        if (!number(3, 4, y) || i >= s.size() || s[i++] != u'-' || !number(1, 2, mo) ||
+            i >= s.size() || s[i++] != u'-' || !number(1, 2, d))
+            return std::nullopt;
+        hasDate = true;
+        if (i < s.size()) {
+            if (s[i] != u' ' && s[i] != u'T') return std::nullopt;
+            ++i;
+            while (i < s.size() && s[i] == u' ') ++i;
+        }
+    }
+    bool hasTime = false;
+    if (i < s.size()) {
+        if (!number(1, 2, h) || i >= s.size() || s[i++] != u':' || !number(2, 2, mi))
+            return std::nullopt;
+        if (i < s.size() && s[i] == u':') {
+            ++i;
+            if (!number(2, 2, se)) return std::nullopt;
+            if (i < s.size() && s[i] == u'.') {
+                ++i;
+                size_t fs = i;
+                while (i < s.size() && s[i] >= u'0' && s[i] <= u'9') ++i;
+                if (i == fs) return std::nullopt;
+            }
+        }
+        if (i < s.size() && s[i] == u'Z') ++i;
+        hasTime = true;
+    }
+    if (i != s.size() || (!hasDate && !hasTime)) return std::nullopt;
+    if (hasDate && (y < 100 || y > 9999)) return std::nullopt;
+    if (mo < 1 || mo > 12 || d < 1 || d > daysInMonth(y, mo) || h > 23 || mi > 59 || se > 59)
+        return std::nullopt;
+    if (!hasDate) return Date{(h * 3600.0 + mi * 60.0 + se) / 86400.0};
+    return makeDate(y, mo, d, h, mi, se);
+}
+
+Date toDate(const Variant& v) {
+    switch (v.type()) {
+        case VarType::Date: checkSerial(v.date().serial); return v.date();
+        case VarType::Null: fail(err::kInvalidUseOfNull);
+        case VarType::Text: {
+            auto d = parseDate(v.text());
+            if (!d) fail(err::kTypeMismatch, u"The text is no date");
+            return *d;
+        }
+        case VarType::Object: fail(err::kTypeMismatch, u"An object is no date");
+        default: {
+            double s = toDouble(v);
+            checkSerial(s);
+            return Date{s};
+        }
+    }
+}
+
+bool sameInstant(Date a, Date b) {
+    auto ms = [](Date d) {
+        double whole = std::trunc(d.serial);
+        double frac = std::fabs(d.serial - whole);
+        return static_cast<long long>(whole) * 86400000LL + std::llround(frac * 86400000.0);
+    };
+    return ms(a) == ms(b);
+}
+
+}  // namespace zt

@@ -1,0 +1,54 @@
+#pragma once
+// One set of conversions serves every layer: plain text, "reads as a number", whole numbers,
+// doubles, booleans and date-times. Failures are automation errors: 94 for a null, 13 for a value
+// of the wrong kind, 6 for a value out of range.
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/automation/Variant.h"
+
+namespace zt {
+
+// The plain text of a value: integers in decimal; doubles with at most 15 significant digits
+// ("0.3" for 0.1 + 0.2, "1E+16" for large ones); booleans "True" / "False"; dates "yyyy-mm-dd",
+// "yyyy-mm-dd hh:nn:ss" when they have a time, "hh:nn:ss" for a bare time (day 0); empty gives "".
+// A null has no plain text (error 94); an object neither (error 13).
+Text plainText(const Variant& v);
+Text plainText(Date d);
+Text plainText(double d);
+
+// True when the value is a number, a boolean, empty, or a text that holds a decimal number
+// (spaces around it allowed, an optional sign, a fraction and an exponent).
+bool readsAsNumber(const Variant& v);
+// The number a text holds, by the rule of readsAsNumber.
+std::optional<double> parseNumber(TextView s);
+
+// To a 32-bit whole number: fractions round half to even; out of range is error 6.
+int32_t toInt32(const Variant& v);
+int16_t toInt16(const Variant& v);
+int64_t toInt64(const Variant& v);
+double toDouble(const Variant& v);
+bool toBool(const Variant& v);
+
+// To a date-time: from a date, a number (its day count), or a text in the plain-text forms,
+// "yyyy-mm-dd", "yyyy-mm-ddThh:nn:ss" (seconds optional, a fraction of a second allowed).
+// Dates outside 100-01-01 .. 9999-12-31 are error 6; a text that is no date is error 13.
+Date toDate(const Variant& v);
+std::optional<Date> parseDate(TextView s);
+
+// The same instant (to the millisecond, so that two ways of computing one time agree).
+bool sameInstant(Date a, Date b);
+
+// Calendar parts of a date, rounded to the second. dayOfWeek: 1 = Sunday .. 7 = Saturday.
+struct DateParts {
+    int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0, dayOfWeek = 7;
+};
+DateParts splitDate(Date d);
+// A date from calendar parts; parts outside their ranges are error 5, years outside 100..9999 6.
+Date makeDate(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+
+// The empty date 1900-01-01 00:00:00 (day 2).
+inline constexpr Date kEmptyDate{2.0};
+
+}  // namespace zt
