@@ -1,0 +1,47 @@
+#include "platform/container/ControlFactory.h"
+
+#include <map>
+
+#include "platform/automation/ErrorCodes.h"
+#include "platform/container/CommandButton.h"
+#include "platform/container/Label.h"
+
+namespace zt {
+
+namespace {
+
+std::map<Text, ControlCreator>& creators() {
+    static std::map<Text, ControlCreator> map;  // upper-cased identifier -> creator
+    return map;
+}
+
+ObjectRef createBuiltIn(const Text& upper) {
+    if (upper == u"COMMANDBUTTON") return CommandButton::create();
+    if (upper == u"LABEL") return Label::create();
+    return nullptr;
+}
+
+}  // namespace
+
+void registerControlClass(TextView progId, ControlCreator creator) {
+    Text key = toUpper(progId);
+    if (creator)
+        creators()[key] = std::move(creator);
+    else
+        creators().erase(key);
+}
+
+bool isControlClassRegistered(TextView progId) { return creators().count(toUpper(progId)) != 0; }
+
+ObjectRef createControl(TextView progId) {
+    Text upper = toUpper(progId);
+    if (ObjectRef builtIn = createBuiltIn(upper)) return builtIn;
+    auto it = creators().find(upper);
+    ObjectRef object = it != creators().end() ? it->second() : nullptr;
+    if (!object)
+        raiseError(err::kCannotCreateObject, u"Container",
+                   u"Cannot create a control of class " + Text(progId));
+    return object;
+}
+
+}  // namespace zt

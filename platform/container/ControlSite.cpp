@@ -1,0 +1,42 @@
+#include "platform/container/ControlSite.h"
+
+#include "platform/automation/ErrorCodes.h"
+#include "platform/container/Form.h"
+#include "platform/container/HostedControl.h"
+
+namespace zt {
+
+ControlSite::ControlSite(Form& form, ObjectRef object, Text name, Text typeName, Extent extent)
+    : form_(form),
+      object_(std::move(object)),
+      control_(dynamic_cast<HostedControl*>(object_.get())),
+      name_(std::move(name)),
+      typeName_(std::move(typeName)),
+      extent_(extent) {}
+
+size_t ControlSite::index() const { return form_.indexOf(*this); }
+
+bool ControlSite::ambientUserMode() const { return form_.isRunTime(); }
+
+size_t ControlSite::parentControlCount() const { return form_.controlCount(); }
+
+ControlSite& ControlSite::parentControl(size_t index) const { return form_.control(index); }
+
+void ControlSite::setWidth(int32_t twips) {
+    if (twips < 0)
+        raiseError(err::kInvalidPropertyValue, u"Container", u"A width cannot be negative");
+    extent_.width = twips;
+}
+
+void ControlSite::setHeight(int32_t twips) {
+    if (twips < 0)
+        raiseError(err::kInvalidPropertyValue, u"Container", u"A height cannot be negative");
+    extent_.height = twips;
+}
+
+void ControlSite::propertyChanged(TextView propertyName) {
+    changed_.emplace_back(propertyName);
+    form_.notifyChanged(*this, propertyName);
+}
+
+}  // namespace zt

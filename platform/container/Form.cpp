@@ -1,0 +1,179 @@
+#include "platform/container/Form.h"
+
+#include <cassert>
+
+#include "platform/automation/ErrorCodes.h"
+#include "platform/container/CommandButton.h"
+#include "platform/container/ControlFactory.h"
+#include "platform/container/HostedControl.h"
+
+namespace zt {
+
+namespace {
+
+Form::ModalPresenter& modalPresenter() {
+    static Form::ModalPresenter presenter;
+    return presenter;
+}
+
+}  // namespace
+
+Form::Form(Text name, UserMode mode) : name_(std::move(name)), mode_(mode) {}
+
+Form::~Form() {
+    while (!sites_.empty()) detach(sites_.size() - 1, /*swallowErrors=*/true);
+}
+
+ControlSite& Form::control(size_t index) const {
+    if (index >= sites_.size())
+        raiseError(err::kOutOfRange, u"Container",
+                   u"Control index " + decimalText(static_cast<long long>(index)) +
+                       u" is outside the form's " +
+                       decimalText(static_cast<long long>(sites_.size())) + u" controls");
+    return *sites_[index];
+}
+
+ControlSite* Form::find(TextView name) const {
+    for (const auto& s : sites_)
+        if (equalsNoCase(s->name(), name)) return s.get();
+    return nullptr;
+}
+
+size_t Form::indexOf(const ControlSite& site) const {
+    for (size_t i = 0; i < sites_.size(); ++i)
+        if (sites_[i].get() == &site) return i;
+    raiseError(err::kInvalidCall, u"Container", u"The control is not on this form");
+}
+
+ControlSite& Form::addControl(ObjectRef object, Text name, const PropertyBag* stored, Extent extent,
+                              Text typeName) {
+    if (!object) raiseError(err::kNoObject, u"Container", u"No control object to place");
+    return place(std::move(object), std::move(name), stored, extent, std::move(typeName));
+}
+
+ControlSite& Form::addControl(TextView progId, Text name, const PropertyBag* stored,
+                              Extent extent) {
+    return place(createControl(progId), std::move(name), stored, extent, {});
+}
+
+ControlSite& Form::place(ObjectRef object, Text name, const PropertyBag* stored, Extent extent,
+                         Text typeName) {
+    if (extent.width < 0 || extent.height < 0)
+        raiseError(err::kInvalidPropertyValue, u"Container", u"A control size cannot be negative");
+    if (typeName.empty()) typeName = object->typeName();
+    sites_.push_back(
+        std::make_unique<ControlSite>(*this, std::move(object), std::move(name),
+                                      std::move(typeName), extent));
+    ControlSite& site = *sites_.back();
+    if (stored) site.properties() = *stored;
+    HostedControl* control = site.control();
+    if (!control) return site;
+    try {
+        control->siteChanged(&site);
+        if (stored)
+            control->readProperties(*stored);
+        else
+            control->initProperties();
+        control->resize();
+    } catch (...) {
+        // The control is not placed: it leaves again through the end of its life cycle, and the
+        // form is as it was.
+        detach(sites_.size() - 1, /*swallowErrors=*/true);
+        throw;
+    }
+    return site;
+}
+
+void Form::resizeControl(ControlSite& site, int32_t width, int32_t height) {
+    site.setWidth(width);
+    site.setHeight(height);
+    if (site.control()) site.control()->resize();
+}
+
+void Form::save() {
+    for (auto& s : sites_) {
+        if (!s->control()) continue;
+        PropertyBag bag;
+        s->control()->writeProperties(bag);
+        s->properties() = std::move(bag);
+    }
+    dirty_ = false;
+}
+
+void Form::removeControl(ControlSite& site) { detach(indexOf(site), /*swallowErrors=*/false); }
+
+void Form::destroy() {
+    while (!sites_.empty()) detach(sites_.size() - 1, /*swallowErrors=*/false);
+}
+
+void Form::detach(size_t index, bool swallowErrors) {
+    assert(index < sites_.size() && "control index out of range");
+    // The site leaves the form before the control hears of it, so that a failing terminate()
+    // cannot leave a half-removed control behind; the site object itself lives until the
+    // control has been told it is gone.
+    std::unique_ptr<ControlSite> site = std::move(sites_[index]);
+    sites_.erase(sites_.begin() + static_cast<std::ptrdiff_t>(index));
+    HostedControl* control = site->control();
+    if (!control) return;
+    try {
+        control->terminate();
+    } catch (...) {
+        control->siteChanged(nullptr);
+        if (!swallowErrors) throw;
+        return;
+    }
+    control->siteChanged(nullptr);
+}
+
+void Form::notifyChanged(ControlSite& site, TextView propertyName) {
+    dirty_ = true;
+    if (onPropertyChanged) onPropertyChanged(site, propertyName);
+}
+
+Form::ModalPresenter Form::setModalPresenter(ModalPresenter presenter) {
+    ModalPresenter previous = std::move(modalPresenter());
+    modalPresenter() = std::move(presenter);
+    return previous;
+}
+
+void Form::showModal() {
+    if (!modalPresenter())
+        raiseError(err::kInvalidCall, u"Container",
+                   u"No window system is available to show form " + name_ + u" modally");
+    if (shownModally_)
+        raiseError(err::kInvalidCall, u"Container", u"Form " + name_ + u" is shown already");
+    // A copy: a presenter may replace the installed one while it shows this form.
+    ModalPresenter presenter = modalPresenter();
+    shownModally_ = true;
+    try {
+        presenter(*this);
+    } catch (...) {
+        shownModally_ = false;
+        throw;
+    }
+    shownModally_ = false;
+}
+
+void Form::unload() {
+    if (onUnload) onUnload();
+}
+
+namespace {
+
+bool clickFirst(const std::vector<std::unique_ptr<ControlSite>>& sites,
+                bool (CommandButton::*role)() const) {
+    for (const auto& s : sites) {
+        auto button = s->objectAs<CommandButton>();
+        if (button && (button.get()->*role)() && button->enabled() && button->visible())
+            return button->click();
+    }
+    return false;
+}
+
+}  // namespace
+
+bool Form::pressEnter() { return clickFirst(sites_, &CommandButton::isDefault); }
+
+bool Form::pressEscape() { return clickFirst(sites_, &CommandButton::isCancel); }
+
+}  // namespace zt

@@ -1,0 +1,36 @@
+#pragma once
+// What a control implements to take part in a form's life cycle. A hosted control is an Object
+// (its published interface) that also derives from HostedControl; the container finds the
+// interface with dynamic_cast and drives these calls, in this order:
+//
+//   siteChanged(site)                    placed on the form; the site is valid from here on
+//   initProperties()  or  readProperties(bag)
+//                                        a new control gets its defaults; a stored one reads its bag
+//   resize()                             after placement and whenever the container resizes it
+//   writeProperties(bag)                 whenever the form is saved (any number of times)
+//   terminate()                          the control leaves the form (forms destroy last first)
+//   siteChanged(nullptr)                 the site is gone; the control must not keep it
+//
+// An exception thrown by initProperties / readProperties ends the placement: the container
+// terminates the control, detaches it and lets the error reach whoever added it.
+// Objects that are not hosted controls (list views, image lists) sit on a form all the same;
+// they simply are not called.
+
+namespace zt {
+
+class ControlSite;
+class PropertyBag;
+
+class HostedControl {
+public:
+    virtual ~HostedControl() = default;
+
+    virtual void siteChanged(ControlSite* site) { (void)site; }
+    virtual void initProperties() {}
+    virtual void readProperties(const PropertyBag& bag) { (void)bag; }
+    virtual void writeProperties(PropertyBag& bag) { (void)bag; }
+    virtual void resize() {}
+    virtual void terminate() {}
+};
+
+}  // namespace zt

@@ -1,0 +1,83 @@
+#include "platform/container/PropertyBag.h"
+
+#include "platform/automation/Conversions.h"
+
+namespace zt {
+
+const PropertyBag::Entry* PropertyBag::find(TextView key) const {
+    for (const auto& e : entries_)
+        if (equalsNoCase(e.key, key)) return &e;
+    return nullptr;
+}
+
+PropertyBag::Entry* PropertyBag::find(TextView key) {
+    return const_cast<Entry*>(static_cast<const PropertyBag&>(*this).find(key));
+}
+
+Variant PropertyBag::read(TextView key, const Variant& defaultValue) const {
+    const Entry* e = find(key);
+    return e ? e->value : defaultValue;
+}
+
+Text PropertyBag::readText(TextView key, TextView defaultValue) const {
+    const Entry* e = find(key);
+    return e ? plainText(e->value) : Text(defaultValue);
+}
+
+bool PropertyBag::readBool(TextView key, bool defaultValue) const {
+    const Entry* e = find(key);
+    return e ? toBool(e->value) : defaultValue;
+}
+
+int32_t PropertyBag::readInt32(TextView key, int32_t defaultValue) const {
+    const Entry* e = find(key);
+    return e ? toInt32(e->value) : defaultValue;
+}
+
+double PropertyBag::readDouble(TextView key, double defaultValue) const {
+    const Entry* e = find(key);
+    return e ? toDouble(e->value) : defaultValue;
+}
+
+void PropertyBag::write(TextView key, const Variant& value, const Variant& defaultValue) {
+    if (sameValue(value, defaultValue)) {
+        remove(key);
+        return;
+    }
+    set(key, value);
+}
+
+void PropertyBag::set(TextView key, Variant value) {
+    if (Entry* e = find(key)) {
+        e->key = Text(key);
+        e->value = std::move(value);
+        return;
+    }
+    entries_.push_back({Text(key), std::move(value)});
+}
+
+bool PropertyBag::remove(TextView key) {
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (equalsNoCase(it->key, key)) {
+            entries_.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PropertyBag::sameValue(const Variant& a, const Variant& b) {
+    if (a.isNumber() && b.isNumber()) return toDouble(a) == toDouble(b);
+    return a == b;
+}
+
+bool operator==(const PropertyBag& a, const PropertyBag& b) {
+    if (a.entries_.size() != b.entries_.size()) return false;
+    for (size_t i = 0; i < a.entries_.size(); ++i) {
+        if (!equalsNoCase(a.entries_[i].key, b.entries_[i].key)) return false;
+        if (!PropertyBag::sameValue(a.entries_[i].value, b.entries_[i].value)) return false;
+    }
+    return true;
+}
+
+}  // namespace zt
