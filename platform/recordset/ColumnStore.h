@@ -1,0 +1,85 @@
+#pragma once
+// Compact storage of one field's values across all records: a typed array in the field's natural
+// C++ form (int32_t for Integer, double for Date, ...) and one null bit per record. Texts are kept
+// in one UTF-16 buffer per column, each record holding an offset and a length into it; a text
+// that is overwritten leaves its old units behind until the column compacts itself (when more
+// than half of a large buffer is stale). No value ever takes a heap object of its own.
+//
+// Internal to the record source; Field and Recordset convert values before they store them, so a
+// conversion failure never reaches a column.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/automation/Variant.h"
+#include "platform/recordset/FieldType.h"
+
+namespace zt::detail {
+
+class Column {
+public:
+    explicit Column(fieldtype::Storage storage);
+
+    fieldtype::Storage storage() const { return storage_; }
+    size_t size() const { return rows_; }
+
+    // Grows or shrinks to n records; new records hold null.
+    void resize(size_t n);
+    void clear();
+    void reserve(size_t n);
+
+    bool isNull(size_t row) const { return (nulls_[row >> 6] >> (row & 63) & 1u) != 0; }
+    void setNull(size_t row);
+
+    // Typed access; T is the storage's C++ type (int8_t, uint8_t, int16_t, int32_t, int64_t,
+    // float, double, int64_t for Currency, double for Date, uint8_t for Bool).
+    template <class T>
+    T load(size_t row) const {
+        T v;
+        std::memcpy(&v, &data_[row * width_], sizeof(T));
+        return v;
+    }
+    template <class T>
+    void store(size_t row, T v) {
+        std::memcpy(&data_[row * width_], &v, sizeof(T));
+        markSet(row);
+    }
+
+    // The text of a record; valid until the column is next written.
+    TextView text(size_t row) const;
+    void setText(size_t row, TextView s);
+
+    // The stored value as a variant: null, or the storage's natural kind (8- and 16-bit whole
+    // numbers as Int16, Single and Currency as Double, Date as Date, Bool as Bool).
+    Variant get(size_t row) const;
+
+    // Bytes held, for the benchmarks.
+    size_t bytesUsed() const;
+
+private:
+    void markSet(size_t row) { nulls_[row >> 6] &= ~(uint64_t{1} << (row & 63)); }
+    void compactTexts();
+
+    struct TextSlot {
+        uint32_t offset;
+        uint32_t length;
+    };
+
+    fieldtype::Storage storage_;
+    uint8_t width_;
+    size_t rows_ = 0;
+    std::vector<unsigned char> data_;
+    std::vector<uint64_t> nulls_;   // bit set = null
+    std::u16string texts_;          // Text storage only
+    size_t staleUnits_ = 0;
+};
+
+// Converts v to the field type's storage and writes it into the record: whole numbers by the
+// platform's conversions (round half to even, out of range error 6), texts by plain text (a text
+// longer than a definedSize above 0 is error 5), dates by toDate. Empty and null store a null.
+// A value the type cannot take raises the conversion's error and leaves the record unchanged.
+void storeValue(Column& column, size_t row, int32_t type, int32_t definedSize, const Variant& v);
+
+}  // namespace zt::detail

@@ -1,0 +1,575 @@
+#include "platform/recordset/Recordset.h"
+
+#include <unordered_map>
+
+#include "platform/automation/Conversions.h"
+#include "platform/automation/ErrorCodes.h"
+#include "platform/recordset/ColumnStore.h"
+#include "platform/recordset/SortExpression.h"
+#include "platform/recordset/SqliteProvider.h"
+
+namespace zt {
+
+using detail::Column;
+
+namespace {
+
+enum class Mode : uint8_t { Closed, Static, ForwardMemory, Stream };
+
+struct FieldDef {
+    Text upperName;
+    std::shared_ptr<Field> handle;
+};
+
+bool isAbsent(const Variant& v) {
+    return v.isEmpty() || v.isNull() || v.isNothing() || (v.isText() && v.text().empty());
+}
+
+int32_t normalisedCursor(int32_t cursorType) {
+    return cursorType == cursortype::kForwardOnly ? cursortype::kForwardOnly : cursortype::kStatic;
+}
+
+}  // namespace
+
+struct Recordset::Impl {
+    std::vector<FieldDef> defs;
+    std::unordered_map<Text, int32_t> byName;  // upper-cased name -> position (first of a name)
+    bool queryFields = false;                  // the fields came from a query and go with Close
+
+    Mode mode = Mode::Closed;
+    int32_t cursorProperty = cursortype::kUnspecified;
+    int32_t lock = locktype::kUnspecified;
+    bool readOnly = false;
+
+    std::vector<Column> columns;
+    size_t rows = 0;
+    // Static: the position in the current order, -1 = BOF, rows = EOF. Forward-only in memory:
+    // the reader's record.
+    int64_t pos = 0;
+    int64_t pending = -1;  // physical record of a new record not yet stored
+    bool sorted = false;
+    std::vector<uint32_t> order;  // physical record of each position while sorted
+    Text sortText;
+
+    std::unique_ptr<detail::SqliteQuery> query;  // a streaming query while it has rows left
+    bool streamEnd = false;
+    bool streamEmpty = false;
+
+    size_t physical(int64_t position) const {
+        return sorted ? order[static_cast<size_t>(position)] : static_cast<size_t>(position);
+    }
+
+    // The physical record that field reads and writes address, or -1.
+    int64_t currentRow() const {
+        switch (mode) {
+            case Mode::Closed: return -1;
+            case Mode::Static:
+                return pos >= 0 && pos < static_cast<int64_t>(rows)
+                           ? static_cast<int64_t>(physical(pos))
+                           : -1;
+            case Mode::ForwardMemory:
+                if (pending >= 0) return pending;
+                return pos < static_cast<int64_t>(rows) ? pos : -1;
+            case Mode::Stream: return streamEnd ? -1 : 0;
+        }
+        return -1;
+    }
+
+    void addRecord() {
+        for (Column& c : columns) c.resize(rows + 1);
+        if (sorted) order.push_back(static_cast<uint32_t>(rows));
+        ++rows;
+    }
+
+    void clearData() {
+        columns.clear();
+        rows = 0;
+        pos = 0;
+        pending = -1;
+        sorted = false;
+        order.clear();
+        sortText.clear();
+        query.reset();
+        streamEnd = streamEmpty = false;
+    }
+};
+
+Recordset::Recordset() : d_(std::make_unique<Impl>()), fields_(std::make_shared<Fields>(this)) {}
+
+Recordset::~Recordset() {
+    for (auto& def : d_->defs) def.handle->detach();
+    fields_->detach();
+}
+
+// ---- fields -------------------------------------------------------------------------------
+
+int32_t Recordset::fieldCount() const { return static_cast<int32_t>(d_->defs.size()); }
+
+std::shared_ptr<Field> Recordset::fieldAt(int32_t position) const {
+    return d_->defs[static_cast<size_t>(position)].handle;
+}
+
+std::shared_ptr<Field> Recordset::fieldNamed(TextView name) const {
+    auto it = d_->byName.find(toUpper(name));
+    return it == d_->byName.end() ? nullptr : d_->defs[static_cast<size_t>(it->second)].handle;
+}
+
+std::shared_ptr<Field> Recordset::appendField(TextView name, int32_t type, int32_t definedSize,
+                                              int32_t attributes) {
+    if (isOpen()) raise(err::kInvalidCall, u"Fields can be appended only before the record source is opened");
+    if (trim(name).empty()) raise(err::kInvalidCall, u"A field needs a name");
+    if (!fieldtype::isSupported(type))
+        raise(err::kInvalidCall, u"The field type " + decimalText(type) + u" of \"" + Text(name) +
+                                     u"\" is not supported");
+    if (definedSize < 0) raise(err::kInvalidCall, u"A defined size cannot be negative");
+    Text upper = toUpper(name);
+    if (d_->byName.count(upper))
+        raise(err::kDuplicateKey, u"The record source already has a field named \"" + Text(name) + u"\"");
+    const auto position = static_cast<int32_t>(d_->defs.size());
+    auto handle = std::make_shared<Field>(this, position, Text(name), type, definedSize, attributes);
+    d_->defs.push_back({upper, handle});
+    d_->byName.emplace(std::move(upper), position);
+    return handle;
+}
+
+// ---- open and close ------------------------------------------------------------------------
+
+bool Recordset::isOpen() const { return d_->mode != Mode::Closed; }
+
+void Recordset::open(const Variant& source, const Variant& connection, int32_t cursorType,
+                     int32_t lockType, int32_t /*options*/, const std::vector<Variant>& parameters) {
+    if (isOpen()) raise(err::kInvalidCall, u"The record source is already open");
+    if (cursorType < cursortype::kUnspecified || cursorType > cursortype::kStatic)
+        raise(err::kInvalidCall, u"Cursor type " + decimalText(cursorType) +
+                                     u" is none of -1 (unspecified), 0 (forward-only), 1, 2, 3 (static)");
+    if (source.isObject() || connection.isObject())
+        raise(err::kTypeMismatch, u"The source and the connection are texts");
+    if (cursorType == cursortype::kUnspecified) cursorType = d_->cursorProperty;
+    const int32_t cursor = cursorType == cursortype::kUnspecified ? cursortype::kStatic
+                                                                   : normalisedCursor(cursorType);
+    Impl& d = *d_;
+
+    if (isAbsent(source) && isAbsent(connection)) {
+        if (!parameters.empty()) raise(err::kInvalidCall, u"Parameters need a query");
+        d.clearData();
+        for (const auto& def : d.defs)
+            d.columns.emplace_back(fieldtype::storageOf(def.handle->type()));
+        d.mode = cursor == cursortype::kForwardOnly ? Mode::ForwardMemory : Mode::Static;
+        d.lock = lockType == locktype::kUnspecified ? locktype::kOptimistic : lockType;
+        d.readOnly = false;
+        return;
+    }
+    if (isAbsent(connection))
+        raise(err::kInvalidCall, u"A query needs a connection naming its SQLite database");
+    if (isAbsent(source)) raise(err::kInvalidCall, u"A connection needs a query as the source");
+    if (!d.defs.empty() && !d.queryFields)
+        raise(err::kInvalidCall, u"A record source with fields appended by hand cannot open a query");
+
+    detail::SqliteConnection spec = detail::parseSqliteConnection(plainText(connection));
+    auto query = std::make_unique<detail::SqliteQuery>(spec, plainText(source), parameters);
+    const bool hasRow = query->step();
+
+    // Fields from the statement's columns; names may repeat in SQL, a name finds the first.
+    d.clearData();
+    d.defs.clear();
+    d.byName.clear();
+    d.queryFields = true;
+    std::vector<int32_t> types;
+    const int n = query->columnCount();
+    for (int i = 0; i < n; ++i) {
+        const int32_t type = query->fieldType(i, hasRow);
+        types.push_back(type);
+        Text name = query->columnName(i);
+        auto handle = std::make_shared<Field>(this, i, name, type, 0, -1);
+        Text upper = toUpper(name);
+        d.byName.emplace(upper, i);
+        d.defs.push_back({std::move(upper), std::move(handle)});
+        d.columns.emplace_back(fieldtype::storageOf(type));
+    }
+    auto dropFields = [&] {
+        for (auto& def : d.defs) def.handle->detach();
+        d.defs.clear();
+        d.byName.clear();
+        d.clearData();
+        d.queryFields = false;
+    };
+    try {
+        if (cursor == cursortype::kForwardOnly) {
+            if (hasRow) {
+                for (Column& c : d.columns) c.resize(1);
+                for (int i = 0; i < n; ++i) query->read(i, types[static_cast<size_t>(i)], d.columns[static_cast<size_t>(i)], 0);
+                d.rows = 1;
+                d.query = std::move(query);
+            }
+            d.streamEnd = d.streamEmpty = !hasRow;
+            d.mode = Mode::Stream;
+        } else {
+            for (bool more = hasRow; more; more = query->step()) {
+                d.addRecord();
+                for (int i = 0; i < n; ++i)
+                    query->read(i, types[static_cast<size_t>(i)], d.columns[static_cast<size_t>(i)], d.rows - 1);
+            }
+            d.mode = Mode::Static;
+        }
+    } catch (...) {
+        dropFields();
+        throw;
+    }
+    d.lock = lockType == locktype::kUnspecified ? locktype::kReadOnly : lockType;
+    d.readOnly = true;
+}
+
+void Recordset::close() {
+    if (!isOpen()) raise(err::kInvalidCall, u"The record source is already closed");
+    Impl& d = *d_;
+    d.clearData();
+    if (d.queryFields) {
+        for (auto& def : d.defs) def.handle->detach();
+        d.defs.clear();
+        d.byName.clear();
+        d.queryFields = false;
+    }
+    d.mode = Mode::Closed;
+}
+
+// ---- records and positions -----------------------------------------------------------------
+
+namespace {
+[[noreturn]] void closedError(const Recordset& rs) {
+    rs.raise(err::kInvalidCall, u"Operation is not allowed when the record source is closed");
+}
+}  // namespace
+
+void Recordset::addNew() {
+    if (!isOpen()) closedError(*this);
+    Impl& d = *d_;
+    if (d.readOnly) raise(err::kInvalidCall, u"The records of a query are read-only");
+    d.pending = -1;
+    d.addRecord();
+    d.pending = static_cast<int64_t>(d.rows - 1);
+    if (d.mode == Mode::Static) d.pos = static_cast<int64_t>(d.rows - 1);
+}
+
+void Recordset::update() {
+    if (!isOpen()) closedError(*this);
+    Impl& d = *d_;
+    if (d.readOnly) raise(err::kInvalidCall, u"The records of a query are read-only");
+    if (d.currentRow() < 0) raise(err::kInvalidCall, u"There is no current record to update");
+    d.pending = -1;
+}
+
+bool Recordset::eof() const {
+    const Impl& d = *d_;
+    switch (d.mode) {
+        case Mode::Closed: closedError(*this);
+        case Mode::Static: return d.rows == 0 || d.pos >= static_cast<int64_t>(d.rows);
+        case Mode::ForwardMemory: return d.currentRow() < 0;
+        case Mode::Stream: return d.streamEnd;
+    }
+    return true;
+}
+
+bool Recordset::bof() const {
+    const Impl& d = *d_;
+    switch (d.mode) {
+        case Mode::Closed: closedError(*this);
+        case Mode::Static: return d.rows == 0 || d.pos < 0;
+        case Mode::ForwardMemory: return d.rows == 0;
+        case Mode::Stream: return d.streamEmpty;
+    }
+    return true;
+}
+
+namespace {
+[[noreturn]] void forwardOnlyError(const Recordset& rs, const char16_t* operation) {
+    rs.raise(err::kInvalidCall, Text(operation) +
+                                    u" is not allowed on a forward-only record source (cursor type 0)");
+}
+}  // namespace
+
+void Recordset::moveFirst() {
+    Impl& d = *d_;
+    if (d.mode == Mode::Closed) closedError(*this);
+    if (d.mode != Mode::Static) forwardOnlyError(*this, u"MoveFirst");
+    d.pending = -1;
+    d.pos = 0;
+}
+
+void Recordset::moveLast() {
+    Impl& d = *d_;
+    if (d.mode == Mode::Closed) closedError(*this);
+    if (d.mode != Mode::Static) forwardOnlyError(*this, u"MoveLast");
+    d.pending = -1;
+    d.pos = d.rows == 0 ? 0 : static_cast<int64_t>(d.rows - 1);
+}
+
+void Recordset::movePrevious() {
+    Impl& d = *d_;
+    if (d.mode == Mode::Closed) closedError(*this);
+    if (d.mode != Mode::Static) forwardOnlyError(*this, u"MovePrevious");
+    if (bof()) raise(err::kInvalidCall, u"MovePrevious at BOF: there is no record before the first");
+    d.pending = -1;
+    --d.pos;
+}
+
+void Recordset::moveNext() {
+    Impl& d = *d_;
+    switch (d.mode) {
+        case Mode::Closed: closedError(*this);
+        case Mode::Static:
+            if (eof()) raise(err::kInvalidCall, u"MoveNext at EOF: there is no record after the last");
+            d.pending = -1;
+            ++d.pos;
+            return;
+        case Mode::ForwardMemory:
+            if (d.pending >= 0) {
+                d.pending = -1;  // stores the new record; the reader stays where it was
+                return;
+            }
+            if (eof()) raise(err::kInvalidCall, u"MoveNext at EOF: there is no record after the last");
+            ++d.pos;
+            return;
+        case Mode::Stream: {
+            if (d.streamEnd) raise(err::kInvalidCall, u"MoveNext at EOF: there is no record after the last");
+            try {
+                if (!d.query->step()) {
+                    d.streamEnd = true;
+                    d.query.reset();
+                    for (Column& c : d.columns) c.clear();
+                    d.rows = 0;
+                    return;
+                }
+                for (size_t i = 0; i < d.columns.size(); ++i) {
+                    d.columns[i].clear();
+                    d.columns[i].resize(1);
+                    d.query->read(static_cast<int>(i), d.defs[i].handle->type(), d.columns[i], 0);
+                }
+            } catch (...) {
+                // A failed step ends the stream: the record source stands at EOF.
+                d.streamEnd = true;
+                d.query.reset();
+                for (Column& c : d.columns) c.clear();
+                d.rows = 0;
+                throw;
+            }
+            return;
+        }
+    }
+}
+
+int32_t Recordset::cursorType() const {
+    const Impl& d = *d_;
+    switch (d.mode) {
+        case Mode::Closed:
+            return d.cursorProperty == cursortype::kUnspecified ? cursortype::kStatic : d.cursorProperty;
+        case Mode::Static: return cursortype::kStatic;
+        default: return cursortype::kForwardOnly;
+    }
+}
+
+void Recordset::setCursorType(int32_t cursorType) {
+    if (isOpen()) raise(err::kInvalidCall, u"The cursor type cannot change while the record source is open");
+    if (cursorType < cursortype::kUnspecified || cursorType > cursortype::kStatic)
+        raise(err::kInvalidCall, u"Cursor type " + decimalText(cursorType) +
+                                     u" is none of -1 (unspecified), 0 (forward-only), 1, 2, 3 (static)");
+    d_->cursorProperty = cursorType == cursortype::kUnspecified ? cursorType : normalisedCursor(cursorType);
+}
+
+int32_t Recordset::lockType() const {
+    if (!isOpen()) return d_->lock == locktype::kUnspecified ? locktype::kReadOnly : d_->lock;
+    return d_->lock;
+}
+
+int32_t Recordset::recordCount() const {
+    const Impl& d = *d_;
+    if (d.mode == Mode::Closed) closedError(*this);
+    if (d.mode == Mode::Stream) return -1;
+    return static_cast<int32_t>(d.rows);
+}
+
+// ---- sort ---------------------------------------------------------------------------------
+
+const Text& Recordset::sort() const { return d_->sortText; }
+
+void Recordset::setSort(TextView expression) {
+    Impl& d = *d_;
+    if (d.mode == Mode::Closed) closedError(*this);
+    if (d.mode != Mode::Static) forwardOnlyError(*this, u"Sort");
+    std::vector<detail::SortKey> keys = detail::parseSortExpression(expression);
+    std::vector<detail::OrderKey> orderKeys;
+    for (const auto& key : keys) {
+        auto it = d.byName.find(toUpper(key.field));
+        if (it == d.byName.end())
+            raise(err::kProviderError, u"The sort field \"" + key.field +
+                                           u"\" is not a field of the record source");
+        orderKeys.push_back({&d.columns[static_cast<size_t>(it->second)], key.descending});
+    }
+    std::vector<uint32_t> order;
+    if (!orderKeys.empty()) order = detail::sortedOrder(orderKeys, d.rows);
+    d.pending = -1;
+    d.sorted = !orderKeys.empty();
+    d.order = std::move(order);
+    d.sortText = Text(expression);
+    d.pos = 0;
+}
+
+// ---- values -------------------------------------------------------------------------------
+
+namespace {
+[[noreturn]] void noCurrentRecord(const Recordset& rs) {
+    rs.raise(err::kInvalidCall, u"Either BOF or EOF is True: there is no current record");
+}
+}  // namespace
+
+Variant Recordset::fieldValue(int32_t position) const {
+    const Impl& d = *d_;
+    if (d.mode == Mode::Closed) closedError(*this);
+    const int64_t row = d.currentRow();
+    if (row < 0) noCurrentRecord(*this);
+    return d.columns[static_cast<size_t>(position)].get(static_cast<size_t>(row));
+}
+
+bool Recordset::fieldIsNull(int32_t position) const {
+    const Impl& d = *d_;
+    if (d.mode == Mode::Closed) closedError(*this);
+    const int64_t row = d.currentRow();
+    if (row < 0) noCurrentRecord(*this);
+    return d.columns[static_cast<size_t>(position)].isNull(static_cast<size_t>(row));
+}
+
+void Recordset::setFieldValue(int32_t position, const Variant& v) {
+    Impl& d = *d_;
+    if (d.mode == Mode::Closed) closedError(*this);
+    if (d.readOnly) raise(err::kInvalidCall, u"The records of a query are read-only");
+    const int64_t row = d.currentRow();
+    if (row < 0) noCurrentRecord(*this);
+    const Field& f = *d.defs[static_cast<size_t>(position)].handle;
+    try {
+        detail::storeValue(d.columns[static_cast<size_t>(position)], static_cast<size_t>(row),
+                           f.type(), f.definedSize(), v);
+    } catch (const AutomationError& e) {
+        Text shown;
+        try {
+            shown = u"\"" + plainText(v) + u"\"";
+        } catch (const AutomationError&) {
+            shown = v.typeName();
+        }
+        throw AutomationError(e.number(), u"ADODB.Field",
+                              u"The field \"" + f.name() + u"\" (" + fieldtype::typeName(f.type()) +
+                                  u") cannot take the value " + shown + u": " + e.description());
+    }
+}
+
+// ---- late-bound interface ------------------------------------------------------------------
+
+namespace {
+Recordset& rs(Object& self) { return static_cast<Recordset&>(self); }
+int32_t intArg(const Args& args, size_t i, int32_t fallback) {
+    const Variant& v = optionalArg(args, i, Variant(fallback));
+    return toInt32(v);
+}
+}  // namespace
+
+const DispatchTable& Recordset::dispatchTable() const {
+    static const DispatchTable table(
+        u"Recordset",
+        {{u"Fields", kDispidValue, InvokeKind::Method | InvokeKind::Get, false,
+          [](Object& self, Args& args) -> Variant {
+              requireArgs(args, 0, 1, u"Fields");
+              if (args.empty()) return rs(self).fields();
+              return rs(self).fields()->item(args[0]);
+          }},
+         {u"Open", 1, InvokeKind::Method, false,
+          [](Object& self, Args& args) -> Variant {
+              // Source, ActiveConnection, CursorType, LockType, Options, then the parameters.
+              std::vector<Variant> parameters;
+              for (size_t i = 5; i < args.size(); ++i) parameters.push_back(args[i]);
+              rs(self).open(optionalArg(args, 0, Variant()), optionalArg(args, 1, Variant()),
+                            intArg(args, 2, -1), intArg(args, 3, -1), intArg(args, 4, -1),
+                            parameters);
+              return {};
+          }},
+         {u"Close", 2, InvokeKind::Method, false,
+          [](Object& self, Args& args) -> Variant {
+              requireArgs(args, 0, 0, u"Close");
+              rs(self).close();
+              return {};
+          }},
+         {u"AddNew", 3, InvokeKind::Method, false,
+          [](Object& self, Args& args) -> Variant {
+              requireArgs(args, 0, 0, u"AddNew");
+              rs(self).addNew();
+              return {};
+          }},
+         {u"Update", 4, InvokeKind::Method, false,
+          [](Object& self, Args& args) -> Variant {
+              requireArgs(args, 0, 0, u"Update");
+              rs(self).update();
+              return {};
+          }},
+         {u"EOF", 5, InvokeKind::Get, false,
+          [](Object& self, Args& args) -> Variant {
+              requireArgs(args, 0, 0, u"EOF");
+              return rs(self).eof();
+          }},
+         {u"BOF", 6, InvokeKind::Get, false,
+          [](Object& self, Args& args) -> Variant {
+              requireArgs(args, 0, 0, u"BOF");
+              return rs(self).bof();
+          }},
+         {u"CursorType", 7, InvokeKind::Get | InvokeKind::Let, false,
+          [](Object& self, Args& args) -> Variant {
+              if (args.empty()) return rs(self).cursorType();
+              requireArgs(args, 1, 1, u"CursorType");
+              rs(self).setCursorType(toInt32(args.back()));
+              return {};
+          }},
+         {u"MoveFirst", 8, InvokeKind::Method, false,
+          [](Object& self, Args& args) -> Variant {
+              requireArgs(args, 0, 0, u"MoveFirst");
+              rs(self).moveFirst();
+              return {};
+          }},
+         {u"MoveNext", 9, InvokeKind::Method, false,
+          [](Object& self, Args& args) -> Variant {
+              requireArgs(args, 0, 0, u"MoveNext");
+              rs(self).moveNext();
+              return {};
+          }},
+         {u"MovePrevious", 10, InvokeKind::Method, false,
+          [](Object& self, Args& args) -> Variant {
+              requireArgs(args, 0, 0, u"MovePrevious");
+              rs(self).movePrevious();
+              return {};
+          }},
+         {u"MoveLast", 11, InvokeKind::Method, false,
+          [](Object& self, Args& args) -> Variant {
+              requireArgs(args, 0, 0, u"MoveLast");
+              rs(self).moveLast();
+              return {};
+          }},
+         {u"Sort", 12, InvokeKind::Get | InvokeKind::Let, false,
+          [](Object& self, Args& args) -> Variant {
+              if (args.empty()) return rs(self).sort();
+              requireArgs(args, 1, 1, u"Sort");
+              rs(self).setSort(plainText(args.back()));
+              return {};
+          }},
+         {u"RecordCount", 13, InvokeKind::Get, false,
+          [](Object& self, Args& args) -> Variant {
+              requireArgs(args, 0, 0, u"RecordCount");
+              return rs(self).recordCount();
+          }},
+         {u"State", 14, InvokeKind::Get, false,
+          [](Object& self, Args& args) -> Variant {
+              requireArgs(args, 0, 0, u"State");
+              return rs(self).state();
+          }},
+         {u"LockType", 15, InvokeKind::Get, false, [](Object& self, Args& args) -> Variant {
+              requireArgs(args, 0, 0, u"LockType");
+              return rs(self).lockType();
+          }}});
+    return table;
+}
+
+}  // namespace zt

@@ -1,0 +1,121 @@
+#pragma once
+// A record source: fields, records and a current record, with the cursor operations hosts and the
+// list control use (Open, AddNew, Update, MoveFirst, MoveNext, EOF, BOF, CursorType, Sort).
+//
+// Kinds of record source, chosen by Open:
+// - In memory, static (no source, no connection, cursor type -1, 1, 2 or 3; CursorType reads 3):
+//   records kept in compact typed columns (ColumnStore.h); AddNew, Update, field writes, every
+//   move and Sort. AddNew makes the new record current; Update keeps it current.
+// - In memory, forward-only (cursor type 0): the same storage read as a queue. Writing goes to
+//   the new record while it is pending; once it is stored (Update, the next AddNew or a move) the
+//   current record is again the reader's record, which starts at the first record and only moves
+//   forward. So a host can fill the source and then read it from its first record without a
+//   MoveFirst. A MoveNext while a record is pending only stores it (the reader does not step).
+//   MoveFirst, MoveLast, MovePrevious and Sort are refused (error 5).
+// - A query (source = SQL text, connection = a SQLite database, see SqliteProvider.h): cursor
+//   type 0 streams rows, each MoveNext stepping the statement (memory does not grow with the
+//   result); other cursor types read the whole result into memory and then behave as the static
+//   in-memory kind, except that query results are read-only (AddNew and field writes error 5).
+//
+// Positions: BOF and EOF are both true when there is no record; EOF is true after the last one.
+// MoveNext at EOF (and MovePrevious at BOF) is error 5. A pending new record is stored first by
+// AddNew and by every move and by Sort.
+//
+// Sort: one or more keys "[name]", "[name] ASC" or "[name] DESC" (a bare name without spaces is
+// taken too), separated by commas. Stable; numbers, booleans and dates by value, texts by
+// TextCollation.h; nulls first when ascending and last when descending. Setting Sort moves to the
+// first record in the new order; "" restores the order in which records were added. An unknown
+// field or a malformed expression is error 3001 and leaves the order and position as they were.
+// Records added after Sort was set follow the sorted ones until Sort is set again.
+//
+// Failures are automation errors whose source is "ADODB.Recordset"; a failing operation leaves
+// the record source as it was, unless its comment says otherwise.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/automation/Object.h"
+#include "platform/recordset/FieldType.h"
+#include "platform/recordset/Fields.h"
+
+namespace zt {
+
+class Recordset : public Object {
+public:
+    Recordset();
+    ~Recordset() override;
+    Recordset(const Recordset&) = delete;
+    Recordset& operator=(const Recordset&) = delete;
+
+    static std::shared_ptr<Recordset> create() { return std::make_shared<Recordset>(); }
+
+    std::shared_ptr<Fields> fields() const { return fields_; }
+
+    // An open, empty, in-memory static record source over the appended fields.
+    void open() { open(Variant(), Variant()); }
+    // Empty source and connection: in memory (cursor type 0 forward-only, -1/1/2/3 static).
+    // Source text and connection text: a SQLite query; parameters are bound to its "?" marks in
+    // order (the way to pass user input; never build SQL from it). lockType and options are kept
+    // for hosts that pass them; the connection text decides whether the database is opened for
+    // writing (see SqliteProvider.h), and the records of a query are read-only either way. Opening an open record source, a source without a connection or a
+    // cursor type outside -1..3 is error 5; a query over fields appended by hand is error 5.
+    // On failure the record source stays closed and keeps its appended fields.
+    void open(const Variant& source, const Variant& connection,
+              int32_t cursorType = cursortype::kUnspecified,
+              int32_t lockType = locktype::kUnspecified, int32_t options = -1,
+              const std::vector<Variant>& parameters = {});
+    // Discards the records (and the statement of a query). Fields appended by hand stay for a
+    // later Open; the fields of a query are dropped and their handles detached. Closing a closed
+    // record source is error 5.
+    void close();
+    bool isOpen() const;
+    // 0 closed, 1 open.
+    int32_t state() const { return isOpen() ? 1 : 0; }
+
+    void addNew();
+    void update();
+
+    bool eof() const;
+    bool bof() const;
+    void moveFirst();
+    void moveNext();
+    void movePrevious();
+    void moveLast();
+
+    // 0 forward-only, 3 static. While closed it reads and takes the cursor type Open will use
+    // when it is given -1.
+    int32_t cursorType() const;
+    void setCursorType(int32_t cursorType);
+    int32_t lockType() const;
+
+    const Text& sort() const;
+    void setSort(TextView expression);
+
+    // Number of records; -1 for a streaming query, whose count is not known in advance.
+    int32_t recordCount() const;
+
+    const DispatchTable& dispatchTable() const override;
+    Text typeName() const override { return u"Recordset"; }
+    Text progId() const override { return u"ADODB.Recordset"; }
+
+    struct Impl;
+
+private:
+    friend class Field;
+    friend class Fields;
+
+    int32_t fieldCount() const;
+    std::shared_ptr<Field> fieldAt(int32_t position) const;  // the caller checked the position
+    std::shared_ptr<Field> fieldNamed(TextView name) const;  // null when absent
+    std::shared_ptr<Field> appendField(TextView name, int32_t type, int32_t definedSize,
+                                       int32_t attributes);
+    Variant fieldValue(int32_t position) const;
+    bool fieldIsNull(int32_t position) const;
+    void setFieldValue(int32_t position, const Variant& v);
+
+    std::unique_ptr<Impl> d_;
+    std::shared_ptr<Fields> fields_;
+};
+
+}  // namespace zt

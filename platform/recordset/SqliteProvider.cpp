@@ -1,0 +1,347 @@
+#include "platform/recordset/SqliteProvider.h"
+
+#include <sqlite3.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "platform/automation/AutomationError.h"
+#include "platform/automation/Conversions.h"
+#include "platform/automation/ErrorCodes.h"
+#include "platform/recordset/FieldType.h"
+
+namespace zt::detail {
+
+namespace {
+
+const Text kSource = u"ADODB.Recordset";
+
+[[noreturn]] void providerError(Text description) {
+    raiseError(err::kProviderError, kSource, std::move(description));
+}
+
+Text fromSqlite(const char* message) { return fromUtf8(message ? message : "unknown error"); }
+
+// Splits "a=b; c=\"d;e\"" into pairs; a text without "=" is a plain path.
+std::vector<std::pair<Text, Text>> splitPairs(TextView text) {
+    std::vector<std::pair<Text, Text>> pairs;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t eq = text.find(u'=', i);
+        size_t semi = text.find(u';', i);
+        if (eq == TextView::npos || (semi != TextView::npos && semi < eq)) {
+            Text stray = trim(text.substr(i, semi == TextView::npos ? TextView::npos : semi - i));
+            if (!stray.empty()) providerError(u"The connection part \"" + stray + u"\" has no \"=\"");
+            if (semi == TextView::npos) break;
+            i = semi + 1;
+            continue;
+        }
+        Text key = trim(text.substr(i, eq - i));
+        size_t v = eq + 1;
+        while (v < text.size() && text[v] == u' ') ++v;
+        Text value;
+        if (v < text.size() && text[v] == u'"') {
+            size_t close = text.find(u'"', v + 1);
+            if (close == TextView::npos) providerError(u"A quoted connection value has no closing quote");
+            value = Text(text.substr(v + 1, close - v - 1));
+            i = close + 1;
+            while (i < text.size() && text[i] == u' ') ++i;
+            if (i < text.size() && text[i] != u';')
+                providerError(u"Unexpected text after the quoted value of \"" + key + u"\"");
+            if (i < text.size()) ++i;
+        } else {
+            size_t end = text.find(u';', v);
+            value = trim(text.substr(v, end == TextView::npos ? TextView::npos : end - v));
+            i = end == TextView::npos ? text.size() : end + 1;
+        }
+        pairs.emplace_back(std::move(key), std::move(value));
+    }
+    return pairs;
+}
+
+bool isKey(const Text& key, std::initializer_list<const char16_t*> names) {
+    for (const char16_t* n : names)
+        if (equalsNoCase(key, n)) return true;
+    return false;
+}
+
+}  // namespace
+
+SqliteConnection parseSqliteConnection(TextView connection) {
+    SqliteConnection spec;
+    const Text text = trim(connection);
+    if (text.find(u'=') == Text::npos) {
+        spec.path = toUtf8(text);
+    } else {
+        for (auto& [key, value] : splitPairs(text)) {
+            if (isKey(key, {u"Data Source", u"DataSource", u"Database", u"Filename"})) {
+                spec.path = toUtf8(value);
+            } else if (isKey(key, {u"Mode"})) {
+                if (equalsNoCase(value, u"Read")) spec.readWrite = false;
+                else if (equalsNoCase(value, u"ReadWrite")) spec.readWrite = true;
+                else providerError(u"The connection mode \"" + value + u"\" is neither Read nor ReadWrite");
+            } else if (isKey(key, {u"Busy Timeout", u"BusyTimeout"})) {
+                auto n = parseNumber(value);
+                if (!n || *n < 0 || *n > 60000 || *n != std::trunc(*n))
+                    providerError(u"The busy timeout \"" + value + u"\" is not a whole number of milliseconds from 0 to 60000");
+                spec.busyTimeoutMs = static_cast<int>(*n);
+            } else if (isKey(key, {u"Provider"})) {
+                if (toUpper(value).find(u"SQLITE") == Text::npos)
+                    providerError(u"The provider \"" + value + u"\" is not available; record sources open SQLite databases");
+            } else {
+                providerError(u"Unknown connection key \"" + key + u"\"");
+            }
+        }
+    }
+    if (spec.path.empty())
+        raiseError(err::kInvalidCall, kSource, u"The connection names no database file");
+    return spec;
+}
+
+SqliteQuery::SqliteQuery(const SqliteConnection& connection, TextView sql,
+                         const std::vector<Variant>& parameters) {
+    // Never SQLITE_OPEN_CREATE: a missing file is an error, not a new empty database. Without
+    // SQLITE_OPEN_URI a path is always taken literally.
+    const int flags = (connection.readWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
+                      SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(connection.path.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        Text message = fromSqlite(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+        sqlite3_close(db_);
+        db_ = nullptr;
+        raiseError(err::kFileError, kSource,
+                   u"Cannot open the database \"" + fromUtf8(connection.path) + u"\": " + message);
+    }
+    sqlite3_busy_timeout(db_, connection.busyTimeoutMs);
+    sqlite3_extended_result_codes(db_, 0);
+
+    const void* tail = nullptr;
+    rc = sqlite3_prepare16_v2(db_, sql.data(), static_cast<int>(sql.size() * sizeof(char16_t)), &stmt_,
+                              &tail);
+    if (rc != SQLITE_OK) fail(u"Cannot prepare the query");
+    if (!stmt_) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        providerError(u"The query holds no SQL statement");
+    }
+    // Anything but spaces and comments after the first statement is refused: one source, one
+    // statement, so that a text cannot smuggle a second one in.
+    const auto* rest = static_cast<const char16_t*>(tail);
+    const char16_t* end = sql.data() + sql.size();
+    while (rest && rest < end) {
+        sqlite3_stmt* extra = nullptr;
+        const void* nextTail = nullptr;
+        int rc2 = sqlite3_prepare16_v2(db_, rest, static_cast<int>((end - rest) * sizeof(char16_t)),
+                                       &extra, &nextTail);
+        if (extra || rc2 != SQLITE_OK) {
+            sqlite3_finalize(extra);
+            sqlite3_finalize(stmt_);
+            stmt_ = nullptr;
+            sqlite3_close(db_);
+            db_ = nullptr;
+            providerError(u"The source holds more than one SQL statement; a query is one statement");
+        }
+        if (nextTail == rest) break;
+        rest = static_cast<const char16_t*>(nextTail);
+    }
+
+    const int marks = sqlite3_bind_parameter_count(stmt_);
+    if (static_cast<size_t>(marks) != parameters.size()) {
+        Text message = u"The query has " + decimalText(marks) + u" parameter marks but " +
+                       decimalText(static_cast<long long>(parameters.size())) +
+                       u" parameters were given";
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        sqlite3_close(db_);
+        db_ = nullptr;
+        providerError(std::move(message));
+    }
+    for (int i = 0; i < marks; ++i) {
+        const Variant& p = parameters[static_cast<size_t>(i)];
+        switch (p.type()) {
+            case VarType::Empty:
+            case VarType::Null: rc = sqlite3_bind_null(stmt_, i + 1); break;
+            case VarType::Int16:
+            case VarType::Int32:
+            case VarType::Int64: rc = sqlite3_bind_int64(stmt_, i + 1, toInt64(p)); break;
+            case VarType::Bool: rc = sqlite3_bind_int64(stmt_, i + 1, p.boolean() ? 1 : 0); break;
+            case VarType::Double: rc = sqlite3_bind_double(stmt_, i + 1, p.dbl()); break;
+            case VarType::Date:
+            case VarType::Text: {
+                Text t = plainText(p);
+                rc = sqlite3_bind_text16(stmt_, i + 1, t.data(),
+                                         static_cast<int>(t.size() * sizeof(char16_t)),
+                                         SQLITE_TRANSIENT);
+                break;
+            }
+            case VarType::Object: {
+                sqlite3_finalize(stmt_);
+                stmt_ = nullptr;
+                sqlite3_close(db_);
+                db_ = nullptr;
+                raiseError(err::kTypeMismatch, kSource,
+                           u"Parameter " + decimalText(i + 1) + u" is an object; parameters are plain values");
+            }
+        }
+        if (rc != SQLITE_OK) fail(u"Cannot bind parameter " + decimalText(i + 1));
+    }
+}
+
+SqliteQuery::~SqliteQuery() {
+    sqlite3_finalize(stmt_);
+    sqlite3_close(db_);
+}
+
+void SqliteQuery::fail(const Text& context) const {
+    Text message = context + u": " + fromSqlite(sqlite3_errmsg(db_));
+    auto* self = const_cast<SqliteQuery*>(this);
+    sqlite3_finalize(self->stmt_);
+    self->stmt_ = nullptr;
+    sqlite3_close(self->db_);
+    self->db_ = nullptr;
+    providerError(std::move(message));
+}
+
+bool SqliteQuery::step() {
+    if (!stmt_) return false;
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) {
+        ++rowNumber_;
+        return true;
+    }
+    if (rc == SQLITE_DONE) return false;
+    fail(u"The query failed");
+}
+
+int SqliteQuery::columnCount() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+
+Text SqliteQuery::columnName(int column) const {
+    const void* name = sqlite3_column_name16(stmt_, column);
+    return name ? Text(static_cast<const char16_t*>(name)) : u"Column" + decimalText(column);
+}
+
+int32_t SqliteQuery::fieldType(int column, bool hasRow) const {
+    const char* declared = sqlite3_column_decltype(stmt_, column);
+    if (!declared) {
+        if (!hasRow) return fieldtype::kVarWChar;
+        switch (sqlite3_column_type(stmt_, column)) {
+            case SQLITE_INTEGER: {
+                sqlite3_int64 v = sqlite3_column_int64(stmt_, column);
+                return v >= INT32_MIN && v <= INT32_MAX ? fieldtype::kInteger : fieldtype::kBigInt;
+            }
+            case SQLITE_FLOAT: return fieldtype::kDouble;
+            default: return fieldtype::kVarWChar;
+        }
+    }
+    Text name = toUpper(fromUtf8(declared));
+    if (size_t paren = name.find(u'('); paren != Text::npos) name.resize(paren);
+    name = trim(name);
+    static const struct {
+        const char16_t* name;
+        int32_t type;
+    } kMap[] = {{u"INT", fieldtype::kInteger},       {u"INTEGER", fieldtype::kInteger},
+                {u"SMALLINT", fieldtype::kInteger},  {u"TINYINT", fieldtype::kInteger},
+                {u"MEDIUMINT", fieldtype::kInteger}, {u"BIGINT", fieldtype::kBigInt},
+                {u"INT8", fieldtype::kBigInt},       {u"REAL", fieldtype::kDouble},
+                {u"DOUBLE", fieldtype::kDouble},     {u"DOUBLE PRECISION", fieldtype::kDouble},
+                {u"FLOAT", fieldtype::kDouble},      {u"DATE", fieldtype::kDate},
+                {u"DATETIME", fieldtype::kDBTimeStamp}, {u"TIMESTAMP", fieldtype::kDBTimeStamp}};
+    for (const auto& m : kMap)
+        if (name == m.name) return m.type;
+    return fieldtype::kVarWChar;
+}
+
+namespace {
+
+std::optional<int64_t> wholeText(TextView t) {
+    std::string a = toUtf8(trim(t));
+    int64_t v = 0;
+    auto r = std::from_chars(a.data(), a.data() + a.size(), v);
+    if (r.ec == std::errc() && r.ptr == a.data() + a.size() && !a.empty()) return v;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void SqliteQuery::read(int column, int32_t type, Column& dest, size_t destRow) const {
+    const int kind = sqlite3_column_type(stmt_, column);
+    if (kind == SQLITE_NULL) {
+        dest.setNull(destRow);
+        return;
+    }
+    auto refuse = [&](const Text& shown) {
+        providerError(u"The value " + shown + u" in row " + decimalText(rowNumber_) + u" of field \"" +
+                      columnName(column) + u"\" does not fit its type " + fieldtype::typeName(type));
+    };
+    auto textValue = [&] {
+        const void* p = sqlite3_column_text16(stmt_, column);
+        const int bytes = sqlite3_column_bytes16(stmt_, column);
+        return Text(static_cast<const char16_t*>(p), static_cast<size_t>(bytes) / sizeof(char16_t));
+    };
+    if (kind == SQLITE_BLOB) refuse(u"(binary data)");
+
+    // The value as a 64-bit whole number when it is one exactly, from whichever storage class.
+    auto whole = [&]() -> std::optional<int64_t> {
+        if (kind == SQLITE_INTEGER) return sqlite3_column_int64(stmt_, column);
+        if (kind == SQLITE_FLOAT) {
+            double d = sqlite3_column_double(stmt_, column);
+            if (d == std::trunc(d) && d >= -9.2233720368547758e18 && d < 9.2233720368547758e18)
+                return static_cast<int64_t>(d);
+            return std::nullopt;
+        }
+        return wholeText(textValue());
+    };
+    auto shown = [&]() -> Text {
+        if (kind == SQLITE_INTEGER) return decimalText(sqlite3_column_int64(stmt_, column));
+        if (kind == SQLITE_FLOAT) return plainText(sqlite3_column_double(stmt_, column));
+        return u"\"" + textValue() + u"\"";
+    };
+
+    switch (fieldtype::storageOf(type)) {
+        case fieldtype::Storage::Int32: {
+            auto v = whole();
+            if (!v || *v < INT32_MIN || *v > INT32_MAX) refuse(shown());
+            dest.store(destRow, static_cast<int32_t>(*v));
+            return;
+        }
+        case fieldtype::Storage::Int64: {
+            auto v = whole();
+            if (!v) refuse(shown());
+            dest.store(destRow, *v);
+            return;
+        }
+        case fieldtype::Storage::Double: {
+            double d;
+            if (kind == SQLITE_FLOAT) {
+                d = sqlite3_column_double(stmt_, column);
+            } else if (kind == SQLITE_INTEGER) {
+                sqlite3_int64 v = sqlite3_column_int64(stmt_, column);
+                d = static_cast<double>(v);
+                if (v > (int64_t{1} << 53) || v < -(int64_t{1} << 53)) refuse(shown());
+            } else {
+                auto n = parseNumber(textValue());
+                if (!n) refuse(shown());
+                d = *n;
+            }
+            dest.store(destRow, d);
+            return;
+        }
+        case fieldtype::Storage::Date: {
+            if (kind != SQLITE_TEXT) refuse(shown());
+            auto d = parseDate(textValue());
+            if (!d) refuse(shown());
+            dest.store(destRow, d->serial);
+            return;
+        }
+        case fieldtype::Storage::Text:
+            if (kind == SQLITE_TEXT) dest.setText(destRow, textValue());
+            else dest.setText(destRow, shown());
+            return;
+        default:
+            // The provider maps columns to the storages above only.
+            refuse(shown());
+    }
+}
+
+}  // namespace zt::detail
