@@ -5,6 +5,9 @@
 #include "platform/automation/ErrorCodes.h"
 #include "platform/container/CommandButton.h"
 #include "platform/container/Label.h"
+#if ZT_CONTAINER_WITH_CLASS_REGISTRY
+#include "platform/automation/ClassRegistry.h"
+#endif
 
 namespace zt {
 
@@ -37,6 +40,10 @@ ObjectRef createControl(TextView progId) {
     Text upper = toUpper(progId);
     if (ObjectRef builtIn = createBuiltIn(upper)) return builtIn;
     auto it = creators().find(upper);
+#if ZT_CONTAINER_WITH_CLASS_REGISTRY
+    // The platform's class registry raises its own error 429 naming the cause.
+    if (it == creators().end()) return createObject(progId);
+#endif
     ObjectRef object = it != creators().end() ? it->second() : nullptr;
     if (!object)
         raiseError(err::kCannotCreateObject, u"Container",

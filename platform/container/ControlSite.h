@@ -15,6 +15,7 @@ namespace zt {
 
 class Form;
 class HostedControl;
+class PictureFile;
 
 // Sizes and positions are in twips: 15 twips per pixel (1440 per inch at 96 dots per inch).
 inline constexpr int32_t kTwipsPerPixel = 15;
@@ -43,7 +44,8 @@ public:
     Form& form() const { return form_; }
     // The extender Name; several controls of a form may share one (a control array).
     const Text& name() const { return name_; }
-    void setName(Text name) { name_ = std::move(name); }
+    // Renaming also renames a list view's own extender Name.
+    void setName(Text name);
     // The control's type name as the container reports it ("ListView", "CommandButton",
     // "ZtRowlane"); normally the object's typeName().
     const Text& typeName() const { return typeName_; }
@@ -52,6 +54,10 @@ public:
     std::shared_ptr<T> objectAs() const {
         return std::dynamic_pointer_cast<T>(object_);
     }
+    // The programmatic identifier the control was created under; "" when it was placed as an
+    // object. The form writer names the block by it (else by the object's progId()).
+    const Text& progId() const { return progId_; }
+    void setProgId(Text progId) { progId_ = std::move(progId); }
     // The life-cycle interface of the control, or null for an object that does not take part.
     HostedControl* control() const { return control_; }
     // 0-based position among the form's controls.
@@ -83,6 +89,11 @@ public:
     PropertyBag& properties() { return properties_; }
     const PropertyBag& properties() const { return properties_; }
 
+    // Picture files the form reader loaded into this control (the pictures of an image list);
+    // the form writer refers to the same files again for pictures that still match them.
+    std::vector<std::shared_ptr<PictureFile>>& pictureFiles() { return pictureFiles_; }
+    const std::vector<std::shared_ptr<PictureFile>>& pictureFiles() const { return pictureFiles_; }
+
     // The property-changed notification: the control tells its container that a persisted
     // property changed. The names are kept in order of arrival (for the property browser and for
     // tests) and handed to the form's onPropertyChanged callback; the form becomes dirty.
@@ -96,6 +107,8 @@ private:
     HostedControl* control_;
     Text name_;
     Text typeName_;
+    Text progId_;
+    std::vector<std::shared_ptr<PictureFile>> pictureFiles_;
     Extent extent_;
     PropertyBag properties_;
     std::vector<Text> changed_;

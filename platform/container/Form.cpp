@@ -53,7 +53,9 @@ ControlSite& Form::addControl(ObjectRef object, Text name, const PropertyBag* st
 
 ControlSite& Form::addControl(TextView progId, Text name, const PropertyBag* stored,
                               Extent extent) {
-    return place(createControl(progId), std::move(name), stored, extent, {});
+    ControlSite& site = place(createControl(progId), std::move(name), stored, extent, {});
+    site.setProgId(Text(progId));
+    return site;
 }
 
 ControlSite& Form::place(ObjectRef object, Text name, const PropertyBag* stored, Extent extent,
