@@ -1,0 +1,87 @@
+#include "controls/FieldNameMap.h"
+
+#include "platform/automation/Conversions.h"
+
+namespace zt {
+
+FieldNameMap::FieldNameMap() : collection_(Collection::create()) {}
+
+int32_t FieldNameMap::reduceType(int32_t adoType) {
+    if (adoType == 3) return FieldNameMapItem::kInteger;
+    if (adoType == 7 || adoType == 135) return FieldNameMapItem::kDate;
+    return FieldNameMapItem::kText;
+}
+
+std::shared_ptr<FieldNameMapItem> FieldNameMap::add(TextView rsName, int32_t lvIndex,
+                                                    int32_t dataType) {
+    auto it = std::make_shared<FieldNameMapItem>();
+    it->RSName = Text(rsName);
+    it->LVIndex = lvIndex;
+    it->DataType = reduceType(dataType);
+    it->IsIconic = false;
+    it->FilterValue.clear();
+    it->IsFilter = false;
+    it->BoldValue.clear();
+    it->IsBold = false;
+    it->InListHeaders = true;
+    collection_->add(Variant(it), it->RSName);  // a duplicate key raises; nothing changed
+    items_.push_back(it);
+    return it;
+}
+
+std::shared_ptr<FieldNameMapItem> FieldNameMap::item(const Variant& indexOrKey) const {
+    try {
+        return collection_->item(indexOrKey).objectAs<FieldNameMapItem>();
+    } catch (const AutomationError&) {
+        return nullptr;
+    }
+}
+
+void FieldNameMap::remove(const Variant& indexOrKey) {
+    auto victim = collection_->item(indexOrKey).objectAs<FieldNameMapItem>();
+    collection_->remove(indexOrKey);
+    std::erase(items_, victim);
+}
+
+void FieldNameMap::removeAll() {
+    // Each by its name, in order, as the published RemoveAll does.
+    while (!items_.empty()) remove(Variant(items_.front()->RSName));
+}
+
+const DispatchTable& FieldNameMap::dispatchTable() const {
+    static const DispatchTable table(
+        u"_FieldNameMap",
+        {{u"Add", 0x60030001, InvokeKind::Method, false,
+          [](Object& o, Args& a) -> Variant {
+              requireArgs(a, 3, 3, u"Add");
+              return static_cast<FieldNameMap&>(o).add(plainText(a[0]), toInt32(a[1]),
+                                                        toInt32(a[2]));
+          }},
+         {u"Item", kDispidValue, InvokeKind::Method | InvokeKind::Get, false,
+          [](Object& o, Args& a) -> Variant {
+              requireArgs(a, 1, 1, u"Item");
+              return static_cast<FieldNameMap&>(o).item(a[0]);
+          }},
+         {u"Count", 0x68030000, InvokeKind::Get, false,
+          [](Object& o, Args&) -> Variant { return static_cast<FieldNameMap&>(o).count(); }},
+         {u"Remove", 0x60030002, InvokeKind::Method, false,
+          [](Object& o, Args& a) -> Variant {
+              requireArgs(a, 1, 1, u"Remove");
+              static_cast<FieldNameMap&>(o).remove(a[0]);
+              return {};
+          }},
+         {u"RemoveAll", 0x60030003, InvokeKind::Method, false,
+          [](Object& o, Args&) -> Variant {
+              static_cast<FieldNameMap&>(o).removeAll();
+              return {};
+          }},
+         {u"NewEnum", kDispidNewEnum, InvokeKind::Get | InvokeKind::Method, true,
+          [](Object& o, Args&) -> Variant {
+              std::vector<Variant> v;
+              for (auto& i : static_cast<FieldNameMap&>(o).items()) v.emplace_back(i);
+              return std::make_shared<Enumerator>(std::move(v));
+          }}});
+    return table;
+}
+
+}  // namespace zt

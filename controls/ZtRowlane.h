@@ -1,0 +1,254 @@
+#pragma once
+// ZtRowlane: the data-bound list control. It sits on a host form beside a report-style list view
+// named in DstListView and does all its work in that list view; the control itself only shows a
+// fixed 500 x 500 twips picture.
+//
+// The road a record source takes:
+//   RecordSource set ........ setRecordSource(): one error trap, everything ends in the diagnostic
+//                             sink; needs a bound list view
+//     BindColumns ........... clear rows, rebuild m_fieldMap and the key / tool-tip / check flags
+//                             from the column headers (or, with RemoveUserField, from the fields)
+//     FillList .............. clear rows and arrows, re-apply the remembered order, one row per
+//                             record: text, cells, pictures, keys, tool tips, checks, bold, grey
+//       end of fill ......... select the first row (SelectedItem let), report it as clicked,
+//                             which raises SelectItem to the host
+//   list view events ........ ColumnClick sorts (texts in place, integers and dates through a
+//                             snapshot and a refill); ItemClick / Click / DblClick / KeyDown drive
+//                             the click state, the current key and SelectItem / DblClickOnItem
+//   RecordSource get ........ BuildSnapshot: the list's rows as a new in-memory record source
+//
+// Everything runs on the host's user-interface thread. Files: ZtRowlane.cpp (object, properties,
+// binding of the list view, persistence), ZtRowlaneBinding.cpp (column binding),
+// ZtRowlaneFill.cpp (list filling), ZtRowlaneSelection.cpp (selection tracking and events),
+// ZtRowlaneSnapshot.cpp (snapshot), ZtRowlaneSort.cpp (sorting and order arrows).
+
+#include <functional>
+#include <memory>
+
+#include "controls/FieldNameMap.h"
+#include "controls/colSelectedItems.h"
+#include "platform/automation/Collection.h"
+#include "platform/automation/EventSource.h"
+#include "platform/container/HostedControl.h"
+
+namespace zt {
+
+class ListView;
+class ListItem;
+class ListSubItem;
+class ColumnHeader;
+class ColumnHeaders;
+class ImageList;
+class Recordset;
+class Field;
+class ControlSite;
+class PropertyBag;
+
+using RecordsetRef = std::shared_ptr<Recordset>;
+
+class ZtRowlane : public Object, public HostedControl {
+public:
+    // Dispatch identifiers of the published interface _ZtRowlane and of its events __ZtRowlane.
+    struct Dispid {
+        static constexpr int32_t m_listL = 0x40030035;
+        static constexpr int32_t ShowAbout = static_cast<int32_t>(0xFFFFFDD8);
+        static constexpr int32_t SelectedItems = 0x68030038;
+        static constexpr int32_t RecordSource = 0x68030037;
+        static constexpr int32_t DstListView = 0x68030036;
+        static constexpr int32_t SortOnColumn = 0x60030048;
+        static constexpr int32_t KeyFieldName = 0x68030035;
+        static constexpr int32_t ToolTipFieldName = 0x68030034;
+        static constexpr int32_t CheckFieldName = 0x68030033;
+        static constexpr int32_t setControlsList = 0x6003004D;
+        static constexpr int32_t getColumnList = 0x6003004E;
+        static constexpr int32_t RemoveUserField = 0x68030032;
+        static constexpr int32_t IconFieldName = 0x68030031;
+        static constexpr int32_t SelectedItem = 0x68030030;
+        static constexpr int32_t NullValue = 0x6803002F;
+        static constexpr int32_t MoveToFirst = 0x60030053;
+        static constexpr int32_t UseGraphicOrderArrow = 0x6803002E;
+        static constexpr int32_t FilterCondition = 0x6803002D;
+        static constexpr int32_t BoldCondition = 0x6803002C;
+        // Events.
+        static constexpr int32_t DblClickOnItem = 1;
+        static constexpr int32_t SelectItem = 2;
+    };
+    static constexpr int32_t kFixedSize = 500;  // twips, both ways
+
+    ZtRowlane();
+    ~ZtRowlane() override;
+    static std::shared_ptr<ZtRowlane> create();
+
+    // RecordSource set: binds the record source (by reference: a forward-only source with a
+    // remembered order may be replaced by a sorted in-memory copy). Never raises; failures go to
+    // the diagnostic sink. Null (nothing) empties the list's rows and the map.
+    void setRecordSource(RecordsetRef& recordSource);
+    void setRecordSource(RecordsetRef&& recordSource) { setRecordSource(recordSource); }
+    // RecordSource get: a new record source built from the list's rows, or null.
+    RecordsetRef recordSource();
+
+    const Text& dstListView() const { return m_dstListView; }
+    void setDstListView(TextView name);            // by name (let)
+    void setDstListViewObject(const ObjectRef& o);  // by reference (set)
+
+    void SortOnColumn(int32_t nColumnID, bool bAscending);
+
+    const Text& keyFieldName() const { return m_keyFieldName; }
+    void setKeyFieldName(TextView v);
+    const Text& toolTipFieldName() const { return m_toolTipFieldName; }
+    void setToolTipFieldName(TextView v);
+    const Text& checkFieldName() const { return m_checkFieldName; }
+    void setCheckFieldName(TextView v);
+    bool removeUserField() const { return m_removeUserField; }
+    void setRemoveUserField(bool v);
+    const Text& iconFieldName() const { return m_iconFieldName; }
+    void setIconFieldName(TextView v);
+    const Text& nullValue() const { return m_nullValue; }
+    void setNullValue(TextView v);
+    bool useGraphicOrderArrow() const { return m_useGraphicOrderArrow; }
+    void setUseGraphicOrderArrow(bool v);
+    const Text& filterCondition() const { return m_filterCondition; }
+    void setFilterCondition(TextView v);
+    const Text& boldCondition() const { return m_boldCondition; }
+    void setBoldCondition(TextView v);
+
+    // SelectedItem get / let: the reported key of the selected row.
+    Text selectedItem();
+    void setSelectedItem(TextView key);
+    std::shared_ptr<colSelectedItems> selectedItems() const { return m_colSI; }
+    void MoveToFirst();
+    // The about box; raises until the about box is available in this build.
+    void ShowAbout();
+
+    // Lists for the property pages.
+    std::shared_ptr<Collection> setControlsList();
+    std::shared_ptr<ColumnHeaders> getColumnList(TextView listViewName);
+
+    // The published collection slot; the control never reads or writes it.
+    std::shared_ptr<Collection> m_listL;
+
+    // Type information for a property browser.
+    struct PropertyInfo {
+        Text name;
+        Text category;  // "Controls", "Field behavior", "Misc"
+        Text page;      // the property page that edits it, or ""
+        Text description;
+    };
+    static const std::vector<Text>& propertyPages();  // "PageListView", "SelectListView"
+    static const std::vector<PropertyInfo>& propertyInfo();
+    static const std::vector<EventDecl>& eventTable();
+
+    // The constituent parts: the face picture and the order-arrow pictures "DESK" and "ASK".
+    std::shared_ptr<ImageList> imageList1() const { return ImageList1; }
+    const std::vector<unsigned char>& image1() const { return Image1; }
+
+    // Test-only: observes every text that reaches the diagnostic sink, which otherwise discards
+    // it. Hosts have no way to see the sink.
+    void setDiagnosticObserverForTesting(std::function<void(TextView)> observer) {
+        diagnosticObserver_ = std::move(observer);
+    }
+
+    // Object
+    const DispatchTable& dispatchTable() const override;
+    Text typeName() const override { return u"ZtRowlane"; }
+    Text progId() const override { return u"ZtADOControls.ZtRowlane"; }
+    EventSource* events() override { return &events_; }
+
+    // HostedControl
+    void siteChanged(ControlSite* site) override { site_ = site; }
+    void initProperties() override;
+    void readProperties(const PropertyBag& bag) override;
+    void writeProperties(PropertyBag& bag) override;
+    void resize() override;
+
+    // Read-only views of the state, for tests and tools.
+    struct State {
+        bool hasKeyField, hasToolTipField, hasCheckField;
+        int32_t clickState;
+        Text sortColumnKey;
+        bool sortAscending, resorting;
+        Text selectedKey;
+        Text selectedItem;
+    };
+    State state() const;
+    const std::shared_ptr<FieldNameMap>& fieldMap() const { return m_fieldMap; }
+    const std::shared_ptr<ListView>& boundListView() const { return m_list; }
+
+private:
+    friend class colSelectedItems;
+
+    void DiagnosticSink(TextView text);
+    void notify(TextView propertyName);
+    void bindList(std::shared_ptr<ListView> list);  // m_list and its event connection
+    void handOverToSelection();                     // m_list -> m_colSI
+    void connectSelectionEvents();
+
+    // Column binding.
+    void BindColumns(const RecordsetRef& recordSource);
+    bool MatchesFieldOrdinal(TextView roleValue, int32_t position) const;
+    std::shared_ptr<Field> FindField(const RecordsetRef& recordSource, TextView name) const;
+    std::shared_ptr<Collection> FieldsOfColumnKey(TextView key, const RecordsetRef& rs) const;
+
+    // List filling.
+    void FillList(RecordsetRef& recordSource);
+    Variant RoleFieldRef(TextView roleValue) const;
+    std::shared_ptr<ListSubItem> EnsureSubItem(const FieldNameMapItem& e, ListItem& row,
+                                               TextView text);
+    RecordsetRef CopyRecordSource(const RecordsetRef& recordSource);
+
+    // Sorting and order arrows.
+    void onColumnClick(const std::shared_ptr<ColumnHeader>& header);
+    void ClearOrderArrows();
+    void ShowOrderArrow(TextView orderKey, ColumnHeader& header);
+    static Text SortFieldOfColumnKey(TextView key);
+    void ApplyRememberedOrder(RecordsetRef& recordSource);
+
+    // Snapshot.
+    RecordsetRef BuildSnapshot();
+
+    // Selection tracking and events.
+    bool IsSelectionUsable(bool checkSelection);
+    void ReportCurrentKey(TextView newKey);
+    void onItemClick(const std::shared_ptr<ListItem>& item);
+    void onClick();
+    void onDblClick();
+    void onKeyDown(int32_t keyCode, int32_t shift);
+    void onMouseDown();
+    void onSelectedChanged();
+    void raiseSelectItem();
+    void raiseDblClickOnItem(TextView key);
+
+    // Members, in their published order.
+    bool m_hasCheckField = false;
+    bool m_hasToolTipField = false;
+    bool m_hasKeyField = false;
+    int32_t m_clickState = 0;
+    std::shared_ptr<FieldNameMap> m_fieldMap;
+    Text m_sortColumnKey;
+    bool m_sortAscending = false;
+    bool m_resorting = false;
+    Text m_dstListView;
+    Text m_selectedKey;
+    Text m_boldCondition;
+    Text m_filterCondition;
+    bool m_useGraphicOrderArrow = false;
+    Text m_nullValue;
+    Text m_selectedItem;
+    Text m_iconFieldName;
+    bool m_removeUserField = false;
+    Text m_keyFieldName;
+    Text m_toolTipFieldName;
+    Text m_checkFieldName;
+    std::shared_ptr<colSelectedItems> m_colSI;
+    std::shared_ptr<ListView> m_list;
+
+    EventConnection listEvents_;       // m_list -> this control's handlers
+    EventConnection selectionEvents_;  // m_colSI's SelectedChanged -> onSelectedChanged
+    EventSource events_;
+    ControlSite* site_ = nullptr;
+    std::vector<unsigned char> Image1;  // PNG of the control's face
+    std::shared_ptr<ImageList> ImageList1;
+    std::function<void(TextView)> diagnosticObserver_;
+};
+
+}  // namespace zt

@@ -1,0 +1,276 @@
+// List filling: one row per record, read through the field map that column binding built. Each
+// row and cell keeps the plain text of its value in its Tag (the NullValue text for a null), which
+// the snapshot reads back.
+//
+// A failure ends the fill at once and reaches the caller; the rows added so far stay (a row being
+// built stays as far as it got). A null is ordinary data: it shows the NullValue text, gives no
+// picture, no tool tip and no key, and leaves the row unchecked.
+
+#include "controls/ZtRowlane.h"
+#include "platform/automation/Conversions.h"
+#include "platform/automation/DateFormat.h"
+#include "platform/listview/ColumnHeaders.h"
+#include "platform/listview/ListItems.h"
+#include "platform/listview/ListSubItems.h"
+#include "platform/listview/ListView.h"
+#include "platform/recordset/Recordset.h"
+
+namespace zt {
+
+Variant ZtRowlane::RoleFieldRef(TextView roleValue) const {
+    Variant v{Text(roleValue)};
+    if (readsAsNumber(v)) return Variant(toInt32(v));
+    return v;
+}
+
+std::shared_ptr<ListSubItem> ZtRowlane::EnsureSubItem(const FieldNameMapItem& e, ListItem& row,
+                                                      TextView text) {
+    auto cells = row.listSubItems();
+    // Missing cells up to LVIndex are padded with the NullValue text.
+    while (cells->count() < e.LVIndex) cells->add(m_nullValue);
+    auto cell = cells->item(e.LVIndex);
+    if (!e.IsIconic) cell->setText(text);
+    return cell;
+}
+
+namespace {
+
+// What one fill needs again and again: field handles and header formats, looked up on first use
+// so that a missing field fails where the record first needs it.
+class FillContext {
+public:
+    FillContext(const RecordsetRef& rs, ListView& list, size_t entries)
+        : rs_(rs), list_(list), fields_(entries), formats_() {}
+
+    const Variant value(size_t entry, TextView name) {
+        auto& f = fields_[entry];
+        if (!f) f = rs_->fields()->item(name);
+        return f->value();
+    }
+    Variant roleValue(std::shared_ptr<Field>& cache, const Variant& ref) {
+        if (!cache) cache = rs_->fields()->item(ref);
+        return cache->value();
+    }
+    // The column format: the Tag of header p (1-based).
+    const Text& format(int32_t p) {
+        if (static_cast<size_t>(p) >= formats_.size()) formats_.resize(static_cast<size_t>(p) + 1);
+        auto& slot = formats_[static_cast<size_t>(p)];
+        if (!slot) {
+            Variant tag = list_.columnHeaders()->item(p)->tag();
+            slot = (tag.isNull() || tag.isEmpty() || tag.isObject()) ? Text() : plainText(tag);
+        }
+        return *slot;
+    }
+
+    std::shared_ptr<Field> keyField, toolTipField, checkField;
+
+private:
+    const RecordsetRef& rs_;
+    ListView& list_;
+    std::vector<std::shared_ptr<Field>> fields_;
+    std::vector<std::optional<Text>> formats_;
+};
+
+}  // namespace
+
+void ZtRowlane::FillList(RecordsetRef& recordSource) {
+    if (m_fieldMap->count() == 0) return;
+    auto rows = m_list->listItems();
+    rows->clear();
+    m_list->setSorted(false);
+    ClearOrderArrows();
+    if (recordSource->bof() && recordSource->eof()) return;
+    ApplyRememberedOrder(recordSource);
+
+    const RecordsetRef& rs = recordSource;
+    const auto& entries = m_fieldMap->items();
+    const bool hasImages = m_list->smallIcons() != nullptr;
+    FillContext ctx(rs, *m_list, entries.size());
+    const Variant keyRef = RoleFieldRef(m_keyFieldName);
+    const Variant toolTipRef = RoleFieldRef(m_toolTipFieldName);
+    const Variant checkRef = RoleFieldRef(m_checkFieldName);
+
+    auto cellText = [&](const FieldNameMapItem& e, const Variant& v, int32_t p) -> Text {
+        if (e.DataType == FieldNameMapItem::kDate) {
+            Date d = toDate(v);
+            if (sameInstant(d, kEmptyDate)) return Text();
+            const Text& format = ctx.format(p);
+            if (!format.empty()) return formatDate(d, format, FirstDayOfWeek::Sunday, FirstWeekOfYear::Jan1);
+        }
+        return plainText(v);
+    };
+    auto matches = [&](const FieldNameMapItem& e, const Variant& v, const Text& c) {
+        if (v.isNull()) return c == m_nullValue;
+        if (e.DataType == FieldNameMapItem::kDate) return sameInstant(toDate(v), toDate(Variant(c)));
+        return plainText(v) == c;
+    };
+    const Text empty;
+
+    ListView::BulkUpdate bulk(*m_list);
+    while (!rs->eof()) {
+        const FieldNameMapItem& e1 = *entries[0];
+        const Variant v1 = ctx.value(0, e1.RSName);
+        auto row = rows->add(v1.isNull() ? m_nullValue : cellText(e1, v1, 1));
+        row->setTag(v1.isNull() ? Variant(m_nullValue) : Variant(plainText(v1)));
+        if (hasImages && e1.IsIconic) {
+            if (!v1.isNull()) row->setSmallIcon(u"_" + plainText(v1));
+            row->setText(empty);
+        }
+        if (entries.size() > 1) {
+            const FieldNameMapItem& e2 = *entries[1];
+            if (e2.LVIndex == 0 && !e2.IsIconic) {
+                const Variant v2 = ctx.value(1, e2.RSName);
+                Text t = v2.isNull() ? m_nullValue : plainText(v2);
+                row->setText(t);
+                row->setTag(Variant(std::move(t)));
+            }
+        }
+
+        bool bold = false, ghosted = false;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const FieldNameMapItem& e = *entries[i];
+            const Variant v = ctx.value(i, e.RSName);
+            if (e.IsBold && matches(e, v, e.BoldValue)) {
+                bold = true;
+                row->setBold(true);
+            }
+            if (e.IsFilter && matches(e, v, e.FilterValue)) {
+                ghosted = true;
+                row->setGhosted(true);
+                row->setForeColor(kColorGrayText);
+            }
+            if (e.InListHeaders && e.LVIndex != 0) {
+                if (v.isNull()) {
+                    auto cell = EnsureSubItem(e, *row, m_nullValue);
+                    cell->setTag(Variant(m_nullValue));
+                } else {
+                    auto cell = EnsureSubItem(e, *row, cellText(e, v, e.LVIndex + 1));
+                    cell->setTag(Variant(plainText(v)));
+                    if (hasImages && e.IsIconic) {
+                        cell->setReportIcon(u"_" + plainText(v));
+                        cell->setText(empty);
+                    }
+                }
+            }
+        }
+        if (ghosted || bold) {
+            auto cells = row->listSubItems();
+            const int32_t n = cells->count();
+            for (int32_t c = 1; c <= n; ++c) {
+                auto cell = cells->item(c);
+                if (ghosted) cell->setForeColor(kColorGrayText);
+                if (bold) cell->setBold(true);
+            }
+        }
+        if (m_hasKeyField) {
+            const Variant kv = ctx.roleValue(ctx.keyField, keyRef);
+            if (!kv.isNull()) {
+                const Text key = u"~" + decimalText(toInt32(kv));
+                row->setKey(key);
+                row->setSelected(key == m_selectedKey);
+            } else {
+                row->setSelected(false);  // a row without a key is never the current row
+            }
+        }
+        if (m_hasToolTipField) {
+            const Variant tv = ctx.roleValue(ctx.toolTipField, toolTipRef);
+            if (!tv.isNull()) row->setToolTipText(plainText(tv));
+        }
+        if (m_hasCheckField) {
+            const Variant cv = ctx.roleValue(ctx.checkField, checkRef);
+            row->setChecked(!cv.isNull() && toInt32(cv) != 0);
+        }
+        rs->moveNext();
+    }
+
+    if (m_selectedKey.empty() && rows->count() > 0 && m_hasKeyField) {
+        setSelectedItem(mid(rows->item(1)->key(), 2));
+    }
+    auto selected = m_list->selectedItem();
+    if (!selected) return;
+    selected->ensureVisible();
+    onItemClick(selected);
+}
+
+RecordsetRef ZtRowlane::CopyRecordSource(const RecordsetRef& source) {
+    if (!source || m_fieldMap->count() <= 0) return nullptr;
+    auto copy = Recordset::create();
+    auto fields = copy->fields();
+    int32_t n = 0;
+    for (const auto& e : m_fieldMap->items()) {
+        fields->append(e->RSName, e->DataType, 0, -1);
+        ++n;
+    }
+
+    // A role field of the copy and where its values come from in the source.
+    struct Role {
+        Variant sourceRef;  // the source field: by name, or by its position for a numeric role
+        Text copyName;
+    };
+    std::vector<Role> roles;
+    auto addRole = [&](bool has, const Text& value, void (ZtRowlane::*set)(TextView),
+                       const char16_t* numericName, int32_t type) {
+        if (!has) return;
+        try {
+            if (readsAsNumber(Variant(value))) {
+                Variant sourcePosition(toInt32(Variant(value)));
+                fields->append(numericName, type, 0, -1);
+                roles.push_back({sourcePosition, numericName});
+                (this->*set)(decimalText(n));
+            } else {
+                fields->append(value, type, 0, -1);
+                roles.push_back({Variant(value), value});
+            }
+            ++n;
+        } catch (const AutomationError&) {
+            // Only this role's step is abandoned: no field, no count, no rewrite. A role named by
+            // a field that is already mapped still gets its values through that field.
+        }
+    };
+    addRole(m_hasKeyField, Text(m_keyFieldName), &ZtRowlane::setKeyFieldName, u"KEY", 3);
+    addRole(m_hasToolTipField, Text(m_toolTipFieldName), &ZtRowlane::setToolTipFieldName,
+            u"TOOLTIP", 8);
+    addRole(m_hasCheckField, Text(m_checkFieldName), &ZtRowlane::setCheckFieldName, u"CHECKBOX",
+            3);
+
+    copy->open();
+    const auto& entries = m_fieldMap->items();
+    std::vector<std::shared_ptr<Field>> from, to;
+    for (const auto& e : entries) {
+        from.push_back(source->fields()->item(e->RSName));
+        to.push_back(fields->item(e->RSName));
+    }
+    for (const auto& r : roles) {
+        from.push_back(source->fields()->item(r.sourceRef));
+        to.push_back(fields->item(r.copyName));
+    }
+    // The copy's fields are of the three data classes; a value one of them cannot take ends the
+    // copy before its record is begun, so the copy holds exactly the records copied before it.
+    auto acceptable = [](int32_t type, const Variant& v) {
+        if (v.isNull() || v.isEmpty()) return true;
+        try {
+            if (type == FieldNameMapItem::kInteger) (void)toInt32(v);
+            else if (type == FieldNameMapItem::kDate) (void)toDate(v);
+            else (void)plainText(v);
+            return true;
+        } catch (const AutomationError&) {
+            return false;
+        }
+    };
+    std::vector<Variant> values(from.size());
+    while (!source->eof()) {
+        bool ok = true;
+        for (size_t i = 0; i < from.size() && ok; ++i) {
+            values[i] = from[i]->value();
+            ok = acceptable(to[i]->type(), values[i]);
+        }
+        if (!ok) break;
+        copy->addNew();
+        for (size_t i = 0; i < to.size(); ++i) to[i]->setValue(values[i]);
+        copy->update();
+        source->moveNext();
+    }
+    return copy;
+}
+
+}  // namespace zt

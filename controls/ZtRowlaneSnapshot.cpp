@@ -1,0 +1,118 @@
+// The snapshot: the list's current rows as a new in-memory record source, one record per row in
+// list order, every value taken from what the fill stored in the list (Tags, picture keys, row
+// keys, tool tips, check marks, bold and grey state).
+
+#include "controls/ZtRowlane.h"
+#include "platform/automation/Conversions.h"
+#include "platform/automation/ErrorCodes.h"
+#include "platform/listview/ListItems.h"
+#include "platform/listview/ListSubItems.h"
+#include "platform/listview/ListView.h"
+#include "platform/recordset/Recordset.h"
+
+namespace zt {
+
+RecordsetRef ZtRowlane::BuildSnapshot() {
+    if (!m_list || m_fieldMap->empty()) return nullptr;
+    auto rs = Recordset::create();
+    auto fields = rs->fields();
+    int32_t count = 0;
+    const auto& entries = m_fieldMap->items();
+    for (const auto& e : entries) {
+        fields->append(e->RSName, e->DataType, 0, -1);
+        ++count;
+    }
+    // A role field: "KEY" / "TOOLTIP" / "CHECKBOX" for a role given as a number (the property is
+    // rewritten to the new field's position), else the role's own name. A field of that name that
+    // the snapshot has already receives the role's values.
+    auto roleField = [&](bool has, const Text& value, void (ZtRowlane::*set)(TextView),
+                         const char16_t* numericName, int32_t type) {
+        if (!has) return;
+        const bool numeric = readsAsNumber(Variant(value));
+        const Text name = numeric ? Text(numericName) : value;
+        if (fields->find(name)) return;
+        fields->append(name, type, 0, -1);
+        if (numeric) (this->*set)(decimalText(count));
+        ++count;
+    };
+    roleField(m_hasKeyField, Text(m_keyFieldName), &ZtRowlane::setKeyFieldName, u"KEY", 3);
+    roleField(m_hasToolTipField, Text(m_toolTipFieldName), &ZtRowlane::setToolTipFieldName,
+              u"TOOLTIP", 8);
+    roleField(m_hasCheckField, Text(m_checkFieldName), &ZtRowlane::setCheckFieldName, u"CHECKBOX",
+              3);
+    rs->open();
+
+    std::vector<std::shared_ptr<Field>> to;
+    for (const auto& e : entries) to.push_back(fields->item(e->RSName));
+    auto keyTo = m_hasKeyField ? fields->item(RoleFieldRef(m_keyFieldName)) : nullptr;
+    auto tipTo = m_hasToolTipField ? fields->item(RoleFieldRef(m_toolTipFieldName)) : nullptr;
+    auto checkTo = m_hasCheckField ? fields->item(RoleFieldRef(m_checkFieldName)) : nullptr;
+
+    // The value a condition-only field gets for a row that does not match its condition: 0,
+    // unless 0 itself would match (a condition on 0), then another value that does not, so that
+    // a refill from the snapshot marks exactly the rows that were marked.
+    auto nonMatching = [this](const FieldNameMapItem& e, const Text& condition) -> Variant {
+        for (const Variant& candidate :
+             {Variant(int32_t(0)), Variant::null(), Variant(int32_t(1)), Variant(int32_t(-1))}) {
+            bool match;
+            if (candidate.isNull()) {
+                match = condition == m_nullValue;
+            } else if (e.DataType == FieldNameMapItem::kDate) {
+                auto d = parseDate(condition);
+                match = d && sameInstant(toDate(candidate), *d);
+            } else {
+                match = plainText(candidate) == condition;
+            }
+            if (!match) return candidate;
+        }
+        return Variant(int32_t(2));
+    };
+    // A stored text back into its field: the NullValue text in an integer or date field is the
+    // null the fill showed.
+    auto stored = [this](const FieldNameMapItem& e, Variant v) -> Variant {
+        if (e.DataType != FieldNameMapItem::kText && v.isText() && v.text() == m_nullValue)
+            return Variant::null();
+        return v;
+    };
+
+    auto rows = m_list->listItems();
+    const int32_t n = m_list->rowCount();
+    for (int32_t r = 0; r < n; ++r) {
+        auto row = m_list->itemAt(r);
+        std::shared_ptr<ListSubItems> cells;
+        rs->addNew();
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const FieldNameMapItem& e = *entries[i];
+            Variant v;
+            bool write = true;
+            if (e.InListHeaders) {
+                if (e.LVIndex == 0) {
+                    Text icon = e.IsIconic ? row->smallIcon() : Text();
+                    v = !icon.empty() ? Variant(mid(icon, 2)) : row->tag();
+                } else {
+                    if (!cells) cells = row->listSubItems();
+                    auto cell = cells->item(e.LVIndex);
+                    Text icon = e.IsIconic ? cell->reportIcon() : Text();
+                    v = !icon.empty() ? Variant(mid(icon, 2)) : cell->tag();
+                }
+            } else if (e.IsFilter || e.IsBold) {
+                if (e.IsFilter)
+                    v = row->ghosted() ? Variant(e.FilterValue) : nonMatching(e, e.FilterValue);
+                if (e.IsBold) v = row->bold() ? Variant(e.BoldValue) : nonMatching(e, e.BoldValue);
+            } else {
+                write = false;
+            }
+            if (write) to[i]->setValue(stored(e, std::move(v)));
+        }
+        if (keyTo) {
+            const Text key = row->key();
+            keyTo->setValue(key.empty() ? Variant::null() : Variant(mid(key, 2)));
+        }
+        if (tipTo) tipTo->setValue(Variant(row->toolTipText()));
+        if (checkTo) checkTo->setValue(Variant(int32_t(row->checked() ? 1 : 0)));
+        rs->update();
+    }
+    return rs;
+}
+
+}  // namespace zt
