@@ -74,8 +74,8 @@ Text decodeCodePage(std::string_view bytes, int codePage) {
                    &status);
     if (U_FAILURE(status)) {
         // src stops just past the offending bytes; report the first of them.
-        int8_t badLength = 0;
         char bad[32];
+        int8_t badLength = sizeof bad;
         UErrorCode s2 = U_ZERO_ERROR;
         ucnv_getInvalidChars(c.get(), bad, &badLength, &s2);
         if (U_FAILURE(s2)) badLength = 0;
@@ -102,7 +102,7 @@ std::string encodeCodePage(TextView text, int codePage) {
                      /*flush=*/true, &status);
     if (U_FAILURE(status)) {
         UChar bad[8];
-        int8_t badLength = 0;
+        int8_t badLength = 8;
         UErrorCode s2 = U_ZERO_ERROR;
         ucnv_getInvalidUChars(c.get(), bad, &badLength, &s2);
         if (U_FAILURE(s2)) badLength = 0;
