@@ -29,7 +29,8 @@ size_t Collection::positionOf(const Variant& indexOrKey) const {
     double d = toDouble(indexOrKey);
     // Positions are whole numbers; the platform rounds half to even.
     double r = std::nearbyint(d);
-    if (r < 1 || r > static_cast<double>(values_.size())) raise(err::kOutOfRange);
+    // Written so that a NaN position is refused too (it compares false either way).
+    if (!(r >= 1 && r <= static_cast<double>(values_.size()))) raise(err::kOutOfRange);
     return static_cast<size_t>(r) - 1;
 }
 

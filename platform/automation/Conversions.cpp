@@ -1,5 +1,6 @@
 #include "platform/automation/Conversions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -74,6 +75,7 @@ Text fourDigits(int v) {
 }  // namespace
 
 DateParts splitDate(Date date) {
+    checkSerial(date.serial);  // also keeps the casts below defined
     DateParts p;
     double whole = std::trunc(date.serial);
     double frac = std::fabs(date.serial - whole);
@@ -142,11 +144,34 @@ Text plainText(const Variant& v) {
     return Text();
 }
 
+namespace {
+// The power of ten of the first significant digit of a plain decimal text ("123" 3, "0.05" -1,
+// "1e400" 401), saturated far beyond what a double holds.
+long long decimalMagnitude(const std::string& a) {
+    const size_t ePos = a.find('e');
+    const std::string mantissa = a.substr(0, ePos);
+    long long exponent = 0;
+    if (ePos != std::string::npos) {
+        size_t k = ePos + 1;
+        const bool negative = k < a.size() && a[k] == '-';
+        if (k < a.size() && (a[k] == '-' || a[k] == '+')) ++k;
+        for (; k < a.size(); ++k) exponent = std::min(exponent * 10 + (a[k] - '0'), 1000000000LL);
+        if (negative) exponent = -exponent;
+    }
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string::npos) return std::numeric_limits<long long>::min();  // zero
+    const long long position = first < point ? static_cast<long long>(point - first)
+                                             : -static_cast<long long>(first - point - 1);
+    return position + exponent;
+}
+}  // namespace
+
 std::optional<double> parseNumber(TextView s) {
     size_t b = 0, e = s.size();
     while (b < e && (s[b] == u' ' || s[b] == u'\t')) ++b;
     while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t')) --e;
-    if (b == e || e - b > 4096) return std::nullopt;
+    if (b == e) return std::nullopt;
     std::string a;
     a.reserve(e - b);
     size_t i = b;
@@ -174,7 +199,14 @@ std::optional<double> parseNumber(TextView s) {
     if (i != e) return std::nullopt;
     double value = 0;
     auto r = std::from_chars(a.data(), a.data() + a.size(), value);
-    if (r.ec != std::errc() || r.ptr != a.data() + a.size()) return std::nullopt;
+    if (r.ptr != a.data() + a.size()) return std::nullopt;
+    if (r.ec == std::errc::result_out_of_range) {
+        // A well-formed number beyond the range of a double: infinite when it is too large
+        // (callers refuse that as an overflow), zero when it is too small to tell from zero.
+        value = decimalMagnitude(a) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    } else if (r.ec != std::errc()) {
+        return std::nullopt;
+    }
     return negative ? -value : value;
 }
 
@@ -204,6 +236,7 @@ double toDouble(const Variant& v) {
         case VarType::Text: {
             auto n = parseNumber(v.text());
             if (!n) fail(err::kTypeMismatch, u"The text is no number");
+            if (std::isinf(*n)) fail(err::kOverflow, u"The number is too large");
             return *n;
         }
         case VarType::Object: fail(err::kTypeMismatch, u"An object is no number");
@@ -255,28 +288,36 @@ bool toBool(const Variant& v) {
     }
 }
 
-std::optional<Date> parseDate(TextView in) {
+namespace {
+
+enum class DateRead { Ok, Malformed, OutOfRange };
+
+// Reads the plain-text forms of a date-time. A text of the right shape whose year lies outside
+// 100..9999 is OutOfRange; any other text that is no valid date or time is Malformed.
+DateRead readDate(TextView in, Date& out) {
     Text s = trim(in);
     size_t i = 0;
-    auto number = [&](size_t minDigits, size_t maxDigits, int& out) {
+    auto number = [&](size_t minDigits, size_t maxDigits, int& value) {
         size_t start = i;
-        long long value = 0;
+        long long v = 0;
         while (i < s.size() && s[i] >= u'0' && s[i] <= u'9' && i - start < maxDigits)
-            value = value * 10 + (s[i++] - u'0');
+            v = v * 10 + (s[i++] - u'0');
         if (i - start < minDigits) return false;
-        out = static_cast<int>(value);
+        value = static_cast<int>(v);
         return true;
     };
     int y = 1899, mo = 12, d = 30, h = 0, mi = 0, se = 0;
     bool hasDate = false;
-    // Date part: yyyy-mm-dd.
-    if (s.size() >= 8 && s.find(u'-') != Text::npos && s.find(u'-') >= 3) {
-        if (!number(3, 4, y) || i >= s.size() || s[i++] != u'-' || !number(1, 2, mo) ||
+    // Date part: yyyy-mm-dd (the year may have 1 to 5 digits, so that years just outside the
+    // range are told apart from texts that are no date).
+    const size_t dash = s.find(u'-');
+    if (s.size() >= 5 && dash != Text::npos && dash >= 1) {
+        if (!number(1, 5, y) || i >= s.size() || s[i++] != u'-' || !number(1, 2, mo) ||
             i >= s.size() || s[i++] != u'-' || !number(1, 2, d))
-            return std::nullopt;
+            return DateRead::Malformed;
         hasDate = true;
         if (i < s.size()) {
-            if (s[i] != u' ' && s[i] != u'T') return std::nullopt;
+            if (s[i] != u' ' && s[i] != u'T') return DateRead::Malformed;
             ++i;
             while (i < s.size() && s[i] == u' ') ++i;
         }
@@ -284,26 +325,35 @@ std::optional<Date> parseDate(TextView in) {
     bool hasTime = false;
     if (i < s.size()) {
         if (!number(1, 2, h) || i >= s.size() || s[i++] != u':' || !number(2, 2, mi))
-            return std::nullopt;
+            return DateRead::Malformed;
         if (i < s.size() && s[i] == u':') {
             ++i;
-            if (!number(2, 2, se)) return std::nullopt;
+            if (!number(2, 2, se)) return DateRead::Malformed;
             if (i < s.size() && s[i] == u'.') {
                 ++i;
                 size_t fs = i;
                 while (i < s.size() && s[i] >= u'0' && s[i] <= u'9') ++i;
-                if (i == fs) return std::nullopt;
+                if (i == fs) return DateRead::Malformed;
             }
         }
         if (i < s.size() && s[i] == u'Z') ++i;
         hasTime = true;
     }
-    if (i != s.size() || (!hasDate && !hasTime)) return std::nullopt;
-    if (hasDate && (y < 100 || y > 9999)) return std::nullopt;
-    if (mo < 1 || mo > 12 || d < 1 || d > daysInMonth(y, mo) || h > 23 || mi > 59 || se > 59)
-        return std::nullopt;
-    if (!hasDate) return Date{(h * 3600.0 + mi * 60.0 + se) / 86400.0};
-    return makeDate(y, mo, d, h, mi, se);
+    if (i != s.size() || (!hasDate && !hasTime)) return DateRead::Malformed;
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 59)
+        return DateRead::Malformed;
+    if (hasDate && (y < 100 || y > 9999)) return DateRead::OutOfRange;
+    if (d > daysInMonth(y, mo)) return DateRead::Malformed;
+    out = hasDate ? makeDate(y, mo, d, h, mi, se) : Date{(h * 3600.0 + mi * 60.0 + se) / 86400.0};
+    return DateRead::Ok;
+}
+
+}  // namespace
+
+std::optional<Date> parseDate(TextView in) {
+    Date d;
+    if (readDate(in, d) != DateRead::Ok) return std::nullopt;
+    return d;
 }
 
 Date toDate(const Variant& v) {
@@ -311,9 +361,13 @@ Date toDate(const Variant& v) {
         case VarType::Date: checkSerial(v.date().serial); return v.date();
         case VarType::Null: fail(err::kInvalidUseOfNull);
         case VarType::Text: {
-            auto d = parseDate(v.text());
-            if (!d) fail(err::kTypeMismatch, u"The text is no date");
-            return *d;
+            Date d;
+            switch (readDate(v.text(), d)) {
+                case DateRead::Ok: return d;
+                case DateRead::OutOfRange: fail(err::kOverflow, u"Date out of range");
+                case DateRead::Malformed: break;
+            }
+            fail(err::kTypeMismatch, u"The text is no date");
         }
         case VarType::Object: fail(err::kTypeMismatch, u"An object is no date");
         default: {

@@ -21,7 +21,8 @@ Text plainText(double d);
 // True when the value is a number, a boolean, empty, or a text that holds a decimal number
 // (spaces around it allowed, an optional sign, a fraction and an exponent).
 bool readsAsNumber(const Variant& v);
-// The number a text holds, by the rule of readsAsNumber.
+// The number a text holds, by the rule of readsAsNumber. A number too large for a double gives an
+// infinity (toDouble refuses it with error 6), one too small to tell from zero gives 0.
 std::optional<double> parseNumber(TextView s);
 
 // To a 32-bit whole number: fractions round half to even; out of range is error 6.
@@ -33,14 +34,17 @@ bool toBool(const Variant& v);
 
 // To a date-time: from a date, a number (its day count), or a text in the plain-text forms,
 // "yyyy-mm-dd", "yyyy-mm-ddThh:nn:ss" (seconds optional, a fraction of a second allowed).
-// Dates outside 100-01-01 .. 9999-12-31 are error 6; a text that is no date is error 13.
+// Dates outside 100-01-01 .. 9999-12-31 are error 6 (also a text of the date form whose year lies
+// outside); a text that is no date is error 13.
 Date toDate(const Variant& v);
+// The date a text holds by the rule of toDate, or nothing (also for a date out of range).
 std::optional<Date> parseDate(TextView s);
 
 // The same instant (to the millisecond, so that two ways of computing one time agree).
 bool sameInstant(Date a, Date b);
 
 // Calendar parts of a date, rounded to the second. dayOfWeek: 1 = Sunday .. 7 = Saturday.
+// A date out of range (or not a number) is error 6; so is the plain text of one.
 struct DateParts {
     int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0, dayOfWeek = 7;
 };

@@ -41,6 +41,9 @@ public:
     Variant(Text v) : v_(std::move(v)) {}
     Variant(TextView v) : v_(Text(v)) {}
     Variant(const char16_t* v) : v_(Text(v)) {}
+    // A narrow literal would otherwise become a boolean by pointer conversion; texts are UTF-16
+    // (u"..."), and UTF-8 enters through fromUtf8.
+    Variant(const char* v) = delete;
     Variant(ObjectRef v) : v_(std::move(v)) {}
     template <class T, class = std::enable_if_t<std::is_base_of_v<Object, T>>>
     Variant(std::shared_ptr<T> v) : v_(ObjectRef(std::move(v))) {}

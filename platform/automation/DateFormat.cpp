@@ -1,0 +1,314 @@
+#include "platform/automation/DateFormat.h"
+
+#include <cmath>
+#include <vector>
+
+#include "platform/automation/Conversions.h"
+
+namespace zt {
+
+namespace {
+
+const char16_t* const kMonthNames[] = {u"January", u"February", u"March",     u"April",
+                                       u"May",     u"June",     u"July",      u"August",
+                                       u"September", u"October", u"November", u"December"};
+const char16_t* const kDayNames[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
+                                     u"Thursday", u"Friday", u"Saturday"};
+
+constexpr char16_t kLongDate[] = u"dddd, mmmm d, yyyy";
+constexpr char16_t kMediumDate[] = u"dd-mmm-yy";
+constexpr char16_t kShortDate[] = u"yyyy-mm-dd";
+constexpr char16_t kLongTime[] = u"hh:nn:ss";
+constexpr char16_t kMediumTime[] = u"hh:nn AM/PM";
+constexpr char16_t kShortTime[] = u"hh:nn";
+
+// Days since 1970-01-01 of a proleptic Gregorian date; any year, so that the weeks of the years
+// next to the range can be found.
+long long dayNumber(long long y, int m, int d) {
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const long long yoe = y - era * 400;
+    const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+// 0 = Sunday .. 6 = Saturday of a day number (1970-01-01 was a Thursday).
+int weekday(long long day) { return static_cast<int>(((day % 7) + 7 + 4) % 7); }
+
+int firstDay(FirstDayOfWeek fdw) {
+    int f = static_cast<int>(fdw);
+    return f >= 1 && f <= 7 ? f - 1 : 0;  // 0 = Sunday
+}
+
+// The day number on which week 1 of the year starts.
+long long weekOneStart(long long year, int fdw0, FirstWeekOfYear fwy) {
+    const long long jan1 = dayNumber(year, 1, 1);
+    const int offset = (weekday(jan1) - fdw0 + 7) % 7;  // days of the week before 1 January
+    const long long weekStart = jan1 - offset;
+    switch (fwy) {
+        case FirstWeekOfYear::FirstFourDays: return offset <= 3 ? weekStart : weekStart + 7;
+        case FirstWeekOfYear::FirstFullWeek: return offset == 0 ? weekStart : weekStart + 7;
+        default: return weekStart;
+    }
+}
+
+int weekOf(long long day, long long year, int fdw0, FirstWeekOfYear fwy) {
+    long long start = weekOneStart(year, fdw0, fwy);
+    if (day < start) start = weekOneStart(year - 1, fdw0, fwy);
+    else if (fwy == FirstWeekOfYear::FirstFourDays && day >= weekOneStart(year + 1, fdw0, fwy))
+        return 1;
+    return static_cast<int>((day - start) / 7 + 1);
+}
+
+void digits(Text& out, int value, int width) {
+    Text t = decimalText(value);
+    if (t.size() < static_cast<size_t>(width)) out.append(static_cast<size_t>(width) - t.size(), u'0');
+    out += t;
+}
+
+enum class Tok {
+    Literal,
+    Day, Day2, DayAbbr, DayName, ShortDate, LongDate,
+    Weekday, Week,
+    Month, Month2, MonthAbbr, MonthName,
+    Quarter, DayOfYear, Year2, Year4,
+    Hour, Hour2, Minute, Minute2, Second, Second2,
+    LongTime, AmPmToken, AmPmLocale, Combined,
+    TimeSep, DateSep
+};
+
+struct Token {
+    Tok kind;
+    Text text;  // the literal, or the pattern's own spelling of an AM/PM token
+};
+
+char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+
+bool matchesAt(TextView p, size_t i, TextView word) {
+    if (p.size() - i < word.size()) return false;
+    for (size_t k = 0; k < word.size(); ++k)
+        if (lower(p[i + k]) != word[k]) return false;
+    return true;
+}
+
+size_t runOf(TextView p, size_t i, char16_t letter) {
+    size_t n = 0;
+    while (i + n < p.size() && lower(p[i + n]) == letter) ++n;
+    return n;
+}
+
+std::vector<Token> tokenize(TextView p) {
+    std::vector<Token> out;
+    auto literal = [&out](TextView t) {
+        if (!out.empty() && out.back().kind == Tok::Literal) out.back().text += t;
+        else out.push_back({Tok::Literal, Text(t)});
+    };
+    size_t i = 0;
+    while (i < p.size()) {
+        const char16_t c = p[i];
+        const char16_t l = lower(c);
+        if (c == u'"') {
+            size_t end = p.find(u'"', i + 1);
+            if (end == TextView::npos) end = p.size();
+            literal(p.substr(i + 1, end - i - 1));
+            i = end + 1;
+            continue;
+        }
+        if (c == u'\\') {
+            literal(p.substr(i + (i + 1 < p.size() ? 1 : 0), 1));
+            i += 2;
+            continue;
+        }
+        if (matchesAt(p, i, u"am/pm")) {
+            out.push_back({Tok::AmPmToken, Text(p.substr(i, 5))});
+            i += 5;
+            continue;
+        }
+        if (matchesAt(p, i, u"ampm")) {
+            out.push_back({Tok::AmPmLocale, {}});
+            i += 4;
+            continue;
+        }
+        if (matchesAt(p, i, u"a/p")) {
+            out.push_back({Tok::AmPmToken, Text(p.substr(i, 3))});
+            i += 3;
+            continue;
+        }
+        // Runs of one letter: take the longest token, the rest of the run starts the next one.
+        auto take = [&](std::initializer_list<std::pair<size_t, Tok>> choices) {
+            const size_t run = runOf(p, i, l);
+            for (auto [len, kind] : choices) {
+                if (run >= len) {
+                    out.push_back({kind, {}});
+                    i += len;
+                    return;
+                }
+            }
+        };
+        switch (l) {
+            case u'd':
+                take({{6, Tok::LongDate}, {5, Tok::ShortDate}, {4, Tok::DayName}, {3, Tok::DayAbbr},
+                      {2, Tok::Day2}, {1, Tok::Day}});
+                continue;
+            case u'w': take({{2, Tok::Week}, {1, Tok::Weekday}}); continue;
+            case u'm':
+                take({{4, Tok::MonthName}, {3, Tok::MonthAbbr}, {2, Tok::Month2}, {1, Tok::Month}});
+                continue;
+            case u'q': take({{1, Tok::Quarter}}); continue;
+            case u'y': take({{4, Tok::Year4}, {2, Tok::Year2}, {1, Tok::DayOfYear}}); continue;
+            case u'h': take({{2, Tok::Hour2}, {1, Tok::Hour}}); continue;
+            case u'n': take({{2, Tok::Minute2}, {1, Tok::Minute}}); continue;
+            case u's': take({{2, Tok::Second2}, {1, Tok::Second}}); continue;
+            case u'c': take({{1, Tok::Combined}}); continue;
+            case u't':
+                if (runOf(p, i, u't') >= 5) {
+                    out.push_back({Tok::LongTime, {}});
+                    i += 5;
+                    continue;
+                }
+                break;
+            case u':': out.push_back({Tok::TimeSep, {}}); ++i; continue;
+            case u'/': out.push_back({Tok::DateSep, {}}); ++i; continue;
+            default: break;
+        }
+        literal(p.substr(i, 1));
+        ++i;
+    }
+    return out;
+}
+
+bool isPart(Tok k) { return k != Tok::Literal && k != Tok::TimeSep && k != Tok::DateSep; }
+
+// "m" and "mm" mean minutes when the nearest date or time part before them is an hour, or the
+// nearest one after them is seconds.
+void resolveMinutes(std::vector<Token>& toks) {
+    for (size_t i = 0; i < toks.size(); ++i) {
+        if (toks[i].kind != Tok::Month && toks[i].kind != Tok::Month2) continue;
+        bool minute = false;
+        for (size_t j = i; j-- > 0;) {
+            if (!isPart(toks[j].kind)) continue;
+            minute = toks[j].kind == Tok::Hour || toks[j].kind == Tok::Hour2;
+            break;
+        }
+        for (size_t j = i + 1; !minute && j < toks.size(); ++j) {
+            if (!isPart(toks[j].kind)) continue;
+            minute = toks[j].kind == Tok::Second || toks[j].kind == Tok::Second2;
+            break;
+        }
+        if (minute) toks[i].kind = toks[i].kind == Tok::Month ? Tok::Minute : Tok::Minute2;
+    }
+}
+
+struct Context {
+    Date date;
+    DateParts parts;
+    long long day;  // day number since 1970-01-01
+    int fdw0;
+    FirstWeekOfYear fwy;
+};
+
+void render(Text& out, TextView pattern, const Context& cx);
+
+void renderCombined(Text& out, const Context& cx) {
+    const bool hasTime = cx.parts.hour != 0 || cx.parts.minute != 0 || cx.parts.second != 0;
+    const bool bareTime = std::fabs(cx.date.serial) < 1.0 && cx.parts.year == 1899 &&
+                          cx.parts.month == 12 && cx.parts.day == 30;
+    if (bareTime) {
+        render(out, kLongTime, cx);
+        return;
+    }
+    render(out, kShortDate, cx);
+    if (hasTime) {
+        out += u' ';
+        render(out, kLongTime, cx);
+    }
+}
+
+void render(Text& out, TextView pattern, const Context& cx) {
+    std::vector<Token> toks = tokenize(pattern);
+    resolveMinutes(toks);
+    bool twelveHour = false;
+    for (const auto& t : toks)
+        if (t.kind == Tok::AmPmToken || t.kind == Tok::AmPmLocale) twelveHour = true;
+    const DateParts& p = cx.parts;
+    const bool pm = p.hour >= 12;
+    const int hour = twelveHour ? (p.hour % 12 == 0 ? 12 : p.hour % 12) : p.hour;
+    for (const auto& t : toks) {
+        switch (t.kind) {
+            case Tok::Literal: out += t.text; break;
+            case Tok::Day: digits(out, p.day, 1); break;
+            case Tok::Day2: digits(out, p.day, 2); break;
+            case Tok::DayAbbr: out += TextView(kDayNames[p.dayOfWeek - 1]).substr(0, 3); break;
+            case Tok::DayName: out += kDayNames[p.dayOfWeek - 1]; break;
+            case Tok::ShortDate: render(out, kShortDate, cx); break;
+            case Tok::LongDate: render(out, kLongDate, cx); break;
+            case Tok::Weekday: digits(out, (p.dayOfWeek - 1 - cx.fdw0 + 7) % 7 + 1, 1); break;
+            case Tok::Week: digits(out, weekOf(cx.day, p.year, cx.fdw0, cx.fwy), 1); break;
+            case Tok::Month: digits(out, p.month, 1); break;
+            case Tok::Month2: digits(out, p.month, 2); break;
+            case Tok::MonthAbbr: out += TextView(kMonthNames[p.month - 1]).substr(0, 3); break;
+            case Tok::MonthName: out += kMonthNames[p.month - 1]; break;
+            case Tok::Quarter: digits(out, (p.month - 1) / 3 + 1, 1); break;
+            case Tok::DayOfYear:
+                digits(out, static_cast<int>(cx.day - dayNumber(p.year, 1, 1) + 1), 1);
+                break;
+            case Tok::Year2: digits(out, p.year % 100, 2); break;
+            case Tok::Year4: digits(out, p.year, 4); break;
+            case Tok::Hour: digits(out, hour, 1); break;
+            case Tok::Hour2: digits(out, hour, 2); break;
+            case Tok::Minute: digits(out, p.minute, 1); break;
+            case Tok::Minute2: digits(out, p.minute, 2); break;
+            case Tok::Second: digits(out, p.second, 1); break;
+            case Tok::Second2: digits(out, p.second, 2); break;
+            case Tok::LongTime: render(out, kLongTime, cx); break;
+            case Tok::AmPmToken: {
+                // "AM/PM" -> "AM" | "PM"; "A/P" -> "A" | "P": the halves around the slash.
+                const size_t slash = t.text.find(u'/');
+                out += pm ? t.text.substr(slash + 1) : t.text.substr(0, slash);
+                break;
+            }
+            case Tok::AmPmLocale: out += pm ? u"PM" : u"AM"; break;
+            case Tok::Combined: renderCombined(out, cx); break;
+            case Tok::TimeSep: out += u':'; break;
+            case Tok::DateSep: out += u'/'; break;
+        }
+    }
+}
+
+TextView namedFormat(TextView pattern) {
+    struct Named {
+        const char16_t* name;
+        const char16_t* pattern;
+    };
+    static const Named kNamed[] = {{u"general date", u"c"},        {u"long date", kLongDate},
+                                   {u"medium date", kMediumDate},  {u"short date", kShortDate},
+                                   {u"long time", kLongTime},      {u"medium time", kMediumTime},
+                                   {u"short time", kShortTime}};
+    if (pattern.empty()) return u"c";
+    for (const auto& n : kNamed)
+        if (pattern.size() == TextView(n.name).size() && matchesAt(pattern, 0, n.name)) return n.pattern;
+    return pattern;
+}
+
+}  // namespace
+
+Text formatDate(Date d, TextView pattern, FirstDayOfWeek fdw, FirstWeekOfYear fwy) {
+    Context cx{d, splitDate(d), 0, firstDay(fdw), fwy};  // splitDate refuses dates out of range
+    cx.day = dayNumber(cx.parts.year, cx.parts.month, cx.parts.day);
+    Text out;
+    out.reserve(pattern.size() + 16);
+    render(out, namedFormat(pattern), cx);
+    return out;
+}
+
+Text formatDateValue(const Variant& v, TextView pattern, FirstDayOfWeek fdw, FirstWeekOfYear fwy) {
+    return formatDate(toDate(v), pattern, fdw, fwy);
+}
+
+int weekOfYear(Date d, FirstDayOfWeek fdw, FirstWeekOfYear fwy) {
+    const DateParts p = splitDate(d);
+    return weekOf(dayNumber(p.year, p.month, p.day), p.year, firstDay(fdw), fwy);
+}
+
+}  // namespace zt

@@ -1,0 +1,77 @@
+#pragma once
+// The value formatter for dates: a date-time and a format pattern give a text, with English month
+// and day names and fixed separators (":" between time parts, "/" between date parts).
+//
+// Pattern tokens (letters matched without regard to case, longest first):
+//   d dd         day of the month, without / with a leading zero
+//   ddd dddd     day name, abbreviated ("Tue") / full ("Tuesday")
+//   ddddd        the short date; dddddd the long date (see the named formats below)
+//   w            day of the week, 1 = the first day of the week given
+//   ww           week of the year, 1..54, by the first-week rule given
+//   m mm         month, without / with a leading zero; minutes when the nearest date or time part
+//                before it is an hour (h, hh) or the nearest one after it is seconds (s, ss)
+//   mmm mmmm     month name, abbreviated ("Mar") / full ("March")
+//   q            quarter of the year, 1..4
+//   y            day of the year, 1..366
+//   yy yyyy      year with two / four digits
+//   h hh n nn s ss   hour, minute, second, without / with a leading zero
+//   ttttt        the long time
+//   AM/PM am/pm A/P a/p   12-hour clock; shows the morning or evening half of the token itself
+//                ("AM/PM" -> "AM" or "PM", "a/p" -> "a" or "p")
+//   AMPM         12-hour clock with "AM" / "PM"
+//   c            the short date, then a space and the long time; only the date when the time is
+//                midnight, only the time for a bare time (day 0); the same text as General Date
+//   : /          the time and date separators
+//   "text"       a literal (an unterminated quote runs to the end of the pattern)
+//   \x           the character x as it is
+// Every other character, including a letter that is no token, is shown as it is.
+//
+// Named formats, used when the whole pattern is one of these names (without regard to case):
+//   "General Date"  the plain text: "2024-03-05 14:07:09", "2024-03-05", "14:07:09"
+//   "Long Date"     "dddd, mmmm d, yyyy"  -> "Tuesday, March 5, 2024"
+//   "Medium Date"   "dd-mmm-yy"           -> "05-Mar-24"
+//   "Short Date"    "yyyy-mm-dd"          -> "2024-03-05"
+//   "Long Time"     "hh:nn:ss"            -> "14:07:09"
+//   "Medium Time"   "hh:nn AM/PM"         -> "02:07 PM"
+//   "Short Time"    "hh:nn"               -> "14:07"
+// An empty pattern is General Date.
+
+#include "platform/automation/Variant.h"
+
+namespace zt {
+
+// The first day of the week; System stands for the platform's setting, which is Sunday here.
+enum class FirstDayOfWeek : int {
+    System = 0,
+    Sunday = 1,
+    Monday,
+    Tuesday,
+    Wednesday,
+    Thursday,
+    Friday,
+    Saturday
+};
+
+// Which week is week 1 of a year; System stands for the platform's setting, Jan1 here.
+//   Jan1           the week that holds 1 January
+//   FirstFourDays  the first week with at least four days in the new year; the last days of
+//                  December may then belong to week 1 of the next year
+//   FirstFullWeek  the first week that lies wholly in the new year
+// Days before week 1 belong to the last week of the year before.
+enum class FirstWeekOfYear : int { System = 0, Jan1 = 1, FirstFourDays = 2, FirstFullWeek = 3 };
+
+// Formats a date-time by the pattern. A date outside 100-01-01 .. 9999-12-31 (or not a number)
+// is error 6; no pattern is refused.
+Text formatDate(Date d, TextView pattern, FirstDayOfWeek fdw = FirstDayOfWeek::Sunday,
+                FirstWeekOfYear fwy = FirstWeekOfYear::Jan1);
+
+// Formats a value read as a date-time (toDate): a null is error 94, a text that is no date 13,
+// a value out of range 6.
+Text formatDateValue(const Variant& v, TextView pattern, FirstDayOfWeek fdw = FirstDayOfWeek::Sunday,
+                     FirstWeekOfYear fwy = FirstWeekOfYear::Jan1);
+
+// The week of the year (1..54) of a date by the given rules, as the "ww" token shows it.
+int weekOfYear(Date d, FirstDayOfWeek fdw = FirstDayOfWeek::Sunday,
+               FirstWeekOfYear fwy = FirstWeekOfYear::Jan1);
+
+}  // namespace zt

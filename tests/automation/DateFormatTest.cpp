@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/automation/AutomationError.h"
+#include "platform/automation/Conversions.h"
+#include "platform/automation/DateFormat.h"
+#include "platform/automation/ErrorCodes.h"
+
+using namespace zt;
+
+namespace {
+
+const Date kTuesday = makeDate(2024, 3, 5, 14, 7, 9);
+
+template <class F>
+int32_t errorOf(F&& f) {
+    try {
+        f();
+    } catch (const AutomationError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(DateFormatter, PatternTokens) {
+    struct Row {
+        const char* name;
+        Date date;
+        Text pattern;
+        Text expected;
+    };
+    const Date morning = makeDate(2024, 1, 9, 0, 5, 3);
+    const Row rows[] = {
+        {"day month year hour minute", kTuesday, u"dd.mm.yyyy hh:nn", u"05.03.2024 14:07"},
+        {"names", kTuesday, u"dddd d mmmm yyyy", u"Tuesday 5 March 2024"},
+        {"abbreviations", kTuesday, u"ddd, d mmm yy", u"Tue, 5 Mar 24"},
+        {"letters in upper case", kTuesday, u"DD.MM.YYYY HH:NN:SS", u"05.03.2024 14:07:09"},
+        {"m after an hour is minutes", kTuesday, u"h:m", u"14:7"},
+        {"mm after hh across a literal is minutes", kTuesday, u"hh\"h\"mm", u"14h07"},
+        {"mm before seconds is minutes", kTuesday, u"mm:ss", u"07:09"},
+        {"mm after a day is the month", kTuesday, u"dd mm", u"05 03"},
+        {"mmm after an hour stays the month", kTuesday, u"hh mmm", u"14 Mar"},
+        {"no leading zeros", morning, u"d/m/y h:n:s", u"9/1/9 0:5:3"},
+        {"quarter and day of year", kTuesday, u"q y", u"1 65"},
+        {"weekday, Sunday first", kTuesday, u"w", u"3"},
+        {"12-hour clock AM/PM", kTuesday, u"h:nn AM/PM", u"2:07 PM"},
+        {"12-hour clock am/pm", morning, u"hh:nn am/pm", u"12:05 am"},
+        {"A/P keeps its spelling", kTuesday, u"hA/P", u"2P"},
+        {"a/p in the morning", morning, u"h a/p", u"12 a"},
+        {"AMPM", morning, u"h AMPM", u"12 AM"},
+        {"quoted literal", kTuesday, u"\"Day \"d\" of \"mmmm", u"Day 5 of March"},
+        {"backslash literal", kTuesday, u"\\d\\a\\y d", u"day 5"},
+        {"unknown letters kept", kTuesday, u"x d e", u"x 5 e"},
+        {"lone t and a kept", kTuesday, u"t a", u"t a"},
+        {"unterminated quote runs to the end", kTuesday, u"d \"mm", u"5 mm"},
+        {"separators", kTuesday, u"yyyy/mm/dd", u"2024/03/05"},
+        {"ddddd and ttttt", kTuesday, u"ddddd ttttt", u"2024-03-05 14:07:09"},
+        {"dddddd", kTuesday, u"dddddd", u"Tuesday, March 5, 2024"},
+        {"c with date and time", kTuesday, u"c", u"2024-03-05 14:07:09"},
+        {"c with a date only", makeDate(2024, 3, 5), u"c", u"2024-03-05"},
+        {"c with a bare time", Date{0.75}, u"c", u"18:00:00"},
+        {"longer runs split", kTuesday, u"ddddddd", u"Tuesday, March 5, 20245"},
+        {"empty pattern is General Date", kTuesday, u"", u"2024-03-05 14:07:09"},
+        {"year 100 padded", makeDate(100, 1, 1), u"yyyy yy", u"0100 00"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(formatDate(row.date, row.pattern), row.expected);
+    }
+}
+
+TEST(DateFormatter, NamedFormats) {
+    struct Row {
+        const char* name;
+        Text expected;
+    };
+    const Row rows[] = {
+        {"General Date", u"2024-03-05 14:07:09"}, {"long date", u"Tuesday, March 5, 2024"},
+        {"Medium Date", u"05-Mar-24"},            {"SHORT DATE", u"2024-03-05"},
+        {"Long Time", u"14:07:09"},               {"Medium Time", u"02:07 PM"},
+        {"Short Time", u"14:07"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(formatDate(kTuesday, fromUtf8(row.name)), row.expected);
+    }
+    // A name inside a longer pattern is no named format: its letters are tokens or literals.
+    EXPECT_EQ(formatDate(kTuesday, u"Short Date!"), u"914ort 5ate!");
+}
+
+TEST(DateFormatter, WeekOfYearAtTheTurnOfAYear) {
+    // 2022-01-01 is a Saturday, 2021-12-31 a Friday; 2024-12-29 a Sunday, 2025-01-01 a Wednesday.
+    struct Row {
+        const char* name;
+        Date date;
+        FirstDayOfWeek fdw;
+        FirstWeekOfYear fwy;
+        int week;
+    };
+    using D = FirstDayOfWeek;
+    using W = FirstWeekOfYear;
+    const Row rows[] = {
+        {"1 January is always week 1", makeDate(2022, 1, 1), D::Sunday, W::Jan1, 1},
+        {"the next Sunday starts week 2", makeDate(2022, 1, 2), D::Sunday, W::Jan1, 2},
+        {"31 December of a year starting Friday", makeDate(2021, 12, 31), D::Sunday, W::Jan1, 53},
+        {"54 weeks: leap year starting Saturday", makeDate(2000, 12, 31), D::Sunday, W::Jan1, 54},
+        {"system settings are Sunday and 1 January", makeDate(2022, 1, 2), D::System, W::System, 2},
+        {"Monday first", makeDate(2022, 1, 2), D::Monday, W::Jan1, 1},
+        {"Monday first, next day", makeDate(2022, 1, 3), D::Monday, W::Jan1, 2},
+        {"four days: 1 January in the last week of 2021", makeDate(2022, 1, 1), D::Monday,
+         W::FirstFourDays, 52},
+        {"four days: week 1 starts on Monday 3 January", makeDate(2022, 1, 3), D::Monday,
+         W::FirstFourDays, 1},
+        {"four days: 30 December 2024 is week 1 of 2025", makeDate(2024, 12, 30), D::Monday,
+         W::FirstFourDays, 1},
+        {"four days: 29 December 2024 still week 52", makeDate(2024, 12, 29), D::Monday,
+         W::FirstFourDays, 52},
+        {"full week: 1 January 2025 in the last week of 2024", makeDate(2025, 1, 1), D::Sunday,
+         W::FirstFullWeek, 52},
+        {"full week: Sunday 5 January 2025 starts week 1", makeDate(2025, 1, 5), D::Sunday,
+         W::FirstFullWeek, 1},
+        {"first year of the range", makeDate(100, 1, 1), D::Monday, W::FirstFullWeek, 52},
+        {"last day of the range", makeDate(9999, 12, 31), D::Monday, W::FirstFourDays, 52},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(weekOfYear(row.date, row.fdw, row.fwy), row.week);
+        EXPECT_EQ(formatDate(row.date, u"ww", row.fdw, row.fwy), decimalText(row.week));
+    }
+    EXPECT_EQ(formatDate(makeDate(2024, 3, 4), u"w", FirstDayOfWeek::Monday), u"1");
+    EXPECT_EQ(formatDate(makeDate(2024, 3, 3), u"w", FirstDayOfWeek::Monday), u"7");
+}
+
+TEST(DateFormatter, RefusesWhatIsNoDateInRange) {
+    EXPECT_EQ(errorOf([] { formatDate(Date{1e12}, u"dd"); }), err::kOverflow);
+    EXPECT_EQ(errorOf([] { formatDate(Date{NAN}, u"dd"); }), err::kOverflow);
+    EXPECT_EQ(errorOf([] { formatDateValue(Variant::null(), u"dd"); }), err::kInvalidUseOfNull);
+    EXPECT_EQ(errorOf([] { formatDateValue(Variant(u"soon"), u"dd"); }), err::kTypeMismatch);
+    EXPECT_EQ(formatDateValue(Variant(u"2024-03-05 14:07:09"), u"dd.mm.yyyy hh:nn"),
+              u"05.03.2024 14:07");
+    // Dates on either side of day 0 and at the ends of the range format without fault.
+    EXPECT_EQ(formatDate(Date{-1.5}, u"yyyy-mm-dd hh:nn dddd"), u"1899-12-29 12:00 Friday");
+    EXPECT_EQ(formatDate(Date{2958465.999988}, u"c"), u"9999-12-31 23:59:59");
+}
