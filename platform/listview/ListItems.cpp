@@ -1,0 +1,236 @@
+#include "platform/listview/ListItems.h"
+
+#include "platform/listview/ListSubItems.h"
+#include "platform/listview/ListViewErrors.h"
+#include "platform/listview/detail/Dispatch.h"
+#include "platform/listview/detail/ListData.h"
+
+namespace zt {
+
+using detail::getter;
+using detail::putter;
+using detail::textArg;
+
+// ---- ListItem -------------------------------------------------------------------------------
+
+bool ListItem::valid() const { return data_->find(ref_) != nullptr; }
+
+bool ListItem::sameRow(const ListItem& other) const {
+    return data_ == other.data_ && ref_.slot == other.ref_.slot &&
+           ref_.generation == other.ref_.generation && ref_.epoch == other.ref_.epoch && valid();
+}
+
+int32_t ListItem::index() const {
+    data_->row(ref_);
+    return data_->positionOfSlot(ref_.slot) + 1;
+}
+
+Text ListItem::text() const { return data_->row(ref_).text.text(); }
+void ListItem::setText(TextView text) {
+    data_->row(ref_);
+    data_->setRowText(ref_.slot, text);
+}
+Text ListItem::key() const { return data_->row(ref_).key.text(); }
+void ListItem::setKey(TextView key) {
+    data_->row(ref_);
+    data_->setRowKey(ref_.slot, key);
+}
+Variant ListItem::tag() const {
+    const auto& r = data_->row(ref_);
+    return detail::ListData::tagOf(r.text, r.bits, r.extra ? &r.extra->tag : nullptr);
+}
+void ListItem::setTag(Variant tag) {
+    data_->row(ref_);
+    data_->setRowTag(ref_.slot, std::move(tag));
+}
+Text ListItem::smallIcon() const {
+    const auto& r = data_->row(ref_);
+    return r.extra ? r.extra->smallIcon.text() : Text();
+}
+void ListItem::setSmallIcon(TextView key) {
+    data_->row(ref_);
+    data_->setRowSmallIcon(ref_.slot, key);
+}
+bool ListItem::selected() const { return (data_->row(ref_).bits & detail::kBitSelected) != 0; }
+void ListItem::setSelected(bool on) {
+    data_->row(ref_);
+    data_->setSelected(ref_.slot, on);
+}
+Text ListItem::toolTipText() const {
+    const auto& r = data_->row(ref_);
+    return r.extra ? r.extra->toolTip.text() : Text();
+}
+void ListItem::setToolTipText(TextView text) {
+    data_->row(ref_);
+    data_->setRowToolTip(ref_.slot, text);
+}
+bool ListItem::checked() const { return (data_->row(ref_).bits & detail::kBitChecked) != 0; }
+void ListItem::setChecked(bool on) {
+    data_->row(ref_);
+    data_->setRowFlag(ref_.slot, detail::kBitChecked, on);
+}
+bool ListItem::bold() const { return (data_->row(ref_).bits & detail::kBitBold) != 0; }
+void ListItem::setBold(bool on) {
+    data_->row(ref_);
+    data_->setRowFlag(ref_.slot, detail::kBitBold, on);
+}
+bool ListItem::ghosted() const { return (data_->row(ref_).bits & detail::kBitGhosted) != 0; }
+void ListItem::setGhosted(bool on) {
+    data_->row(ref_);
+    data_->setRowFlag(ref_.slot, detail::kBitGhosted, on);
+}
+OleColor ListItem::foreColor() const { return data_->row(ref_).foreColor; }
+void ListItem::setForeColor(OleColor color) {
+    data_->row(ref_);
+    data_->setRowForeColor(ref_.slot, color);
+}
+bool ListItem::ensureVisible() {
+    data_->row(ref_);
+    data_->ensureVisible(ref_.slot);
+    return true;
+}
+std::shared_ptr<ListSubItems> ListItem::listSubItems() const {
+    data_->row(ref_);
+    return std::make_shared<ListSubItems>(data_, ref_);
+}
+Text ListItem::subItem(int32_t n) const {
+    const auto& r = data_->row(ref_);
+    if (n < 1) detail::ListData::fail(lverr::kIndexOutOfBounds, u"Cell index " + decimalText(n) + u" is out of bounds");
+    if (static_cast<size_t>(n) > r.cells.size()) return {};
+    return r.cells[static_cast<size_t>(n - 1)].text.text();
+}
+void ListItem::setSubItem(int32_t n, TextView text) {
+    data_->row(ref_);
+    data_->setSubItemText(ref_.slot, n, text);
+}
+
+const DispatchTable& ListItem::dispatchTable() const {
+    using T = ListItem;
+    static const DispatchTable table(
+        u"IListItem",
+        {getter<T>(u"Text", kDispidValue, [](T& s) -> Variant { return s.text(); }),
+         putter<T>(u"Text", kDispidValue, [](T& s, const Variant& v) { s.setText(textArg(v)); }),
+         getter<T>(u"Key", 1, [](T& s) -> Variant { return s.key(); }),
+         putter<T>(u"Key", 1, [](T& s, const Variant& v) { s.setKey(textArg(v)); }),
+         getter<T>(u"Tag", 2, [](T& s) -> Variant { return s.tag(); }),
+         putter<T>(u"Tag", 2, [](T& s, const Variant& v) { s.setTag(v); },
+                   InvokeKind::Let | InvokeKind::Set),
+         getter<T>(u"SmallIcon", 3, [](T& s) -> Variant { return s.smallIcon(); }),
+         putter<T>(u"SmallIcon", 3, [](T& s, const Variant& v) { s.setSmallIcon(textArg(v)); }),
+         getter<T>(u"Selected", 4, [](T& s) -> Variant { return s.selected(); }),
+         putter<T>(u"Selected", 4, [](T& s, const Variant& v) { s.setSelected(toBool(v)); }),
+         getter<T>(u"ToolTipText", 5, [](T& s) -> Variant { return s.toolTipText(); }),
+         putter<T>(u"ToolTipText", 5, [](T& s, const Variant& v) { s.setToolTipText(textArg(v)); }),
+         getter<T>(u"Checked", 6, [](T& s) -> Variant { return s.checked(); }),
+         putter<T>(u"Checked", 6, [](T& s, const Variant& v) { s.setChecked(toBool(v)); }),
+         getter<T>(u"Bold", 7, [](T& s) -> Variant { return s.bold(); }),
+         putter<T>(u"Bold", 7, [](T& s, const Variant& v) { s.setBold(toBool(v)); }),
+         getter<T>(u"Ghosted", 8, [](T& s) -> Variant { return s.ghosted(); }),
+         putter<T>(u"Ghosted", 8, [](T& s, const Variant& v) { s.setGhosted(toBool(v)); }),
+         getter<T>(u"ForeColor", 9, [](T& s) -> Variant { return oleColorToVariant(s.foreColor()); }),
+         putter<T>(u"ForeColor", 9,
+                   [](T& s, const Variant& v) { s.setForeColor(oleColorFromVariant(v)); }),
+         {u"EnsureVisible", 10, InvokeKind::Method, false,
+          [](Object& s, Args& a) -> Variant {
+              requireArgs(a, 0, 0, u"EnsureVisible");
+              return static_cast<T&>(s).ensureVisible();
+          }},
+         getter<T>(u"ListSubItems", 11, [](T& s) -> Variant { return s.listSubItems(); },
+                   InvokeKind::Get | InvokeKind::Method),
+         getter<T>(u"Index", 12, [](T& s) -> Variant { return s.index(); }),
+         {u"SubItems", 13, InvokeKind::Get | InvokeKind::Method, false,
+          [](Object& s, Args& a) -> Variant {
+              requireArgs(a, 1, 1, u"SubItems");
+              return static_cast<T&>(s).subItem(toInt32(a[0]));
+          }},
+         {u"SubItems", 13, InvokeKind::Let, false, [](Object& s, Args& a) -> Variant {
+              requireArgs(a, 2, 2, u"SubItems");
+              static_cast<T&>(s).setSubItem(toInt32(a[0]), textArg(a[1]));
+              return {};
+          }}});
+    return table;
+}
+
+// ---- ListItems ------------------------------------------------------------------------------
+
+int32_t ListItems::count() const { return data_->rowCount(); }
+
+std::shared_ptr<ListItem> ListItems::add(TextView text) { return add(std::nullopt, {}, text, {}); }
+
+std::shared_ptr<ListItem> ListItems::add(std::optional<int32_t> index, TextView key, TextView text,
+                                         TextView smallIcon) {
+    std::optional<int32_t> index0;
+    if (index) index0 = *index - 1;
+    uint32_t slot = data_->addRow(index0, key, text, smallIcon);
+    return std::make_shared<ListItem>(data_, data_->refOf(slot));
+}
+
+std::shared_ptr<ListItem> ListItems::item(const Variant& indexOrKey) const {
+    return std::make_shared<ListItem>(data_, data_->refOf(data_->slotOf(indexOrKey)));
+}
+
+std::shared_ptr<ListItem> ListItems::item(int32_t index) const {
+    return std::make_shared<ListItem>(data_, data_->refOf(data_->slotOfIndex(index)));
+}
+
+std::shared_ptr<ListItem> ListItems::itemByKey(TextView key) const { return item(Variant(key)); }
+
+std::shared_ptr<ListItem> ListItems::find(TextView key) const {
+    uint32_t s = data_->slotOfKey(key);
+    if (s == detail::kNoSlot) return nullptr;
+    return std::make_shared<ListItem>(data_, data_->refOf(s));
+}
+
+void ListItems::remove(const Variant& indexOrKey) { data_->removeRow(data_->slotOf(indexOrKey)); }
+
+void ListItems::clear() { data_->clearRows(); }
+
+std::shared_ptr<Enumerator> ListItems::newEnum() const {
+    std::vector<Variant> v;
+    v.reserve(data_->order.size());
+    for (uint32_t s : data_->order) v.emplace_back(std::make_shared<ListItem>(data_, data_->refOf(s)));
+    return std::make_shared<Enumerator>(std::move(v));
+}
+
+const DispatchTable& ListItems::dispatchTable() const {
+    using T = ListItems;
+    static const DispatchTable table(
+        u"IListItems",
+        {{u"Item", kDispidValue, InvokeKind::Method | InvokeKind::Get, false,
+          [](Object& s, Args& a) -> Variant {
+              requireArgs(a, 1, 1, u"Item");
+              return static_cast<T&>(s).item(a[0]);
+          }},
+         getter<T>(u"Count", 1, [](T& s) -> Variant { return s.count(); },
+                   InvokeKind::Get | InvokeKind::Method),
+         // Add([Index], [Key], [Text], [Icon], [SmallIcon]); large icons are not kept, so Icon
+         // must be left out.
+         {u"Add", 2, InvokeKind::Method, false,
+          [](Object& s, Args& a) -> Variant {
+              requireArgs(a, 0, 5, u"Add");
+              auto arg = [&](size_t i) -> Variant { return i < a.size() ? a[i] : Variant(); };
+              std::optional<int32_t> index;
+              if (!arg(0).isEmpty()) index = toInt32(arg(0));
+              if (!arg(3).isEmpty() && !textArg(arg(3)).empty())
+                  detail::ListData::fail(lverr::kBadPropertyValue,
+                                         u"Icon refused: the list view has no Icons image list");
+              return static_cast<T&>(s).add(index, textArg(arg(1)), textArg(arg(2)), textArg(arg(4)));
+          }},
+         {u"Remove", 3, InvokeKind::Method, false,
+          [](Object& s, Args& a) -> Variant {
+              requireArgs(a, 1, 1, u"Remove");
+              static_cast<T&>(s).remove(a[0]);
+              return {};
+          }},
+         {u"Clear", 4, InvokeKind::Method, false,
+          [](Object& s, Args& a) -> Variant {
+              requireArgs(a, 0, 0, u"Clear");
+              static_cast<T&>(s).clear();
+              return {};
+          }},
+         {u"_NewEnum", kDispidNewEnum, InvokeKind::Method | InvokeKind::Get, true,
+          [](Object& s, Args&) -> Variant { return static_cast<T&>(s).newEnum(); }}});
+    return table;
+}
+
+}  // namespace zt

@@ -1,0 +1,259 @@
+#include "platform/listview/ListView.h"
+
+#include <algorithm>
+
+#include "platform/listview/ColumnHeaders.h"
+#include "platform/listview/ImageList.h"
+#include "platform/listview/ListItems.h"
+#include "platform/listview/ListViewDump.h"
+#include "platform/listview/ListViewErrors.h"
+#include "platform/listview/ListViewInput.h"
+#include "platform/listview/ListViewObserver.h"
+#include "platform/listview/detail/Dispatch.h"
+#include "platform/listview/detail/ListData.h"
+
+namespace zt {
+
+using detail::getter;
+using detail::kNoSlot;
+using detail::putter;
+
+ListView::ListView()
+    : data_(std::make_shared<detail::ListData>()),
+      items_(std::make_shared<ListItems>(data_)),
+      headers_(std::make_shared<ColumnHeaders>(data_)),
+      input_(std::make_unique<ListViewInput>(*this)) {}
+
+ListView::~ListView() {
+    // Handles may keep the state alive; observers must not hear from it any more.
+    data_->observers.clear();
+}
+
+bool ListView::hideSelection() const { return data_->hideSelection; }
+void ListView::setHideSelection(bool on) {
+    if (data_->hideSelection == on) return;
+    data_->hideSelection = on;
+    data_->notify([](ListViewObserver& o) { o.propertiesChanged(); });
+}
+bool ListView::multiSelect() const { return data_->multiSelect; }
+void ListView::setMultiSelect(bool on) { data_->setMultiSelect(on); }
+
+std::shared_ptr<ListItem> ListView::selectedItem() const {
+    uint32_t s = data_->selectedSlot();
+    if (s == kNoSlot) return nullptr;
+    return std::make_shared<ListItem>(data_, data_->refOf(s));
+}
+
+void ListView::setSelectedItem(const std::shared_ptr<ListItem>& item) {
+    if (!item) {
+        data_->selectOnly(kNoSlot);
+        data_->setCurrent(kNoSlot);
+        data_->setAnchor(kNoSlot);
+        return;
+    }
+    if (item->data() != data_) raise(lverr::kInvalidCall, u"The item belongs to another list view");
+    data_->row(item->ref());
+    uint32_t slot = item->ref().slot;
+    if (data_->multiSelect) {
+        data_->setSelected(slot, true);
+        data_->setCurrent(slot);
+        data_->setAnchor(slot);
+    } else {
+        data_->setSelected(slot, true);  // single-select: makes it current as well
+    }
+    data_->notify([](ListViewObserver& o) { o.selectionChanged(); });
+}
+
+std::shared_ptr<ImageList> ListView::smallIcons() const { return data_->smallIcons; }
+void ListView::setSmallIcons(std::shared_ptr<ImageList> images) {
+    data_->smallIcons = std::move(images);
+    data_->notify([](ListViewObserver& o) { o.propertiesChanged(); });
+}
+std::shared_ptr<ImageList> ListView::columnHeaderIcons() const { return data_->headerIcons; }
+void ListView::setColumnHeaderIcons(std::shared_ptr<ImageList> images) {
+    data_->headerIcons = std::move(images);
+    if (!data_->headerIcons) {
+        for (auto& h : data_->headers) {
+            if (h.icon.empty()) continue;
+            h.icon.clear();
+            data_->headerChanged(h.id);
+        }
+    }
+    data_->notify([](ListViewObserver& o) { o.propertiesChanged(); });
+}
+
+bool ListView::sorted() const { return data_->sorted; }
+void ListView::setSorted(bool on) { data_->setSorted(on); }
+int32_t ListView::sortKey() const { return data_->sortKey; }
+void ListView::setSortKey(int32_t column) { data_->setSortKey(column); }
+int32_t ListView::sortOrder() const { return data_->sortOrder; }
+void ListView::setSortOrder(int32_t order) { data_->setSortOrder(order); }
+
+int32_t ListView::view() const { return data_->view; }
+void ListView::setView(int32_t view) {
+    if (view < 0 || view > 3) raise(lverr::kBadPropertyValue, u"View must be 0, 1, 2 or 3");
+    if (data_->view == view) return;
+    data_->view = view;
+    data_->notify([](ListViewObserver& o) { o.propertiesChanged(); });
+}
+bool ListView::checkboxes() const { return data_->checkboxes; }
+void ListView::setCheckboxes(bool on) {
+    if (data_->checkboxes == on) return;
+    data_->checkboxes = on;
+    data_->notify([](ListViewObserver& o) { o.propertiesChanged(); });
+}
+
+void ListView::refresh() {
+    ++data_->refreshCount;
+    data_->notify([](ListViewObserver& o) { o.refreshRequested(); });
+}
+int32_t ListView::refreshCount() const { return data_->refreshCount; }
+
+void ListView::addObserver(ListViewObserver* observer) {
+    if (observer && std::find(data_->observers.begin(), data_->observers.end(), observer) ==
+                        data_->observers.end())
+        data_->observers.push_back(observer);
+}
+void ListView::removeObserver(ListViewObserver* observer) {
+    auto& v = data_->observers;
+    v.erase(std::remove(v.begin(), v.end(), observer), v.end());
+}
+
+ListView::BulkUpdate::BulkUpdate(ListView& view) : data_(view.data_) { data_->beginBulk(); }
+ListView::BulkUpdate::~BulkUpdate() { data_->endBulk(); }
+
+// ---- reading for renderers --------------------------------------------------------------------
+
+namespace {
+const detail::Row* rowAt(const detail::ListData& d, int32_t row) {
+    if (row < 0 || row >= d.rowCount()) return nullptr;
+    return &d.slots[d.slotAt(row)];
+}
+const detail::Cell* cellAt(const detail::ListData& d, int32_t row, int32_t cell) {
+    const detail::Row* r = rowAt(d, row);
+    if (!r || cell < 1 || static_cast<size_t>(cell) > r->cells.size()) return nullptr;
+    return &r->cells[static_cast<size_t>(cell - 1)];
+}
+}  // namespace
+
+int32_t ListView::rowCount() const { return data_->rowCount(); }
+Text ListView::rowText(int32_t row) const {
+    auto* r = rowAt(*data_, row);
+    return r ? r->text.text() : Text();
+}
+Text ListView::rowKey(int32_t row) const {
+    auto* r = rowAt(*data_, row);
+    return r ? r->key.text() : Text();
+}
+Text ListView::rowSmallIcon(int32_t row) const {
+    auto* r = rowAt(*data_, row);
+    return r && r->extra ? r->extra->smallIcon.text() : Text();
+}
+Text ListView::rowToolTip(int32_t row) const {
+    auto* r = rowAt(*data_, row);
+    return r && r->extra ? r->extra->toolTip.text() : Text();
+}
+RowFlags ListView::rowFlags(int32_t row) const {
+    auto* r = rowAt(*data_, row);
+    if (!r) return {};
+    return RowFlags{(r->bits & detail::kBitSelected) != 0, (r->bits & detail::kBitChecked) != 0,
+                    (r->bits & detail::kBitBold) != 0, (r->bits & detail::kBitGhosted) != 0};
+}
+OleColor ListView::rowForeColor(int32_t row) const {
+    auto* r = rowAt(*data_, row);
+    return r ? r->foreColor : kColorWindowText;
+}
+int32_t ListView::cellCount(int32_t row) const {
+    auto* r = rowAt(*data_, row);
+    return r ? static_cast<int32_t>(r->cells.size()) : 0;
+}
+Text ListView::cellText(int32_t row, int32_t cell) const {
+    auto* c = cellAt(*data_, row, cell);
+    return c ? c->text.text() : Text();
+}
+Text ListView::cellReportIcon(int32_t row, int32_t cell) const {
+    auto* c = cellAt(*data_, row, cell);
+    return c && c->extra ? c->extra->reportIcon.text() : Text();
+}
+bool ListView::cellBold(int32_t row, int32_t cell) const {
+    auto* c = cellAt(*data_, row, cell);
+    return c && (c->bits & detail::kBitBold) != 0;
+}
+OleColor ListView::cellForeColor(int32_t row, int32_t cell) const {
+    auto* c = cellAt(*data_, row, cell);
+    return c ? c->foreColor : kColorWindowText;
+}
+int32_t ListView::currentRow() const {
+    uint32_t s = data_->currentSlot();
+    return s == kNoSlot ? -1 : data_->positionOfSlot(s);
+}
+std::shared_ptr<ListItem> ListView::itemAt(int32_t row) const {
+    if (row < 0 || row >= data_->rowCount())
+        raise(lverr::kIndexOutOfBounds, u"Row " + decimalText(row) + u" is out of bounds");
+    return std::make_shared<ListItem>(data_, data_->refOf(data_->slotAt(row)));
+}
+
+Text ListView::dump() const { return dumpListView(*this); }
+
+// ---- dispatch ---------------------------------------------------------------------------------
+
+const DispatchTable& ListView::dispatchTable() const {
+    using T = ListView;
+    using namespace lvdispid;
+    auto imageArg = [](const Variant& v) { return objectArg<ImageList>(v); };
+    static const DispatchTable table(
+        u"IListView",
+        {getter<T>(u"ColumnHeaders", kColumnHeaders, [](T& s) -> Variant { return s.columnHeaders(); },
+                   InvokeKind::Get | InvokeKind::Method),
+         getter<T>(u"HideSelection", kHideSelection, [](T& s) -> Variant { return s.hideSelection(); }),
+         putter<T>(u"HideSelection", kHideSelection,
+                   [](T& s, const Variant& v) { s.setHideSelection(toBool(v)); }),
+         getter<T>(u"ListItems", kListItems, [](T& s) -> Variant { return s.listItems(); },
+                   InvokeKind::Get | InvokeKind::Method),
+         getter<T>(u"MultiSelect", kMultiSelect, [](T& s) -> Variant { return s.multiSelect(); }),
+         putter<T>(u"MultiSelect", kMultiSelect,
+                   [](T& s, const Variant& v) { s.setMultiSelect(toBool(v)); }),
+         getter<T>(u"SelectedItem", kSelectedItem, [](T& s) -> Variant {
+             auto item = s.selectedItem();
+             return item ? Variant(item) : Variant::nothing();
+         }),
+         putter<T>(u"SelectedItem", kSelectedItem,
+                   [](T& s, const Variant& v) { s.setSelectedItem(objectArg<ListItem>(v)); },
+                   InvokeKind::Set | InvokeKind::Let),
+         getter<T>(u"SmallIcons", kSmallIcons, [](T& s) -> Variant {
+             auto il = s.smallIcons();
+             return il ? Variant(il) : Variant::nothing();
+         }),
+         putter<T>(u"SmallIcons", kSmallIcons,
+                   [imageArg](T& s, const Variant& v) { s.setSmallIcons(imageArg(v)); },
+                   InvokeKind::Set),
+         getter<T>(u"Sorted", kSorted, [](T& s) -> Variant { return s.sorted(); }),
+         putter<T>(u"Sorted", kSorted, [](T& s, const Variant& v) { s.setSorted(toBool(v)); }),
+         getter<T>(u"SortKey", kSortKey, [](T& s) -> Variant { return static_cast<int16_t>(s.sortKey()); }),
+         putter<T>(u"SortKey", kSortKey, [](T& s, const Variant& v) { s.setSortKey(toInt32(v)); }),
+         getter<T>(u"SortOrder", kSortOrder, [](T& s) -> Variant { return s.sortOrder(); }),
+         putter<T>(u"SortOrder", kSortOrder, [](T& s, const Variant& v) { s.setSortOrder(toInt32(v)); }),
+         getter<T>(u"View", kView, [](T& s) -> Variant { return s.view(); }),
+         putter<T>(u"View", kView, [](T& s, const Variant& v) { s.setView(toInt32(v)); }),
+         {u"Refresh", kRefresh, InvokeKind::Method, false,
+          [](Object& s, Args& a) -> Variant {
+              requireArgs(a, 0, 0, u"Refresh");
+              static_cast<T&>(s).refresh();
+              return {};
+          }},
+         getter<T>(u"Checkboxes", kCheckboxes, [](T& s) -> Variant { return s.checkboxes(); }),
+         putter<T>(u"Checkboxes", kCheckboxes,
+                   [](T& s, const Variant& v) { s.setCheckboxes(toBool(v)); }),
+         getter<T>(u"ColumnHeaderIcons", kColumnHeaderIcons, [](T& s) -> Variant {
+             auto il = s.columnHeaderIcons();
+             return il ? Variant(il) : Variant::nothing();
+         }),
+         putter<T>(u"ColumnHeaderIcons", kColumnHeaderIcons,
+                   [imageArg](T& s, const Variant& v) { s.setColumnHeaderIcons(imageArg(v)); },
+                   InvokeKind::Set),
+         getter<T>(u"Name", kName, [](T& s) -> Variant { return s.name(); }),
+         putter<T>(u"Name", kName, [](T& s, const Variant& v) { s.setName(detail::textArg(v)); })});
+    return table;
+}
+
+}  // namespace zt

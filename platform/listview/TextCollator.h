@@ -1,0 +1,32 @@
+#pragma once
+// The collation of the list view's own text sort: ICU's root collation at secondary strength, so
+// letter case is ignored and accents are not ("a" = "A" < "á" < "b"); digits compare as text
+// ("10" < "2" < "9"). One collator is shared by the whole process; it is not thread-safe, which
+// matches the single user-interface thread everything here runs on.
+
+#include <string>
+
+#include "platform/automation/Text.h"
+
+namespace zt {
+
+class TextCollator {
+public:
+    static TextCollator& instance();
+
+    // Negative, zero or positive as a sorts before, with or after b.
+    int compare(TextView a, TextView b) const;
+    // A byte string whose plain comparison orders as compare() does; for sorting many texts.
+    std::string sortKey(TextView s) const;
+
+    TextCollator(const TextCollator&) = delete;
+    TextCollator& operator=(const TextCollator&) = delete;
+    ~TextCollator();
+
+private:
+    TextCollator();
+    struct Impl;
+    Impl* impl_;
+};
+
+}  // namespace zt

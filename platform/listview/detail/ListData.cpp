@@ -1,0 +1,631 @@
+#include "platform/listview/detail/ListData.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <numeric>
+
+#include "platform/automation/Conversions.h"
+#include "platform/listview/ImageList.h"
+#include "platform/listview/ListViewErrors.h"
+#include "platform/listview/ListViewObserver.h"
+#include "platform/listview/TextCollator.h"
+
+namespace zt::detail {
+
+void ListData::fail(int32_t number, Text description) {
+    raiseError(number, kListViewSource, std::move(description));
+}
+
+// ---- rows -----------------------------------------------------------------------------------
+
+Row* ListData::find(const RowRef& ref) {
+    if (ref.epoch != epoch || ref.slot >= slots.size()) return nullptr;
+    Row& r = slots[ref.slot];
+    if (!(r.bits & kBitLive) || r.generation != ref.generation) return nullptr;
+    return &r;
+}
+
+const Row* ListData::find(const RowRef& ref) const { return const_cast<ListData*>(this)->find(ref); }
+
+Row& ListData::row(const RowRef& ref) {
+    Row* r = find(ref);
+    if (!r) fail(lverr::kHandleGone, u"The row of this item was removed from the list");
+    return *r;
+}
+
+const Row& ListData::row(const RowRef& ref) const { return const_cast<ListData*>(this)->row(ref); }
+
+uint32_t ListData::slotOfIndex(int32_t index1) const {
+    if (index1 < 1 || index1 > rowCount())
+        fail(lverr::kIndexOutOfBounds, u"Row index " + decimalText(index1) + u" is out of bounds");
+    return order[static_cast<size_t>(index1 - 1)];
+}
+
+uint32_t ListData::slotOfKey(TextView key) const {
+    if (key.empty()) return kNoSlot;
+    return keys.find(key, [this](uint32_t s) { return slots[s].key.view(); });
+}
+
+static int32_t wholeIndex(const Variant& v) {
+    double d = toDouble(v);
+    double r = std::nearbyint(d);
+    if (!(r >= -2147483648.0 && r <= 2147483647.0)) return -1;
+    return static_cast<int32_t>(r);
+}
+
+uint32_t ListData::slotOf(const Variant& indexOrKey) const {
+    if (indexOrKey.isText()) {
+        uint32_t s = slotOfKey(indexOrKey.text());
+        if (s == kNoSlot)
+            fail(lverr::kKeyNotFound, u"No row has the key \"" + indexOrKey.text() + u"\"");
+        return s;
+    }
+    if (indexOrKey.isNull() || indexOrKey.isObject() || indexOrKey.isEmpty())
+        fail(lverr::kBadIndex, u"A row index must be a number or a key");
+    return slotOfIndex(wholeIndex(indexOrKey));
+}
+
+void ListData::insertOrder(int32_t pos, uint32_t slot) {
+    order.insert(order.begin() + pos, slot);
+    for (size_t i = static_cast<size_t>(pos); i < order.size(); ++i)
+        position[order[i]] = static_cast<uint32_t>(i);
+}
+
+void ListData::eraseOrder(int32_t pos) {
+    order.erase(order.begin() + pos);
+    for (size_t i = static_cast<size_t>(pos); i < order.size(); ++i)
+        position[order[i]] = static_cast<uint32_t>(i);
+}
+
+uint32_t ListData::addRow(std::optional<int32_t> index0, TextView key, TextView text,
+                          TextView smallIconKey) {
+    if (!sorted && index0 && (*index0 < 0 || *index0 > rowCount()))
+        fail(lverr::kIndexOutOfBounds, u"Row index " + decimalText(*index0 + 1) + u" is out of bounds");
+    if (!key.empty() && slotOfKey(key) != kNoSlot)
+        fail(lverr::kKeyNotUnique, u"The key \"" + Text(key) + u"\" is already used by a row");
+    checkPictureKey(smallIconKey, smallIcons, u"SmallIcons");
+
+    int32_t pos = sorted ? sortedInsertPos(sortKey == 0 ? text : TextView(), -1)
+                         : (index0 ? *index0 : rowCount());
+    uint32_t slot;
+    if (!freeSlots.empty()) {
+        slot = freeSlots.back();
+        freeSlots.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(slots.size());
+        slots.emplace_back();
+        position.push_back(0);
+    }
+    Row& r = slots[slot];
+    r.text.assign(text);
+    r.key.assign(key);
+    r.bits = kBitLive;
+    r.foreColor = kColorWindowText;
+    if (!smallIconKey.empty()) {
+        r.extra = std::make_unique<RowExtra>();
+        r.extra->smallIcon.assign(smallIconKey);
+    }
+    if (!key.empty()) keys.insert(key, slot);
+
+    notify([&](ListViewObserver& o) { o.rowsAboutToBeInserted(pos, pos); });
+    if (pos == rowCount()) {
+        order.push_back(slot);
+        position[slot] = static_cast<uint32_t>(pos);
+    } else {
+        insertOrder(pos, slot);
+    }
+    notify([&](ListViewObserver& o) { o.rowsInserted(pos, pos); });
+    return slot;
+}
+
+void ListData::removeRow(uint32_t slot) {
+    int32_t pos = positionOfSlot(slot);
+    notify([&](ListViewObserver& o) { o.rowsAboutToBeRemoved(pos, pos); });
+    Row& r = slots[slot];
+    bool wasSelected = (r.bits & kBitSelected) != 0;
+    if (!r.key.empty()) keys.erase(r.key.view(), slot);
+    if (wasSelected) --selectedCount;
+    eraseOrder(pos);
+    uint32_t gen = r.generation + 1;
+    r = Row{};
+    r.generation = gen;
+    freeSlots.push_back(slot);
+    if (current_.slot == slot) current_ = RowRef{kNoSlot, 0, 0};
+    if (anchor_.slot == slot) anchor_ = RowRef{kNoSlot, 0, 0};
+    notify([&](ListViewObserver& o) { o.rowsRemoved(pos, pos); });
+    if (wasSelected) notify([](ListViewObserver& o) { o.selectionChanged(); });
+}
+
+void ListData::clearRows() {
+    notify([](ListViewObserver& o) { o.beginReset(); });
+    ++epoch;
+    std::vector<Row>().swap(slots);
+    std::vector<uint32_t>().swap(freeSlots);
+    std::vector<uint32_t>().swap(order);
+    std::vector<uint32_t>().swap(position);
+    keys.clear();
+    selectedCount = 0;
+    current_ = anchor_ = RowRef{kNoSlot, 0, 0};
+    notify([](ListViewObserver& o) { o.endReset(); });
+}
+
+void ListData::notifyRowChanged(uint32_t slot) {
+    if (bulkDepth != 0) return;
+    int32_t pos = positionOfSlot(slot);
+    notify([&](ListViewObserver& o) { o.rowChanged(pos); });
+}
+
+Variant ListData::tagOf(const SmallText& text, uint16_t bits, const Variant* stored) {
+    if (bits & kBitTagSame) return Variant(text.text());
+    if ((bits & kBitTagStored) && stored) return *stored;
+    return Variant();
+}
+
+void ListData::trimExtra(Row& r) {
+    if (r.extra && r.extra->toolTip.empty() && r.extra->smallIcon.empty() &&
+        !(r.bits & kBitTagStored))
+        r.extra.reset();
+}
+
+// Keeps a Tag shared with the text intact when the text changes: the Tag gets its own copy.
+template <class Thing, class Extra>
+static void detachTag(Thing& t, std::unique_ptr<Extra>& extra) {
+    if (!(t.bits & kBitTagSame)) return;
+    if (!extra) extra = std::make_unique<Extra>();
+    extra->tag = Variant(t.text.text());
+    t.bits = static_cast<uint16_t>((t.bits & ~kBitTagSame) | kBitTagStored);
+}
+
+template <class Thing, class Extra>
+static void storeTag(Thing& t, std::unique_ptr<Extra>& extra, Variant tag) {
+    t.bits = static_cast<uint16_t>(t.bits & ~(kBitTagSame | kBitTagStored));
+    if (extra) extra->tag = Variant();
+    if (tag.isEmpty()) return;
+    if (tag.isText() && t.text == tag.text()) {
+        t.bits |= kBitTagSame;
+        return;
+    }
+    if (!extra) extra = std::make_unique<Extra>();
+    extra->tag = std::move(tag);
+    t.bits |= kBitTagStored;
+}
+
+void ListData::setRowText(uint32_t slot, TextView text) {
+    Row& r = slots[slot];
+    if (r.text == text) return;
+    detachTag(r, r.extra);
+    r.text.assign(text);
+    if (sorted && sortKey == 0) relocate(slot);
+    notifyRowChanged(slot);
+}
+
+void ListData::setRowKey(uint32_t slot, TextView key) {
+    Row& r = slots[slot];
+    if (r.key == key) return;
+    if (!key.empty() && slotOfKey(key) != kNoSlot)
+        fail(lverr::kKeyNotUnique, u"The key \"" + Text(key) + u"\" is already used by a row");
+    if (!r.key.empty()) keys.erase(r.key.view(), slot);
+    r.key.assign(key);
+    if (!key.empty()) keys.insert(key, slot);
+    notifyRowChanged(slot);
+}
+
+void ListData::setRowTag(uint32_t slot, Variant tag) {
+    Row& r = slots[slot];
+    storeTag(r, r.extra, std::move(tag));
+    trimExtra(r);
+}
+
+void ListData::setRowSmallIcon(uint32_t slot, TextView key) {
+    checkPictureKey(key, smallIcons, u"SmallIcons");
+    Row& r = slots[slot];
+    if (!r.extra) {
+        if (key.empty()) return;
+        r.extra = std::make_unique<RowExtra>();
+    }
+    r.extra->smallIcon.assign(key);
+    trimExtra(r);
+    notifyRowChanged(slot);
+}
+
+void ListData::setRowToolTip(uint32_t slot, TextView text) {
+    Row& r = slots[slot];
+    if (!r.extra) {
+        if (text.empty()) return;
+        r.extra = std::make_unique<RowExtra>();
+    }
+    r.extra->toolTip.assign(text);
+    trimExtra(r);
+    notifyRowChanged(slot);
+}
+
+void ListData::setRowFlag(uint32_t slot, uint16_t bit, bool on) {
+    assert(bit != kBitSelected && "selection goes through setSelected");
+    Row& r = slots[slot];
+    uint16_t bits = on ? (r.bits | bit) : (r.bits & ~bit);
+    if (bits == r.bits) return;
+    r.bits = bits;
+    notifyRowChanged(slot);
+}
+
+void ListData::setRowForeColor(uint32_t slot, OleColor color) {
+    if (!isValidOleColor(color)) fail(lverr::kBadPropertyValue, u"Invalid colour value");
+    slots[slot].foreColor = color;
+    notifyRowChanged(slot);
+}
+
+void ListData::ensureVisible(uint32_t slot) {
+    int32_t pos = positionOfSlot(slot);
+    notify([&](ListViewObserver& o) { o.ensureVisibleRequested(pos); });
+}
+
+// ---- cells ----------------------------------------------------------------------------------
+
+uint32_t ListData::addCell(uint32_t slot, TextView text) {
+    Row& r = slots[slot];
+    if (r.cells.size() >= 0xFFFF) fail(lverr::kInvalidCall, u"A row holds at most 65535 cells");
+    r.cells.emplace_back();
+    r.cells.back().text.assign(text);
+    auto n = static_cast<uint32_t>(r.cells.size());
+    if (sorted && sortKey == static_cast<int32_t>(n) && !text.empty()) relocate(slot);
+    notifyRowChanged(slot);
+    return n;
+}
+
+Cell& ListData::cell(uint32_t slot, int32_t index1) {
+    Row& r = slots[slot];
+    if (index1 < 1 || static_cast<size_t>(index1) > r.cells.size())
+        fail(lverr::kHandleGone, u"The row has no cell " + decimalText(index1));
+    return r.cells[static_cast<size_t>(index1 - 1)];
+}
+
+void ListData::setCellText(uint32_t slot, int32_t index1, TextView text) {
+    Cell& c = cell(slot, index1);
+    if (c.text == text) return;
+    detachTag(c, c.extra);
+    c.text.assign(text);
+    if (sorted && sortKey == index1) relocate(slot);
+    notifyRowChanged(slot);
+}
+
+void ListData::setCellTag(uint32_t slot, int32_t index1, Variant tag) {
+    Cell& c = cell(slot, index1);
+    storeTag(c, c.extra, std::move(tag));
+    if (c.extra && c.extra->reportIcon.empty() && !(c.bits & kBitTagStored)) c.extra.reset();
+}
+
+void ListData::setCellReportIcon(uint32_t slot, int32_t index1, TextView key) {
+    Cell& c = cell(slot, index1);
+    checkPictureKey(key, smallIcons, u"SmallIcons");
+    if (!c.extra) {
+        if (key.empty()) return;
+        c.extra = std::make_unique<CellExtra>();
+    }
+    c.extra->reportIcon.assign(key);
+    if (c.extra->reportIcon.empty() && !(c.bits & kBitTagStored)) c.extra.reset();
+    notifyRowChanged(slot);
+}
+
+void ListData::setCellBold(uint32_t slot, int32_t index1, bool on) {
+    Cell& c = cell(slot, index1);
+    uint16_t bits = on ? (c.bits | kBitBold) : (c.bits & ~kBitBold);
+    if (bits == c.bits) return;
+    c.bits = bits;
+    notifyRowChanged(slot);
+}
+
+void ListData::setCellForeColor(uint32_t slot, int32_t index1, OleColor color) {
+    Cell& c = cell(slot, index1);
+    if (!isValidOleColor(color)) fail(lverr::kBadPropertyValue, u"Invalid colour value");
+    c.foreColor = color;
+    notifyRowChanged(slot);
+}
+
+void ListData::setSubItemText(uint32_t slot, int32_t index1, TextView text) {
+    if (index1 < 1) fail(lverr::kIndexOutOfBounds, u"Cell index " + decimalText(index1) + u" is out of bounds");
+    if (index1 > 0xFFFF) fail(lverr::kInvalidCall, u"A row holds at most 65535 cells");
+    Row& r = slots[slot];
+    while (r.cells.size() < static_cast<size_t>(index1)) r.cells.emplace_back();
+    setCellText(slot, index1, text);
+}
+
+// ---- selection --------------------------------------------------------------------------------
+
+uint32_t ListData::currentSlot() const {
+    return find(current_) ? current_.slot : kNoSlot;
+}
+uint32_t ListData::anchorSlot() const { return find(anchor_) ? anchor_.slot : kNoSlot; }
+void ListData::setCurrent(uint32_t slot) {
+    current_ = slot == kNoSlot ? RowRef{kNoSlot, 0, 0} : refOf(slot);
+}
+void ListData::setAnchor(uint32_t slot) {
+    anchor_ = slot == kNoSlot ? RowRef{kNoSlot, 0, 0} : refOf(slot);
+}
+
+void ListData::setSelected(uint32_t slot, bool on) {
+    if (on && !multiSelect) {
+        selectOnly(slot);
+        setCurrent(slot);
+        setAnchor(slot);
+        return;
+    }
+    Row& r = slots[slot];
+    if (((r.bits & kBitSelected) != 0) == on) return;
+    if (on) {
+        r.bits |= kBitSelected;
+        ++selectedCount;
+    } else {
+        r.bits &= static_cast<uint16_t>(~kBitSelected);
+        --selectedCount;
+    }
+    notifyRowChanged(slot);
+    notify([](ListViewObserver& o) { o.selectionChanged(); });
+}
+
+void ListData::selectOnly(uint32_t keep) {
+    bool changed = false;
+    if (selectedCount > (keep != kNoSlot && isSelected(keep) ? 1u : 0u)) {
+        for (uint32_t s : order) {
+            Row& r = slots[s];
+            if (s != keep && (r.bits & kBitSelected)) {
+                r.bits &= static_cast<uint16_t>(~kBitSelected);
+                --selectedCount;
+                changed = true;
+                notifyRowChanged(s);
+            }
+        }
+    }
+    if (keep != kNoSlot && !isSelected(keep)) {
+        slots[keep].bits |= kBitSelected;
+        ++selectedCount;
+        changed = true;
+        notifyRowChanged(keep);
+    }
+    if (changed) notify([](ListViewObserver& o) { o.selectionChanged(); });
+}
+
+void ListData::selectRange(int32_t fromPos, int32_t toPos, bool keepOthers) {
+    if (fromPos > toPos) std::swap(fromPos, toPos);
+    bool changed = false;
+    for (int32_t p = 0; p < rowCount(); ++p) {
+        uint32_t s = order[static_cast<size_t>(p)];
+        Row& r = slots[s];
+        bool inRange = p >= fromPos && p <= toPos;
+        bool want = inRange || (keepOthers && (r.bits & kBitSelected));
+        if (want == ((r.bits & kBitSelected) != 0)) continue;
+        if (want) {
+            r.bits |= kBitSelected;
+            ++selectedCount;
+        } else {
+            r.bits &= static_cast<uint16_t>(~kBitSelected);
+            --selectedCount;
+        }
+        changed = true;
+        notifyRowChanged(s);
+    }
+    if (changed) notify([](ListViewObserver& o) { o.selectionChanged(); });
+}
+
+uint32_t ListData::selectedSlot() const {
+    if (selectedCount == 0) return kNoSlot;
+    uint32_t cur = currentSlot();
+    if (cur != kNoSlot && isSelected(cur)) return cur;
+    for (uint32_t s : order)
+        if (isSelected(s)) return s;
+    return kNoSlot;
+}
+
+void ListData::setMultiSelect(bool on) {
+    if (multiSelect == on) return;
+    if (!on && selectedCount > 1) selectOnly(selectedSlot());
+    multiSelect = on;
+    notify([](ListViewObserver& o) { o.propertiesChanged(); });
+}
+
+// ---- sorting ----------------------------------------------------------------------------------
+
+TextView ListData::sortTextOf(uint32_t slot) const {
+    const Row& r = slots[slot];
+    if (sortKey == 0) return r.text.view();
+    if (static_cast<size_t>(sortKey) <= r.cells.size())
+        return r.cells[static_cast<size_t>(sortKey - 1)].text.view();
+    return {};
+}
+
+int ListData::dirCompare(TextView a, TextView b) const {
+    int c = TextCollator::instance().compare(a, b);
+    return sortOrder == 1 ? -c : c;
+}
+
+int32_t ListData::sortedInsertPos(TextView text, int32_t skip) const {
+    // Virtual sequence of the rows without `skip`; first element that sorts strictly after text.
+    int32_t n = rowCount() - (skip >= 0 ? 1 : 0);
+    int32_t lo = 0, hi = n;
+    while (lo < hi) {
+        int32_t mid = lo + (hi - lo) / 2;
+        int32_t real = (skip >= 0 && mid >= skip) ? mid + 1 : mid;
+        if (dirCompare(text, sortTextOf(order[static_cast<size_t>(real)])) < 0)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+void ListData::relocate(uint32_t slot) {
+    int32_t from = positionOfSlot(slot);
+    int32_t to = sortedInsertPos(sortTextOf(slot), from);
+    if (to == from) return;
+    notify([&](ListViewObserver& o) { o.rowAboutToBeMoved(from, to); });
+    order.erase(order.begin() + from);
+    order.insert(order.begin() + to, slot);
+    for (int32_t i = std::min(from, to); i <= std::max(from, to); ++i)
+        position[order[static_cast<size_t>(i)]] = static_cast<uint32_t>(i);
+    notify([&](ListViewObserver& o) { o.rowMoved(from, to); });
+}
+
+void ListData::sortNow() {
+    notify([](ListViewObserver& o) { o.beginReset(); });
+    const TextCollator& coll = TextCollator::instance();
+    std::vector<std::string> sortKeys(order.size());
+    for (size_t i = 0; i < order.size(); ++i) sortKeys[i] = coll.sortKey(sortTextOf(order[i]));
+    std::vector<uint32_t> perm(order.size());
+    std::iota(perm.begin(), perm.end(), 0u);
+    bool desc = sortOrder == 1;
+    std::stable_sort(perm.begin(), perm.end(), [&](uint32_t a, uint32_t b) {
+        return desc ? sortKeys[b] < sortKeys[a] : sortKeys[a] < sortKeys[b];
+    });
+    std::vector<uint32_t> sortedOrder(order.size());
+    for (size_t i = 0; i < perm.size(); ++i) sortedOrder[i] = order[perm[i]];
+    order.swap(sortedOrder);
+    for (size_t i = 0; i < order.size(); ++i) position[order[i]] = static_cast<uint32_t>(i);
+    notify([](ListViewObserver& o) { o.endReset(); });
+}
+
+void ListData::setSorted(bool on) {
+    if (sorted == on) return;
+    sorted = on;
+    if (on) sortNow();
+}
+
+void ListData::setSortKey(int32_t column) {
+    if (column < 0) fail(lverr::kBadPropertyValue, u"SortKey must be 0 or a cell number");
+    if (sortKey == column) return;
+    sortKey = column;
+    if (sorted) sortNow();
+}
+
+void ListData::setSortOrder(int32_t o) {
+    if (o != 0 && o != 1) fail(lverr::kBadPropertyValue, u"SortOrder must be 0 or 1");
+    if (sortOrder == o) return;
+    sortOrder = o;
+    if (sorted) sortNow();
+}
+
+// ---- headers ----------------------------------------------------------------------------------
+
+size_t ListData::headerPosOf(const Variant& indexOrKey) const {
+    if (indexOrKey.isText()) {
+        const Text& k = indexOrKey.text();
+        if (!k.empty())
+            for (size_t i = 0; i < headers.size(); ++i)
+                if (headers[i].key == k) return i;
+        fail(lverr::kKeyNotFound, u"No column header has the key \"" + k + u"\"");
+    }
+    if (indexOrKey.isNull() || indexOrKey.isObject() || indexOrKey.isEmpty())
+        fail(lverr::kBadIndex, u"A column header index must be a number or a key");
+    int32_t i = wholeIndex(indexOrKey);
+    if (i < 1 || static_cast<size_t>(i) > headers.size())
+        fail(lverr::kIndexOutOfBounds, u"Column header index " + decimalText(i) + u" is out of bounds");
+    return static_cast<size_t>(i - 1);
+}
+
+Header* ListData::findHeader(uint64_t id) {
+    for (auto& h : headers)
+        if (h.id == id) return &h;
+    return nullptr;
+}
+
+Header& ListData::header(uint64_t id) {
+    Header* h = findHeader(id);
+    if (!h) fail(lverr::kHandleGone, u"This column header was removed");
+    return *h;
+}
+
+size_t ListData::headerPos(uint64_t id) const {
+    for (size_t i = 0; i < headers.size(); ++i)
+        if (headers[i].id == id) return i;
+    fail(lverr::kHandleGone, u"This column header was removed");
+}
+
+static void checkAlignment(int32_t a) {
+    if (a < 0 || a > 2) ListData::fail(lverr::kBadPropertyValue, u"Alignment must be 0, 1 or 2");
+}
+static void checkWidth(double w) {
+    if (!(w >= 0) || !std::isfinite(w))
+        ListData::fail(lverr::kBadPropertyValue, u"Width must not be negative");
+}
+
+uint64_t ListData::addHeader(std::optional<int32_t> index1, TextView key, TextView text,
+                             std::optional<double> width, int32_t alignment, TextView icon) {
+    if (index1 && (*index1 < 1 || static_cast<size_t>(*index1) > headers.size() + 1))
+        fail(lverr::kIndexOutOfBounds, u"Column header index " + decimalText(*index1) + u" is out of bounds");
+    if (!key.empty())
+        for (const auto& h : headers)
+            if (h.key == key)
+                fail(lverr::kKeyNotUnique, u"The key \"" + Text(key) + u"\" is already used by a column header");
+    checkAlignment(alignment);
+    if (width) checkWidth(*width);
+    checkPictureKey(icon, headerIcons, u"ColumnHeaderIcons");
+    Header h;
+    h.id = nextHeaderId++;
+    h.key = Text(key);
+    h.text = Text(text);
+    h.width = width ? *width : 1440.0;
+    h.alignment = alignment;
+    h.icon = Text(icon);
+    size_t pos = index1 ? static_cast<size_t>(*index1 - 1) : headers.size();
+    notify([](ListViewObserver& o) { o.headersAboutToBeReset(); });
+    headers.insert(headers.begin() + static_cast<std::ptrdiff_t>(pos), std::move(h));
+    notify([](ListViewObserver& o) { o.headersReset(); });
+    return headers[pos].id;
+}
+
+void ListData::removeHeader(size_t pos) {
+    notify([](ListViewObserver& o) { o.headersAboutToBeReset(); });
+    headers.erase(headers.begin() + static_cast<std::ptrdiff_t>(pos));
+    notify([](ListViewObserver& o) { o.headersReset(); });
+}
+
+void ListData::clearHeaders() {
+    notify([](ListViewObserver& o) { o.headersAboutToBeReset(); });
+    headers.clear();
+    notify([](ListViewObserver& o) { o.headersReset(); });
+}
+
+void ListData::setHeaderKey(uint64_t id, TextView key) {
+    Header& h = header(id);
+    if (h.key == key) return;
+    if (!key.empty())
+        for (const auto& other : headers)
+            if (other.id != id && other.key == key)
+                fail(lverr::kKeyNotUnique, u"The key \"" + Text(key) + u"\" is already used by a column header");
+    h.key = Text(key);
+    headerChanged(id);
+}
+
+void ListData::headerChanged(uint64_t id) {
+    if (bulkDepth != 0) return;
+    auto pos = static_cast<int32_t>(headerPos(id));
+    notify([&](ListViewObserver& o) { o.headerChanged(pos); });
+}
+
+// ---- pictures ---------------------------------------------------------------------------------
+
+void ListData::checkPictureKey(TextView key, const std::shared_ptr<ImageList>& images,
+                               const char16_t* listName) {
+    if (key.empty()) return;
+    if (!images)
+        fail(lverr::kBadPropertyValue, u"Picture key \"" + Text(key) + u"\" refused: the list view has no " +
+                                           listName + u" image list");
+    if (!images->containsKey(key))
+        fail(lverr::kBadPropertyValue,
+             u"Picture key \"" + Text(key) + u"\" refused: the " + listName + u" image list does not hold it");
+}
+
+// ---- bulk -------------------------------------------------------------------------------------
+
+void ListData::beginBulk() {
+    if (bulkDepth == 0)
+        for (ListViewObserver* o : std::vector<ListViewObserver*>(observers)) o->beginReset();
+    ++bulkDepth;
+}
+
+void ListData::endBulk() {
+    assert(bulkDepth > 0 && "unbalanced bulk update");
+    if (--bulkDepth == 0)
+        for (ListViewObserver* o : std::vector<ListViewObserver*>(observers)) o->endReset();
+}
+
+}  // namespace zt::detail

@@ -1,0 +1,220 @@
+#pragma once
+// The shared state behind a list view and all its handles: the row store, the headers, the
+// properties, the selection and the observers. Internal to the list view layer.
+//
+// Row store: `slots` holds the row records, a removed row's slot is reused (its generation grows,
+// so old handles on it fail); `order` maps a 0-based list position to a slot and `position` maps
+// back. Clear drops the whole store at once and moves to a new epoch, which fails every handle of
+// the old one without visiting it.
+//
+// Every mutating routine checks its input before it changes anything: on a failure the store is
+// as it was.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/automation/Variant.h"
+#include "platform/listview/ListItems.h"
+#include "platform/listview/OleColor.h"
+#include "platform/listview/detail/KeyIndex.h"
+#include "platform/listview/detail/SmallText.h"
+
+namespace zt {
+class ImageList;
+class ListViewObserver;
+}  // namespace zt
+
+namespace zt::detail {
+
+// Bits of Row::bits and Cell::bits.
+enum : uint16_t {
+    kBitSelected = 1,
+    kBitChecked = 2,
+    kBitBold = 4,
+    kBitGhosted = 8,
+    kBitTagSame = 16,    // the Tag is the text (as a text value)
+    kBitTagStored = 32,  // the Tag lives in the extra block
+    kBitLive = 64,       // the slot holds a row
+};
+
+struct CellExtra {
+    SmallText reportIcon;
+    Variant tag;
+};
+
+struct Cell {
+    SmallText text;
+    std::unique_ptr<CellExtra> extra;
+    OleColor foreColor = kColorWindowText;
+    uint16_t bits = 0;
+};
+
+struct RowExtra {
+    SmallText toolTip;
+    SmallText smallIcon;
+    Variant tag;
+};
+
+struct Row {
+    SmallText text;
+    SmallText key;
+    std::unique_ptr<RowExtra> extra;
+    std::vector<Cell> cells;
+    OleColor foreColor = kColorWindowText;
+    uint32_t generation = 0;
+    uint16_t bits = 0;
+};
+
+struct Header {
+    uint64_t id = 0;
+    Text key;
+    Text text;
+    Variant tag;
+    double width = 1440.0;
+    int32_t alignment = 0;
+    Text icon;
+};
+
+inline constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
+inline constexpr const char16_t* kListViewSource = u"MSComctlLib.ListView";
+
+class ListData {
+public:
+    ListData() = default;
+    ListData(const ListData&) = delete;
+    ListData& operator=(const ListData&) = delete;
+
+    [[noreturn]] static void fail(int32_t number, Text description);
+
+    // ---- rows -------------------------------------------------------------------------------
+    int32_t rowCount() const { return static_cast<int32_t>(order.size()); }
+    // The live row of a handle, or null.
+    Row* find(const RowRef& ref);
+    const Row* find(const RowRef& ref) const;
+    // The live row of a handle; error 91 when it is gone.
+    Row& row(const RowRef& ref);
+    const Row& row(const RowRef& ref) const;
+    RowRef refOf(uint32_t slot) const { return RowRef{slot, slots[slot].generation, epoch}; }
+    uint32_t slotAt(int32_t pos0) const { return order[static_cast<size_t>(pos0)]; }
+    int32_t positionOfSlot(uint32_t slot) const { return static_cast<int32_t>(position[slot]); }
+    // The slot for a 1-based position (error 9) or a key (error 5); other kinds error 13.
+    uint32_t slotOf(const Variant& indexOrKey) const;
+    uint32_t slotOfIndex(int32_t index1) const;
+    uint32_t slotOfKey(TextView key) const;  // kNoSlot when absent
+
+    // Adds a row; index0 is ignored while sorted. Refusals (9, 457, 380) change nothing.
+    uint32_t addRow(std::optional<int32_t> index0, TextView key, TextView text, TextView smallIcon);
+    void removeRow(uint32_t slot);
+    void clearRows();
+
+    // Row members; each notifies rowChanged (and moves the row when its sort text changed).
+    void setRowText(uint32_t slot, TextView text);
+    void setRowKey(uint32_t slot, TextView key);
+    static Variant tagOf(const SmallText& text, uint16_t bits, const Variant* stored);
+    void setRowTag(uint32_t slot, Variant tag);
+    void setRowSmallIcon(uint32_t slot, TextView key);
+    void setRowToolTip(uint32_t slot, TextView text);
+    void setRowFlag(uint32_t slot, uint16_t bit, bool on);  // checked, bold, ghosted
+    void setRowForeColor(uint32_t slot, OleColor color);
+    void ensureVisible(uint32_t slot);
+
+    // Cells (1-based).
+    uint32_t addCell(uint32_t slot, TextView text);
+    Cell& cell(uint32_t slot, int32_t index1);  // error 91 when the row has no such cell
+    void setCellText(uint32_t slot, int32_t index1, TextView text);
+    void setCellTag(uint32_t slot, int32_t index1, Variant tag);
+    void setCellReportIcon(uint32_t slot, int32_t index1, TextView key);
+    void setCellBold(uint32_t slot, int32_t index1, bool on);
+    void setCellForeColor(uint32_t slot, int32_t index1, OleColor color);
+    void setSubItemText(uint32_t slot, int32_t index1, TextView text);  // pads missing cells
+
+    // ---- selection ----------------------------------------------------------------------------
+    bool isSelected(uint32_t slot) const { return (slots[slot].bits & kBitSelected) != 0; }
+    void setSelected(uint32_t slot, bool on);
+    // Only this row selected (kNoSlot: none).
+    void selectOnly(uint32_t slot);
+    // Rows between two positions (inclusive) selected; others deselected unless keepOthers.
+    void selectRange(int32_t fromPos, int32_t toPos, bool keepOthers);
+    uint32_t currentSlot() const;  // kNoSlot when none
+    uint32_t anchorSlot() const;
+    void setCurrent(uint32_t slot);
+    void setAnchor(uint32_t slot);
+    uint32_t selectedSlot() const;  // what SelectedItem reads, or kNoSlot
+    void setMultiSelect(bool on);
+
+    // ---- sorting ------------------------------------------------------------------------------
+    void setSorted(bool on);
+    void setSortKey(int32_t column);
+    void setSortOrder(int32_t order);
+    TextView sortTextOf(uint32_t slot) const;
+
+    // ---- headers ------------------------------------------------------------------------------
+    size_t headerPosOf(const Variant& indexOrKey) const;  // 0-based; raises when absent
+    Header* findHeader(uint64_t id);
+    Header& header(uint64_t id);  // error 91 when gone
+    size_t headerPos(uint64_t id) const;
+    uint64_t addHeader(std::optional<int32_t> index1, TextView key, TextView text,
+                       std::optional<double> width, int32_t alignment, TextView icon);
+    void removeHeader(size_t pos);
+    void clearHeaders();
+    void setHeaderKey(uint64_t id, TextView key);
+    void headerChanged(uint64_t id);
+
+    // ---- pictures ----------------------------------------------------------------------------
+    // Error 380 unless key is "" or held by images.
+    static void checkPictureKey(TextView key, const std::shared_ptr<ImageList>& images,
+                                const char16_t* listName);
+
+    // ---- notification -------------------------------------------------------------------------
+    template <class F>
+    void notify(F&& f) {
+        if (bulkDepth == 0)
+            for (ListViewObserver* o : std::vector<ListViewObserver*>(observers)) f(*o);
+    }
+    void notifyRowChanged(uint32_t slot);
+    void beginBulk();
+    void endBulk();
+
+    // ---- state ----------------------------------------------------------------------------------
+    std::vector<Row> slots;
+    std::vector<uint32_t> freeSlots;
+    std::vector<uint32_t> order;
+    std::vector<uint32_t> position;  // by slot
+    KeyIndex keys;
+    uint64_t epoch = 1;
+    size_t selectedCount = 0;
+
+    std::vector<Header> headers;
+    uint64_t nextHeaderId = 1;
+
+    bool hideSelection = true;
+    bool multiSelect = false;
+    bool sorted = false;
+    bool checkboxes = false;
+    int32_t sortKey = 0;
+    int32_t sortOrder = 0;
+    int32_t view = 0;
+    int32_t refreshCount = 0;
+    std::shared_ptr<ImageList> smallIcons;
+    std::shared_ptr<ImageList> headerIcons;
+
+    std::vector<ListViewObserver*> observers;
+    int bulkDepth = 0;
+
+private:
+    // Where a row with this sort text goes: after every row that collates before or equal to it
+    // (in the sort direction). `skip` is a position left out of the search (the row itself).
+    int32_t sortedInsertPos(TextView text, int32_t skip) const;
+    int dirCompare(TextView a, TextView b) const;
+    void sortNow();
+    void relocate(uint32_t slot);
+    void insertOrder(int32_t pos, uint32_t slot);
+    void eraseOrder(int32_t pos);
+    void trimExtra(Row& r);
+    RowRef current_{kNoSlot, 0, 0};
+    RowRef anchor_{kNoSlot, 0, 0};
+};
+
+}  // namespace zt::detail
