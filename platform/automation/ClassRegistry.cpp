@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,11 +95,26 @@ std::vector<std::string> splitTabs(const std::string& line) {
     return fields;
 }
 
+// Larger files are read only this far: the registry holds a few lines per library.
+constexpr std::uintmax_t kMaxRegistryBytes = 16u << 20;
+
 // A missing or unreadable file is an empty registry; lines that are no record are skipped.
-RegistryFile readRegistry(const std::string& path) {
+// complete is false when the file exists but was not read whole (not a regular file, not
+// readable, too large): a change must then not replace it, or the entries not read would be lost.
+RegistryFile readRegistry(const std::string& path, bool* complete = nullptr) {
     RegistryFile reg;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return reg;
+    if (complete) *complete = true;
+    std::error_code ec;
+    const auto st = fs::status(path, ec);
+    if (ec || !fs::exists(st)) return reg;
+    const bool regular = fs::is_regular_file(st);
+    const std::uintmax_t size = regular ? fs::file_size(path, ec) : 0;
+    std::ifstream in;
+    if (regular && !ec && size <= kMaxRegistryBytes) in.open(path, std::ios::binary);
+    if (!in.is_open()) {
+        if (complete) *complete = false;
+        return reg;
+    }
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -181,7 +197,10 @@ template <class Change>
 void changeRegistry(Change change) {
     const std::string path = classRegistryPath();
     FileLock lock(path);
-    RegistryFile reg = readRegistry(path);
+    bool complete = true;
+    RegistryFile reg = readRegistry(path, &complete);
+    if (!complete)
+        fileError(path, "the existing file is not a readable regular file of at most 16 MiB", 0);
     if (change(reg)) writeRegistry(path, reg);
 }
 

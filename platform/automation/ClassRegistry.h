@@ -22,7 +22,9 @@
 // description names the identifier and the cause.
 //
 // Errors: 5 for a malformed identifier or a relative library path given to a registering call,
-// 75 when the registry file cannot be written, 429 when an object cannot be created.
+// 75 when the registry file cannot be written, or when it exists but cannot be read whole (no
+// regular file, unreadable, over 16 MiB), since rewriting it would lose the entries not read;
+// 429 when an object cannot be created.
 
 #include <functional>
 #include <optional>

@@ -256,6 +256,14 @@ TEST_F(ClassRegistryFile, UnwritableLocationIsAFileError) {
     EXPECT_TRUE(registeredClasses().empty());  // reading a location that cannot exist is no error
 }
 
+TEST_F(ClassRegistryFile, AFileThatCannotBeReadWholeIsNeverReplaced) {
+    // Rewriting a registry that was not read would drop every entry in it.
+    fs::create_directories(path);  // a folder where the file should be
+    EXPECT_TRUE(registeredClasses().empty());
+    EXPECT_EQ(errorOf([&] { registerClass({u"X.Y", "{X}", kServer}); }).number(), err::kFileError);
+    EXPECT_TRUE(fs::is_directory(path));
+}
+
 TEST_F(ClassRegistryFile, BuiltInClassesComeFirstAndNeedNoLibrary) {
     struct Plain : Object {
         const DispatchTable& dispatchTable() const override {
