@@ -1,0 +1,124 @@
+// Field values: every type stores a written value converted to its own kind, and refuses a value
+// it cannot take without touching the record.
+
+#include <gtest/gtest.h>
+
+#include "RecordsetTestSupport.h"
+#include "platform/automation/ErrorCodes.h"
+#include "platform/recordset/Recordset.h"
+
+namespace zt {
+namespace {
+
+using testing::errorOf;
+using testing::utf8;
+
+struct ValueRow {
+    const char* name;
+    int32_t type;
+    Variant written;
+    Variant expected;  // empty: the write must fail with `error`
+    int32_t error = 0;
+    int32_t definedSize = 0;
+};
+
+const Date kDay = makeDate(2024, 2, 29);
+const Date kMoment = makeDate(2024, 2, 29, 13, 45, 10);
+
+const ValueRow kValues[] = {
+    {"text 1234 into Integer", fieldtype::kInteger, Variant(u"1234"), Variant(int32_t{1234})},
+    {"double into Integer rounds half to even", fieldtype::kInteger, Variant(2.5), Variant(int32_t{2})},
+    {"abc into Integer", fieldtype::kInteger, Variant(u"abc"), Variant(), err::kTypeMismatch},
+    {"too large for Integer", fieldtype::kInteger, Variant(int64_t{1} << 40), Variant(), err::kOverflow},
+    {"text into SmallInt", fieldtype::kSmallInt, Variant(u"-7"), Variant(int16_t{-7})},
+    {"too large for SmallInt", fieldtype::kSmallInt, Variant(int32_t{40000}), Variant(), err::kOverflow},
+    {"too large for TinyInt", fieldtype::kTinyInt, Variant(int32_t{200}), Variant(), err::kOverflow},
+    {"UnsignedTinyInt", fieldtype::kUnsignedTinyInt, Variant(int32_t{200}), Variant(int16_t{200})},
+    {"text into BigInt", fieldtype::kBigInt, Variant(u"5000000000"), Variant(int64_t{5000000000})},
+    {"text into Double", fieldtype::kDouble, Variant(u"2.5"), Variant(2.5)},
+    {"Single keeps a float", fieldtype::kSingle, Variant(0.5), Variant(0.5)},
+    {"too large for Single", fieldtype::kSingle, Variant(1e300), Variant(), err::kOverflow},
+    {"Currency keeps four decimals", fieldtype::kCurrency, Variant(u"12.34567"), Variant(12.3457)},
+    {"text into Date", fieldtype::kDate, Variant(u"2024-02-29"), Variant(kDay)},
+    {"text with a time into DBTimeStamp", fieldtype::kDBTimeStamp, Variant(u"2024-02-29 13:45:10"),
+     Variant(kMoment)},
+    {"no date into Date", fieldtype::kDate, Variant(u"next Tuesday"), Variant(), err::kTypeMismatch},
+    {"True into Boolean", fieldtype::kBoolean, Variant(u"True"), Variant(true)},
+    {"number into Boolean", fieldtype::kBoolean, Variant(int32_t{0}), Variant(false)},
+    {"number into text", fieldtype::kBSTR, Variant(int32_t{1234}), Variant(u"1234")},
+    {"date into text", fieldtype::kVarWChar, Variant(kMoment), Variant(u"2024-02-29 13:45:10")},
+    {"text within its defined size", fieldtype::kVarWChar, Variant(u"abc"), Variant(u"abc"), 0, 3},
+    {"text beyond its defined size", fieldtype::kVarWChar, Variant(u"abcd"), Variant(), err::kInvalidCall, 3},
+    {"null into Integer", fieldtype::kInteger, Variant::null(), Variant::null()},
+    {"empty into text stores null", fieldtype::kBSTR, Variant(), Variant::null()},
+    {"an object into Integer", fieldtype::kInteger, Variant(Recordset::create()), Variant(),
+     err::kTypeMismatch},
+};
+
+TEST(FieldValues, WritesConvertToTheFieldTypeOrFailLeavingTheRecordUnchanged) {
+    for (const auto& row : kValues) {
+        SCOPED_TRACE(row.name);
+        auto rs = Recordset::create();
+        auto f = rs->fields()->append(u"f", row.type, row.definedSize);
+        rs->open();
+        rs->addNew();
+        if (row.error == 0) {
+            f->setValue(row.written);
+            EXPECT_EQ(f->value(), row.expected) << utf8(f->value().typeName());
+            continue;
+        }
+        // A value stored before the refused write must still be there afterwards.
+        Variant before = row.type == fieldtype::kDate ? Variant(kDay) : Variant(int32_t{1});
+        f->setValue(before);
+        Variant kept = f->value();
+        AutomationError e = errorOf([&] { f->setValue(row.written); });
+        EXPECT_EQ(e.number(), row.error);
+        EXPECT_EQ(e.source(), u"ADODB.Field");
+        EXPECT_NE(e.description().find(u"\"f\""), Text::npos) << utf8(e.description());
+        EXPECT_EQ(f->value(), kept);
+    }
+}
+
+TEST(FieldValues, RefusedWriteKeepsEveryOtherFieldOfTheRecord) {
+    auto rs = Recordset::create();
+    auto icon = rs->fields()->append(u"fIcon", fieldtype::kInteger);
+    auto data = rs->fields()->append(u"fData", fieldtype::kBSTR);
+    rs->open();
+    rs->addNew();
+    icon->setValue(int32_t{3});
+    data->setValue(u"France");
+    rs->update();
+    AutomationError e = errorOf([&] { icon->setValue(u"abc"); });
+    EXPECT_EQ(e.number(), err::kTypeMismatch);
+    EXPECT_NE(e.description().find(u"abc"), Text::npos);
+    rs->moveFirst();
+    EXPECT_EQ(icon->value(), Variant(int32_t{3}));
+    EXPECT_EQ(data->value(), Variant(u"France"));
+}
+
+TEST(FieldValues, OverwrittenTextsStayCorrectThroughCompaction) {
+    // Enough rewrites of one record's text to make the column compact its text buffer.
+    auto rs = Recordset::create();
+    auto a = rs->fields()->append(u"a", fieldtype::kVarWChar);
+    auto b = rs->fields()->append(u"b", fieldtype::kVarWChar);
+    rs->open();
+    for (int i = 0; i < 3; ++i) {
+        rs->addNew();
+        a->setValue(u"keep " + decimalText(i));
+        b->setValue(u"first");
+        rs->update();
+    }
+    const Text big(1000, u'x');
+    for (int i = 0; i < 300; ++i) b->setValue(big + decimalText(i));
+    b->setValue(Variant::null());
+    rs->moveFirst();
+    std::vector<Text> seen;
+    while (!rs->eof()) {
+        seen.push_back(plainText(a->value()) + u"/" + (b->isNull() ? Text(u"null") : plainText(b->value())));
+        rs->moveNext();
+    }
+    EXPECT_EQ(seen, (std::vector<Text>{u"keep 0/first", u"keep 1/first", u"keep 2/null"}));
+}
+
+}  // namespace
+}  // namespace zt

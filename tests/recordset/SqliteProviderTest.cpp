@@ -1,0 +1,272 @@
+// Queries over SQLite databases that the tests make themselves.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "RecordsetTestSupport.h"
+#include "platform/automation/ErrorCodes.h"
+#include "platform/recordset/Recordset.h"
+#include "platform/recordset/SqliteProvider.h"
+
+namespace zt {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::errorOf;
+using testing::utf8;
+using testing::readColumn;
+
+class SqliteQueries : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("zt-recordset-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        path_ = (dir_ / "sample.db").string();
+        exec(
+            "CREATE TABLE t (id INTEGER, amount REAL, label TEXT, day DATE, stamp DATETIME,"
+            "                big BIGINT, small SMALLINT, price NUMERIC(10,2));"
+            "INSERT INTO t VALUES (1, 2.5, 'Canada', '2024-02-29', '2024-02-29 13:45:10', 5000000000, 7, 1.5);"
+            "INSERT INTO t VALUES (2, NULL, 'Ёлка', NULL, '2024-03-01T08:00:00', NULL, NULL, NULL);"
+            "INSERT INTO t VALUES (3, -1e10, NULL, '1999-12-31', NULL, -1, 0, 12);");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void exec(const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+        sqlite3_free(message);
+        sqlite3_close(db);
+    }
+
+    Text connection() const { return u"Data Source=" + fromUtf8(path_); }
+
+    std::shared_ptr<Recordset> query(const char16_t* sql, int32_t cursor,
+                                     const std::vector<Variant>& parameters = {}) {
+        auto rs = Recordset::create();
+        rs->open(Variant(sql), Variant(connection()), cursor, -1, -1, parameters);
+        return rs;
+    }
+
+    // Every field of every record as "name:type=value" lines.
+    static std::vector<Text> dump(Recordset& rs) {
+        std::vector<Text> lines;
+        auto fields = rs.fields();
+        while (!rs.eof()) {
+            Text line;
+            for (int32_t i = 0; i < fields->count(); ++i) {
+                auto f = fields->item(i);
+                Variant v = f->value();
+                line += f->name() + u":" + decimalText(f->type()) + u"=" +
+                        (v.isNull() ? Text(u"<null>") : v.typeName() + u" " + plainText(v)) + u" ";
+            }
+            lines.push_back(line);
+            rs.moveNext();
+        }
+        return lines;
+    }
+
+    fs::path dir_;
+    std::string path_;
+};
+
+TEST_F(SqliteQueries, ForwardOnlyAndStaticReadTheSameTypedValues) {
+    const std::vector<Text> expected = {
+        u"id:3=Long 1 amount:5=Double 2.5 label:202=String Canada day:7=Date 2024-02-29 "
+        u"stamp:135=Date 2024-02-29 13:45:10 big:20=LongLong 5000000000 small:3=Long 7 "
+        u"price:202=String 1.5 ",
+        u"id:3=Long 2 amount:5=<null> label:202=String Ёлка day:7=<null> "
+        u"stamp:135=Date 2024-03-01 08:00:00 big:20=<null> small:3=<null> price:202=<null> ",
+        u"id:3=Long 3 amount:5=Double -10000000000 label:202=<null> day:7=Date 1999-12-31 "
+        u"stamp:135=<null> big:20=LongLong -1 small:3=Long 0 price:202=String 12 ",
+    };
+    for (int32_t cursor : {cursortype::kForwardOnly, cursortype::kStatic, cursortype::kUnspecified}) {
+        SCOPED_TRACE(cursor);
+        auto rs = query(u"SELECT * FROM t ORDER BY id", cursor);
+        EXPECT_EQ(rs->cursorType(), cursor == 0 ? 0 : 3);
+        EXPECT_FALSE(rs->bof());
+        EXPECT_EQ(dump(*rs), expected);
+        EXPECT_TRUE(rs->eof());
+        EXPECT_EQ(rs->recordCount(), cursor == 0 ? -1 : 3);
+    }
+}
+
+TEST_F(SqliteQueries, StaticResultsSortAndMoveFirstForwardOnlyOnesRefuse) {
+    auto rs = query(u"SELECT id, label FROM t", cursortype::kStatic);
+    rs->setSort(u"[label] DESC");
+    EXPECT_EQ(readColumn(*rs, Variant(u"id")), (std::vector<Text>{u"2", u"1", u"3"}));
+    auto stream = query(u"SELECT id FROM t", cursortype::kForwardOnly);
+    EXPECT_EQ(errorOf([&] { stream->moveFirst(); }).number(), err::kInvalidCall);
+    EXPECT_EQ(errorOf([&] { stream->setSort(u"[id]"); }).number(), err::kInvalidCall);
+}
+
+TEST_F(SqliteQueries, ExpressionColumnsTakeTheTypeOfTheirFirstValue) {
+    auto rs = query(u"SELECT count(*) AS c, 1.5 AS r, 'a' || 'b' AS s, NULL AS z, 5000000000 AS b FROM t",
+                    cursortype::kStatic);
+    std::vector<int32_t> types;
+    for (int32_t i = 0; i < rs->fields()->count(); ++i) types.push_back(rs->fields()->item(i)->type());
+    EXPECT_EQ(types, (std::vector<int32_t>{3, 5, 202, 202, 20}));
+    EXPECT_EQ(rs->fields()->item(u"c")->value(), Variant(int32_t{3}));
+}
+
+TEST_F(SqliteQueries, ParametersAreBoundNeverSpliced) {
+    auto rs = query(u"SELECT label FROM t WHERE id > ? AND label <> ? ORDER BY id", cursortype::kStatic,
+                    {Variant(int32_t{1}), Variant(u"x")});
+    EXPECT_EQ(readColumn(*rs, Variant(0)), (std::vector<Text>{u"Ёлка"}));
+
+    auto hostile = query(u"SELECT id FROM t WHERE label = ?", cursortype::kForwardOnly,
+                         {Variant(u"x'; DROP TABLE t; --")});
+    EXPECT_TRUE(hostile->eof() && hostile->bof());
+    EXPECT_EQ(query(u"SELECT count(*) FROM t", 3)->fields()->item(0)->value(), Variant(int32_t{3}));
+
+    auto typed = query(u"SELECT ? , ?, ?, ?, ?", cursortype::kStatic,
+                       {Variant(makeDate(2024, 1, 2)), Variant(true), Variant(2.25), Variant::null(),
+                        Variant(int64_t{1} << 40)});
+    EXPECT_EQ(typed->fields()->item(0)->value(), Variant(u"2024-01-02"));
+    EXPECT_EQ(typed->fields()->item(1)->value(), Variant(int32_t{1}));
+    EXPECT_EQ(typed->fields()->item(2)->value(), Variant(2.25));
+    EXPECT_TRUE(typed->fields()->item(3)->value().isNull());
+    EXPECT_EQ(typed->fields()->item(4)->value(), Variant(int64_t{1} << 40));
+
+    // Late-bound: the arguments after the fifth are the parameters.
+    auto late = Recordset::create();
+    late->invoke(u"Open", InvokeKind::Method,
+                 {Variant(u"SELECT id FROM t WHERE id = ?"), Variant(connection()), Variant(int32_t{0}),
+                  Variant(int32_t{-1}), Variant(int32_t{-1}), Variant(u"3")});
+    EXPECT_EQ(readColumn(*late, Variant(u"id")), (std::vector<Text>{u"3"}));
+}
+
+TEST_F(SqliteQueries, FailuresComeBackAsClearErrors) {
+    struct Row {
+        const char* name;
+        Text sql;
+        Text connection;
+        std::vector<Variant> parameters;
+        int32_t number;
+        const char16_t* mentions;
+    };
+    const Text missing = fromUtf8((dir_ / "missing.db").string());
+    const std::vector<Row> rows = {
+        {"syntax error", u"SELEC * FROM t", connection(), {}, err::kProviderError, u"syntax error"},
+        {"missing table", u"SELECT * FROM nope", connection(), {}, err::kProviderError, u"no such table: nope"},
+        {"missing file by data source", u"SELECT 1", u"Data Source=" + missing, {}, err::kFileError,
+         u"missing.db"},
+        {"missing file by plain path", u"SELECT 1", missing, {}, err::kFileError, u"unable to open"},
+        {"a write on a read-only connection", u"DELETE FROM t", connection(), {}, err::kProviderError,
+         u"readonly"},
+        {"two statements", u"SELECT 1; DELETE FROM t", connection() + u";Mode=ReadWrite", {},
+         err::kProviderError, u"more than one"},
+        {"too few parameters", u"SELECT ? + ?", connection(), {Variant(int32_t{1})}, err::kProviderError,
+         u"2 parameter marks"},
+        {"an unknown connection key", u"SELECT 1", connection() + u";Colour=blue", {}, err::kProviderError,
+         u"Colour"},
+        {"another provider", u"SELECT 1", u"Provider=Other.Engine;" + connection(), {}, err::kProviderError,
+         u"Other.Engine"},
+        {"a bad mode", u"SELECT 1", connection() + u";Mode=Sometimes", {}, err::kProviderError, u"Sometimes"},
+        {"no file named", u"SELECT 1", u"Mode=Read", {}, err::kInvalidCall, u"no database"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (int32_t cursor : {cursortype::kForwardOnly, cursortype::kStatic}) {
+            auto rs = Recordset::create();
+            AutomationError e = errorOf([&] {
+                rs->open(Variant(row.sql), Variant(row.connection), cursor, -1, -1, row.parameters);
+            });
+            EXPECT_EQ(e.number(), row.number);
+            EXPECT_NE(e.description().find(row.mentions), Text::npos) << utf8(e.description());
+            EXPECT_FALSE(rs->isOpen());
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "missing.db"));
+    EXPECT_EQ(query(u"SELECT count(*) FROM t", 3)->fields()->item(0)->value(), Variant(int32_t{3}));
+}
+
+TEST_F(SqliteQueries, StoredValuesThatDoNotFitTheirFieldFailWhenRead) {
+    exec("CREATE TABLE s (i INTEGER, d DATE, r REAL);"
+         "INSERT INTO s VALUES (1, '2024-01-01', 1);"
+         "INSERT INTO s VALUES (5000000000, 'not a date', 2);"
+         "INSERT INTO s VALUES (2.5, 45000, 3);");
+    struct Row {
+        const char* name;
+        const char16_t* sql;
+        const char16_t* mentions;
+    } rows[] = {
+        {"a 64-bit number in an INTEGER column", u"SELECT i FROM s ORDER BY rowid", u"5000000000"},
+        {"a text that is no date in a DATE column", u"SELECT d FROM s ORDER BY rowid", u"not a date"},
+        {"a fraction in an INTEGER column", u"SELECT i FROM s WHERE rowid <> 2 ORDER BY rowid", u"2.5"},
+        {"a number in a DATE column", u"SELECT d FROM s WHERE rowid <> 2 ORDER BY rowid", u"45000"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Static: the whole result is read at Open, which fails and leaves the source closed.
+        auto rs = Recordset::create();
+        AutomationError e = errorOf([&] { rs->open(Variant(row.sql), Variant(connection()), 3); });
+        EXPECT_EQ(e.number(), err::kProviderError);
+        EXPECT_NE(e.description().find(row.mentions), Text::npos) << utf8(e.description());
+        EXPECT_NE(e.description().find(u"row 2"), Text::npos) << utf8(e.description());
+        EXPECT_FALSE(rs->isOpen());
+        // Forward-only: the first record reads, the step onto the second fails and ends the stream.
+        auto stream = query(row.sql, cursortype::kForwardOnly);
+        EXPECT_FALSE(stream->fields()->item(0)->value().isNull());
+        EXPECT_EQ(errorOf([&] { stream->moveNext(); }).number(), err::kProviderError);
+        EXPECT_TRUE(stream->eof());
+    }
+}
+
+TEST_F(SqliteQueries, QueryResultsAreReadOnlyAndTheirFieldsGoWithClose) {
+    auto rs = query(u"SELECT id FROM t", cursortype::kStatic);
+    auto id = rs->fields()->item(u"id");
+    EXPECT_EQ(errorOf([&] { id->setValue(int32_t{9}); }).number(), err::kInvalidCall);
+    EXPECT_EQ(errorOf([&] { rs->addNew(); }).number(), err::kInvalidCall);
+    rs->close();
+    EXPECT_EQ(rs->fields()->count(), 0);
+    EXPECT_EQ(errorOf([&] { id->value(); }).number(), err::kNoObject);
+    // Fields appended by hand cannot be mixed with a query.
+    auto own = Recordset::create();
+    own->fields()->append(u"a", 3);
+    EXPECT_EQ(errorOf([&] { own->open(Variant(u"SELECT 1"), Variant(connection())); }).number(),
+              err::kInvalidCall);
+}
+
+TEST_F(SqliteQueries, ReadWriteModeRunsStatementsWithoutRows) {
+    auto rs = Recordset::create();
+    rs->open(Variant(u"DELETE FROM t WHERE id = ?"), Variant(connection() + u"; Mode = ReadWrite"), 3, -1, -1,
+             {Variant(int32_t{2})});
+    EXPECT_TRUE(rs->bof() && rs->eof());
+    EXPECT_EQ(rs->fields()->count(), 0);
+    EXPECT_EQ(query(u"SELECT count(*) FROM t", 3)->fields()->item(0)->value(), Variant(int32_t{2}));
+}
+
+TEST_F(SqliteQueries, ABusyDatabaseFailsInsteadOfWaiting) {
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto rs = Recordset::create();
+    AutomationError e = errorOf(
+        [&] { rs->open(Variant(u"SELECT * FROM t"), Variant(connection() + u";Busy Timeout=20"), 0); });
+    EXPECT_EQ(e.number(), err::kProviderError);
+    EXPECT_NE(e.description().find(u"locked"), Text::npos) << utf8(e.description());
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+}
+
+TEST(SqliteConnectionText, NamesTheFileAndItsOptions) {
+    auto spec = detail::parseSqliteConnection(u"Provider=SQLite; data source=\"/tmp/a;b.db\"; Mode=ReadWrite; Busy Timeout=50");
+    EXPECT_EQ(spec.path, "/tmp/a;b.db");
+    EXPECT_TRUE(spec.readWrite);
+    EXPECT_EQ(spec.busyTimeoutMs, 50);
+    auto plain = detail::parseSqliteConnection(u"  /var/db/x.sqlite ");
+    EXPECT_EQ(plain.path, "/var/db/x.sqlite");
+    EXPECT_FALSE(plain.readWrite);
+    EXPECT_EQ(errorOf([] { detail::parseSqliteConnection(u"Data Source=x;Busy Timeout=forever"); }).number(),
+              err::kProviderError);
+}
+
+}  // namespace
+}  // namespace zt
