@@ -4,6 +4,7 @@
 // map. Item never raises (nothing for an absent name or position); Add of a name already present
 // and Remove of an absent one raise the collection's error and leave the map unchanged.
 
+#include "controls/LibraryObjects.h"
 #include <memory>
 #include <vector>
 
@@ -12,7 +13,7 @@
 
 namespace zt {
 
-class FieldNameMap : public Object {
+class FieldNameMap : public Object, public LibraryObject {
 public:
     FieldNameMap();
 

@@ -3,13 +3,14 @@
 // plays (icon, bold condition, filter condition). A plain value holder: every let stores its value
 // unchanged, with no check and no side effect.
 
+#include "controls/LibraryObjects.h"
 #include <cstdint>
 
 #include "platform/automation/Object.h"
 
 namespace zt {
 
-class FieldNameMapItem : public Object {
+class FieldNameMapItem : public Object, public LibraryObject {
 public:
     // Field data classes after reduction (see FieldNameMap::add).
     static constexpr int32_t kInteger = 3;

@@ -22,6 +22,7 @@
 // ZtRowlaneFill.cpp (list filling), ZtRowlaneSelection.cpp (selection tracking and events),
 // ZtRowlaneSnapshot.cpp (snapshot), ZtRowlaneSort.cpp (sorting and order arrows).
 
+#include "controls/LibraryObjects.h"
 #include <functional>
 #include <memory>
 
@@ -46,7 +47,7 @@ class PropertyBag;
 
 using RecordsetRef = std::shared_ptr<Recordset>;
 
-class ZtRowlane : public Object, public HostedControl {
+class ZtRowlane : public Object, public HostedControl, public LibraryObject {
 public:
     // Dispatch identifiers of the published interface _ZtRowlane and of its events __ZtRowlane.
     struct Dispid {

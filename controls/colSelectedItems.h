@@ -10,6 +10,7 @@
 // Remove stop where the error arose. The control's own operations (Refresh and the rest) let
 // their errors through: 84848 without a list view, 84849 for a list view not in multi-select mode.
 
+#include "controls/LibraryObjects.h"
 #include <memory>
 
 #include "platform/automation/Collection.h"
@@ -19,7 +20,7 @@ namespace zt {
 
 class ListView;
 
-class colSelectedItems : public Object {
+class colSelectedItems : public Object, public LibraryObject {
 public:
     struct Dispid {
         static constexpr int32_t Add = 0x60030002;
