@@ -38,7 +38,7 @@ namespace {
 // What one fill needs again and again: field handles and header formats, looked up on first use
 // so that a missing field fails where the record first needs it.
 class FillContext {
-public:
+  public:
     FillContext(const RecordsetRef& rs, ListView& list, size_t entries)
         : rs_(rs), list_(list), fields_(entries), formats_() {}
 
@@ -64,7 +64,7 @@ public:
 
     std::shared_ptr<Field> keyField, toolTipField, checkField;
 
-private:
+  private:
     const RecordsetRef& rs_;
     ListView& list_;
     std::vector<std::shared_ptr<Field>> fields_;
@@ -95,92 +95,98 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
             Date d = toDate(v);
             if (sameInstant(d, kEmptyDate)) return Text();
             const Text& format = ctx.format(p);
-            if (!format.empty()) return formatDate(d, format, FirstDayOfWeek::Sunday, FirstWeekOfYear::Jan1);
+            if (!format.empty())
+                return formatDate(d, format, FirstDayOfWeek::Sunday, FirstWeekOfYear::Jan1);
         }
         return plainText(v);
     };
     auto matches = [&](const FieldNameMapItem& e, const Variant& v, const Text& c) {
         if (v.isNull()) return c == m_nullValue;
-        if (e.DataType == FieldNameMapItem::kDate) return sameInstant(toDate(v), toDate(Variant(c)));
+        if (e.DataType == FieldNameMapItem::kDate)
+            return sameInstant(toDate(v), toDate(Variant(c)));
         return plainText(v) == c;
     };
     const Text empty;
 
-    ListView::BulkUpdate bulk(*m_list);
-    while (!rs->eof()) {
-        const FieldNameMapItem& e1 = *entries[0];
-        const Variant v1 = ctx.value(0, e1.RSName);
-        auto row = rows->add(v1.isNull() ? m_nullValue : cellText(e1, v1, 1));
-        row->setTag(v1.isNull() ? Variant(m_nullValue) : Variant(plainText(v1)));
-        if (hasImages && e1.IsIconic) {
-            if (!v1.isNull()) row->setSmallIcon(u"_" + plainText(v1));
-            row->setText(empty);
-        }
-        if (entries.size() > 1) {
-            const FieldNameMapItem& e2 = *entries[1];
-            if (e2.LVIndex == 0 && !e2.IsIconic) {
-                const Variant v2 = ctx.value(1, e2.RSName);
-                Text t = v2.isNull() ? m_nullValue : plainText(v2);
-                row->setText(t);
-                row->setTag(Variant(std::move(t)));
+    {
+        // Observers hear the rows as one change; the end-of-fill selection below is announced on
+        // its own, before the host hears SelectItem.
+        ListView::BulkUpdate bulk(*m_list);
+        while (!rs->eof()) {
+            const FieldNameMapItem& e1 = *entries[0];
+            const Variant v1 = ctx.value(0, e1.RSName);
+            auto row = rows->add(v1.isNull() ? m_nullValue : cellText(e1, v1, 1));
+            row->setTag(v1.isNull() ? Variant(m_nullValue) : Variant(plainText(v1)));
+            if (hasImages && e1.IsIconic) {
+                if (!v1.isNull()) row->setSmallIcon(u"_" + plainText(v1));
+                row->setText(empty);
             }
-        }
+            if (entries.size() > 1) {
+                const FieldNameMapItem& e2 = *entries[1];
+                if (e2.LVIndex == 0 && !e2.IsIconic) {
+                    const Variant v2 = ctx.value(1, e2.RSName);
+                    Text t = v2.isNull() ? m_nullValue : plainText(v2);
+                    row->setText(t);
+                    row->setTag(Variant(std::move(t)));
+                }
+            }
 
-        bool bold = false, ghosted = false;
-        for (size_t i = 0; i < entries.size(); ++i) {
-            const FieldNameMapItem& e = *entries[i];
-            const Variant v = ctx.value(i, e.RSName);
-            if (e.IsBold && matches(e, v, e.BoldValue)) {
-                bold = true;
-                row->setBold(true);
-            }
-            if (e.IsFilter && matches(e, v, e.FilterValue)) {
-                ghosted = true;
-                row->setGhosted(true);
-                row->setForeColor(kColorGrayText);
-            }
-            if (e.InListHeaders && e.LVIndex != 0) {
-                if (v.isNull()) {
-                    auto cell = EnsureSubItem(e, *row, m_nullValue);
-                    cell->setTag(Variant(m_nullValue));
-                } else {
-                    auto cell = EnsureSubItem(e, *row, cellText(e, v, e.LVIndex + 1));
-                    cell->setTag(Variant(plainText(v)));
-                    if (hasImages && e.IsIconic) {
-                        cell->setReportIcon(u"_" + plainText(v));
-                        cell->setText(empty);
+            bool bold = false, ghosted = false;
+            for (size_t i = 0; i < entries.size(); ++i) {
+                const FieldNameMapItem& e = *entries[i];
+                const Variant v = ctx.value(i, e.RSName);
+                if (e.IsBold && matches(e, v, e.BoldValue)) {
+                    bold = true;
+                    row->setBold(true);
+                }
+                if (e.IsFilter && matches(e, v, e.FilterValue)) {
+                    ghosted = true;
+                    row->setGhosted(true);
+                    row->setForeColor(kColorGrayText);
+                }
+                if (e.InListHeaders && e.LVIndex != 0) {
+                    if (v.isNull()) {
+                        auto cell = EnsureSubItem(e, *row, m_nullValue);
+                        cell->setTag(Variant(m_nullValue));
+                    } else {
+                        auto cell = EnsureSubItem(e, *row, cellText(e, v, e.LVIndex + 1));
+                        cell->setTag(Variant(plainText(v)));
+                        if (hasImages && e.IsIconic) {
+                            cell->setReportIcon(u"_" + plainText(v));
+                            cell->setText(empty);
+                        }
                     }
                 }
             }
-        }
-        if (ghosted || bold) {
-            auto cells = row->listSubItems();
-            const int32_t n = cells->count();
-            for (int32_t c = 1; c <= n; ++c) {
-                auto cell = cells->item(c);
-                if (ghosted) cell->setForeColor(kColorGrayText);
-                if (bold) cell->setBold(true);
+            if (ghosted || bold) {
+                auto cells = row->listSubItems();
+                const int32_t n = cells->count();
+                for (int32_t c = 1; c <= n; ++c) {
+                    auto cell = cells->item(c);
+                    if (ghosted) cell->setForeColor(kColorGrayText);
+                    if (bold) cell->setBold(true);
+                }
             }
-        }
-        if (m_hasKeyField) {
-            const Variant kv = ctx.roleValue(ctx.keyField, keyRef);
-            if (!kv.isNull()) {
-                const Text key = u"~" + decimalText(toInt32(kv));
-                row->setKey(key);
-                row->setSelected(key == m_selectedKey);
-            } else {
-                row->setSelected(false);  // a row without a key is never the current row
+            if (m_hasKeyField) {
+                const Variant kv = ctx.roleValue(ctx.keyField, keyRef);
+                if (!kv.isNull()) {
+                    const Text key = u"~" + decimalText(toInt32(kv));
+                    row->setKey(key);
+                    row->setSelected(key == m_selectedKey);
+                } else {
+                    row->setSelected(false);  // a row without a key is never the current row
+                }
             }
+            if (m_hasToolTipField) {
+                const Variant tv = ctx.roleValue(ctx.toolTipField, toolTipRef);
+                if (!tv.isNull()) row->setToolTipText(plainText(tv));
+            }
+            if (m_hasCheckField) {
+                const Variant cv = ctx.roleValue(ctx.checkField, checkRef);
+                row->setChecked(!cv.isNull() && toInt32(cv) != 0);
+            }
+            rs->moveNext();
         }
-        if (m_hasToolTipField) {
-            const Variant tv = ctx.roleValue(ctx.toolTipField, toolTipRef);
-            if (!tv.isNull()) row->setToolTipText(plainText(tv));
-        }
-        if (m_hasCheckField) {
-            const Variant cv = ctx.roleValue(ctx.checkField, checkRef);
-            row->setChecked(!cv.isNull() && toInt32(cv) != 0);
-        }
-        rs->moveNext();
     }
 
     if (m_selectedKey.empty() && rows->count() > 0 && m_hasKeyField) {
@@ -230,8 +236,7 @@ RecordsetRef ZtRowlane::CopyRecordSource(const RecordsetRef& source) {
     addRole(m_hasKeyField, Text(m_keyFieldName), &ZtRowlane::setKeyFieldName, u"KEY", 3);
     addRole(m_hasToolTipField, Text(m_toolTipFieldName), &ZtRowlane::setToolTipFieldName,
             u"TOOLTIP", 8);
-    addRole(m_hasCheckField, Text(m_checkFieldName), &ZtRowlane::setCheckFieldName, u"CHECKBOX",
-            3);
+    addRole(m_hasCheckField, Text(m_checkFieldName), &ZtRowlane::setCheckFieldName, u"CHECKBOX", 3);
 
     copy->open();
     const auto& entries = m_fieldMap->items();
@@ -249,9 +254,12 @@ RecordsetRef ZtRowlane::CopyRecordSource(const RecordsetRef& source) {
     auto acceptable = [](int32_t type, const Variant& v) {
         if (v.isNull() || v.isEmpty()) return true;
         try {
-            if (type == FieldNameMapItem::kInteger) (void)toInt32(v);
-            else if (type == FieldNameMapItem::kDate) (void)toDate(v);
-            else (void)plainText(v);
+            if (type == FieldNameMapItem::kInteger)
+                (void)toInt32(v);
+            else if (type == FieldNameMapItem::kDate)
+                (void)toDate(v);
+            else
+                (void)plainText(v);
             return true;
         } catch (const AutomationError&) {
             return false;
