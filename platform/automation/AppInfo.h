@@ -21,7 +21,7 @@
 namespace zt {
 
 struct AppInfo {
-    Text title;           // the project title
+    Text title;  // the project title
     Text productName;
     int32_t major = 0;
     int32_t minor = 0;
@@ -44,13 +44,13 @@ AppInfo appInfo(TextView library);
 
 // Publishes for the lifetime of the object (a static object in the library).
 class AppInfoPublication {
-public:
+  public:
     AppInfoPublication(Text library, AppInfo info);
     ~AppInfoPublication();
     AppInfoPublication(const AppInfoPublication&) = delete;
     AppInfoPublication& operator=(const AppInfoPublication&) = delete;
 
-private:
+  private:
     Text library_;
 };
 

@@ -36,7 +36,9 @@ std::string upperAscii(std::string s) {
     return s;
 }
 
-bool sameClsid(const std::string& a, const std::string& b) { return upperAscii(a) == upperAscii(b); }
+bool sameClsid(const std::string& a, const std::string& b) {
+    return upperAscii(a) == upperAscii(b);
+}
 
 // ---- location ----------------------------------------------------------------------------
 
@@ -74,12 +76,16 @@ struct RegistryFile {
         return nullptr;
     }
     void setProgId(const Text& progId, const std::string& clsid) {
-        if (auto* r = findProgId(progId)) *r = {progId, clsid};
-        else progIds.push_back({progId, clsid});
+        if (auto* r = findProgId(progId))
+            *r = {progId, clsid};
+        else
+            progIds.push_back({progId, clsid});
     }
     void setClass(const std::string& clsid, const std::string& library) {
-        if (auto* r = findClass(clsid)) *r = {clsid, library};
-        else classes.push_back({clsid, library});
+        if (auto* r = findClass(clsid))
+            *r = {clsid, library};
+        else
+            classes.push_back({clsid, library});
     }
 };
 
@@ -88,7 +94,8 @@ std::vector<std::string> splitTabs(const std::string& line) {
     size_t start = 0;
     for (;;) {
         size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        fields.push_back(
+            line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
         if (tab == std::string::npos) break;
         start = tab + 1;
     }
@@ -121,8 +128,10 @@ RegistryFile readRegistry(const std::string& path, bool* complete = nullptr) {
         if (line.empty() || line[0] == '#') continue;
         auto f = splitTabs(line);
         if (f.size() != 3 || f[1].empty() || f[2].empty()) continue;
-        if (f[0] == "progid") reg.setProgId(fromUtf8(f[1]), f[2]);
-        else if (f[0] == "class" && fs::path(f[2]).is_absolute()) reg.setClass(f[1], f[2]);
+        if (f[0] == "progid")
+            reg.setProgId(fromUtf8(f[1]), f[2]);
+        else if (f[0] == "class" && fs::path(f[2]).is_absolute())
+            reg.setClass(f[1], f[2]);
     }
     return reg;
 }
@@ -135,8 +144,9 @@ RegistryFile readRegistry(const std::string& path, bool* complete = nullptr) {
 
 // Replaces the file in one step: a temporary file beside it, flushed, then renamed over it.
 void writeRegistry(const std::string& path, const RegistryFile& reg) {
-    std::string text = "# Class registry: progid <TAB> identifier <TAB> class identifier; "
-                       "class <TAB> class identifier <TAB> library path\n";
+    std::string text =
+        "# Class registry: progid <TAB> identifier <TAB> class identifier; "
+        "class <TAB> class identifier <TAB> library path\n";
     for (const auto& r : reg.progIds) text += "progid\t" + toUtf8(r.progId) + "\t" + r.clsid + "\n";
     for (const auto& r : reg.classes) text += "class\t" + r.clsid + "\t" + r.library + "\n";
 
@@ -171,7 +181,7 @@ void writeRegistry(const std::string& path, const RegistryFile& reg) {
 
 // Holds the advisory lock of the registry for one read-modify-write.
 class FileLock {
-public:
+  public:
     explicit FileLock(const std::string& path) {
         std::error_code ec;
         fs::path parent = fs::path(path).parent_path();
@@ -189,7 +199,7 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -215,13 +225,15 @@ bool oneLine(TextView s) {
 
 void checkEntry(const ClassEntry& e) {
     if (e.progId.empty() || !oneLine(TextView(e.progId)))
-        raiseError(err::kInvalidCall, kSource, u"A programmatic identifier must be one line of text");
+        raiseError(err::kInvalidCall, kSource,
+                   u"A programmatic identifier must be one line of text");
     if (e.clsid.empty() || !oneLine(std::string_view(e.clsid)))
         raiseError(err::kInvalidCall, kSource,
                    u"The class identifier of " + e.progId + u" must be one line of text");
     if (!oneLine(std::string_view(e.library)) || !fs::path(e.library).is_absolute())
-        raiseError(err::kInvalidCall, kSource,
-                   u"The library of " + e.progId + u" must be an absolute path: " + wide(e.library));
+        raiseError(
+            err::kInvalidCall, kSource,
+            u"The library of " + e.progId + u" must be an absolute path: " + wide(e.library));
 }
 
 // ---- libraries and built-in classes ----------------------------------------------------
@@ -249,7 +261,8 @@ Runtime& runtime() {
 // why not.
 std::optional<Text> unusableLibrary(const std::string& path) {
     if (path.empty()) return Text(u"no library path is registered");
-    if (!fs::path(path).is_absolute()) return u"the library path " + wide(path) + u" is not absolute";
+    if (!fs::path(path).is_absolute())
+        return u"the library path " + wide(path) + u" is not absolute";
     std::error_code ec;
     auto st = fs::status(path, ec);
     if (ec || !fs::exists(st)) return u"the library " + wide(path) + u" does not exist";
@@ -300,7 +313,8 @@ Text hexCode(int32_t code) {
 std::string defaultClassRegistryPath() {
     if (const char* env = std::getenv("ZT_CLASS_REGISTRY"); env && *env) return env;
     fs::path base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute()) {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME");
+        xdg && *xdg && fs::path(xdg).is_absolute()) {
         base = xdg;
     } else {
         const char* home = std::getenv("HOME");
@@ -379,8 +393,9 @@ void unregisterClasses(const std::vector<std::string>& clsids) {
 bool unregisterProgId(TextView progId) {
     bool removed = false;
     changeRegistry([&](RegistryFile& reg) {
-        removed = std::erase_if(reg.progIds,
-                                [&](const ProgIdRecord& r) { return equalsNoCase(r.progId, progId); }) > 0;
+        removed = std::erase_if(reg.progIds, [&](const ProgIdRecord& r) {
+                      return equalsNoCase(r.progId, progId);
+                  }) > 0;
         return removed;
     });
     return removed;
@@ -390,7 +405,8 @@ bool unregisterProgId(TextView progId) {
 
 void registerBuiltInClass(Text progId, std::function<ObjectRef()> factory) {
     if (progId.empty() || !factory)
-        raiseError(err::kInvalidCall, kSource, u"A built-in class needs an identifier and a factory");
+        raiseError(err::kInvalidCall, kSource,
+                   u"A built-in class needs an identifier and a factory");
     Runtime& rt = runtime();
     std::lock_guard lock(rt.mutex);
     rt.builtIns[toUpper(progId)] = std::move(factory);
@@ -428,7 +444,8 @@ ObjectRef createObject(TextView progId) {
 
     const std::string path = classRegistryPath();
     auto entry = findRegisteredClass(progId);
-    if (!entry) cannotCreate(what, u"the class is not registered (class registry " + wide(path) + u")");
+    if (!entry)
+        cannotCreate(what, u"the class is not registered (class registry " + wide(path) + u")");
     if (auto why = unusableLibrary(entry->library))
         cannotCreate(what, u"class " + wide(entry->clsid) + u": " + *why);
 
@@ -436,12 +453,14 @@ ObjectRef createObject(TextView progId) {
     LoadedLibrary lib = loadLibrary(entry->library, why);
     if (!lib.handle) cannotCreate(what, why);
     if (!lib.getClassObject)
-        cannotCreate(what, u"the library " + wide(entry->library) + u" has no DllGetClassObject export");
+        cannotCreate(what,
+                     u"the library " + wide(entry->library) + u" has no DllGetClassObject export");
     ClassFactory* factory = nullptr;
     const int32_t rc = lib.getClassObject(entry->clsid.c_str(), &factory);
     if (rc != inproc::kOk || !factory)
-        cannotCreate(what, u"the library " + wide(entry->library) + u" does not provide the class " +
-                               wide(entry->clsid) + u" (" + hexCode(rc) + u")");
+        cannotCreate(what, u"the library " + wide(entry->library) +
+                               u" does not provide the class " + wide(entry->clsid) + u" (" +
+                               hexCode(rc) + u")");
     ObjectRef obj;
     try {
         obj = factory->createInstance();

@@ -9,9 +9,9 @@ namespace zt {
 
 namespace {
 
-const char16_t* const kMonthNames[] = {u"January", u"February", u"March",     u"April",
-                                       u"May",     u"June",     u"July",      u"August",
-                                       u"September", u"October", u"November", u"December"};
+const char16_t* const kMonthNames[] = {u"January",   u"February", u"March",    u"April",
+                                       u"May",       u"June",     u"July",     u"August",
+                                       u"September", u"October",  u"November", u"December"};
 const char16_t* const kDayNames[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
                                      u"Thursday", u"Friday", u"Saturday"};
 
@@ -47,15 +47,19 @@ long long weekOneStart(long long year, int fdw0, FirstWeekOfYear fwy) {
     const int offset = (weekday(jan1) - fdw0 + 7) % 7;  // days of the week before 1 January
     const long long weekStart = jan1 - offset;
     switch (fwy) {
-        case FirstWeekOfYear::FirstFourDays: return offset <= 3 ? weekStart : weekStart + 7;
-        case FirstWeekOfYear::FirstFullWeek: return offset == 0 ? weekStart : weekStart + 7;
-        default: return weekStart;
+        case FirstWeekOfYear::FirstFourDays:
+            return offset <= 3 ? weekStart : weekStart + 7;
+        case FirstWeekOfYear::FirstFullWeek:
+            return offset == 0 ? weekStart : weekStart + 7;
+        default:
+            return weekStart;
     }
 }
 
 int weekOf(long long day, long long year, int fdw0, FirstWeekOfYear fwy) {
     long long start = weekOneStart(year, fdw0, fwy);
-    if (day < start) start = weekOneStart(year - 1, fdw0, fwy);
+    if (day < start)
+        start = weekOneStart(year - 1, fdw0, fwy);
     else if (fwy == FirstWeekOfYear::FirstFourDays && day >= weekOneStart(year + 1, fdw0, fwy))
         return 1;
     return static_cast<int>((day - start) / 7 + 1);
@@ -63,19 +67,41 @@ int weekOf(long long day, long long year, int fdw0, FirstWeekOfYear fwy) {
 
 void digits(Text& out, int value, int width) {
     Text t = decimalText(value);
-    if (t.size() < static_cast<size_t>(width)) out.append(static_cast<size_t>(width) - t.size(), u'0');
+    if (t.size() < static_cast<size_t>(width))
+        out.append(static_cast<size_t>(width) - t.size(), u'0');
     out += t;
 }
 
 enum class Tok {
     Literal,
-    Day, Day2, DayAbbr, DayName, ShortDate, LongDate,
-    Weekday, Week,
-    Month, Month2, MonthAbbr, MonthName,
-    Quarter, DayOfYear, Year2, Year4,
-    Hour, Hour2, Minute, Minute2, Second, Second2,
-    LongTime, AmPmToken, AmPmLocale, Combined,
-    TimeSep, DateSep
+    Day,
+    Day2,
+    DayAbbr,
+    DayName,
+    ShortDate,
+    LongDate,
+    Weekday,
+    Week,
+    Month,
+    Month2,
+    MonthAbbr,
+    MonthName,
+    Quarter,
+    DayOfYear,
+    Year2,
+    Year4,
+    Hour,
+    Hour2,
+    Minute,
+    Minute2,
+    Second,
+    Second2,
+    LongTime,
+    AmPmToken,
+    AmPmLocale,
+    Combined,
+    TimeSep,
+    DateSep
 };
 
 struct Token {
@@ -101,8 +127,10 @@ size_t runOf(TextView p, size_t i, char16_t letter) {
 std::vector<Token> tokenize(TextView p) {
     std::vector<Token> out;
     auto literal = [&out](TextView t) {
-        if (!out.empty() && out.back().kind == Tok::Literal) out.back().text += t;
-        else out.push_back({Tok::Literal, Text(t)});
+        if (!out.empty() && out.back().kind == Tok::Literal)
+            out.back().text += t;
+        else
+            out.push_back({Tok::Literal, Text(t)});
     };
     size_t i = 0;
     while (i < p.size()) {
@@ -148,19 +176,37 @@ std::vector<Token> tokenize(TextView p) {
         };
         switch (l) {
             case u'd':
-                take({{6, Tok::LongDate}, {5, Tok::ShortDate}, {4, Tok::DayName}, {3, Tok::DayAbbr},
-                      {2, Tok::Day2}, {1, Tok::Day}});
+                take({{6, Tok::LongDate},
+                      {5, Tok::ShortDate},
+                      {4, Tok::DayName},
+                      {3, Tok::DayAbbr},
+                      {2, Tok::Day2},
+                      {1, Tok::Day}});
                 continue;
-            case u'w': take({{2, Tok::Week}, {1, Tok::Weekday}}); continue;
+            case u'w':
+                take({{2, Tok::Week}, {1, Tok::Weekday}});
+                continue;
             case u'm':
                 take({{4, Tok::MonthName}, {3, Tok::MonthAbbr}, {2, Tok::Month2}, {1, Tok::Month}});
                 continue;
-            case u'q': take({{1, Tok::Quarter}}); continue;
-            case u'y': take({{4, Tok::Year4}, {2, Tok::Year2}, {1, Tok::DayOfYear}}); continue;
-            case u'h': take({{2, Tok::Hour2}, {1, Tok::Hour}}); continue;
-            case u'n': take({{2, Tok::Minute2}, {1, Tok::Minute}}); continue;
-            case u's': take({{2, Tok::Second2}, {1, Tok::Second}}); continue;
-            case u'c': take({{1, Tok::Combined}}); continue;
+            case u'q':
+                take({{1, Tok::Quarter}});
+                continue;
+            case u'y':
+                take({{4, Tok::Year4}, {2, Tok::Year2}, {1, Tok::DayOfYear}});
+                continue;
+            case u'h':
+                take({{2, Tok::Hour2}, {1, Tok::Hour}});
+                continue;
+            case u'n':
+                take({{2, Tok::Minute2}, {1, Tok::Minute}});
+                continue;
+            case u's':
+                take({{2, Tok::Second2}, {1, Tok::Second}});
+                continue;
+            case u'c':
+                take({{1, Tok::Combined}});
+                continue;
             case u't':
                 if (runOf(p, i, u't') >= 5) {
                     out.push_back({Tok::LongTime, {}});
@@ -168,9 +214,16 @@ std::vector<Token> tokenize(TextView p) {
                     continue;
                 }
                 break;
-            case u':': out.push_back({Tok::TimeSep, {}}); ++i; continue;
-            case u'/': out.push_back({Tok::DateSep, {}}); ++i; continue;
-            default: break;
+            case u':':
+                out.push_back({Tok::TimeSep, {}});
+                ++i;
+                continue;
+            case u'/':
+                out.push_back({Tok::DateSep, {}});
+                ++i;
+                continue;
+            default:
+                break;
         }
         literal(p.substr(i, 1));
         ++i;
@@ -236,42 +289,96 @@ void render(Text& out, TextView pattern, const Context& cx) {
     const int hour = twelveHour ? (p.hour % 12 == 0 ? 12 : p.hour % 12) : p.hour;
     for (const auto& t : toks) {
         switch (t.kind) {
-            case Tok::Literal: out += t.text; break;
-            case Tok::Day: digits(out, p.day, 1); break;
-            case Tok::Day2: digits(out, p.day, 2); break;
-            case Tok::DayAbbr: out += TextView(kDayNames[p.dayOfWeek - 1]).substr(0, 3); break;
-            case Tok::DayName: out += kDayNames[p.dayOfWeek - 1]; break;
-            case Tok::ShortDate: render(out, kShortDate, cx); break;
-            case Tok::LongDate: render(out, kLongDate, cx); break;
-            case Tok::Weekday: digits(out, (p.dayOfWeek - 1 - cx.fdw0 + 7) % 7 + 1, 1); break;
-            case Tok::Week: digits(out, weekOf(cx.day, p.year, cx.fdw0, cx.fwy), 1); break;
-            case Tok::Month: digits(out, p.month, 1); break;
-            case Tok::Month2: digits(out, p.month, 2); break;
-            case Tok::MonthAbbr: out += TextView(kMonthNames[p.month - 1]).substr(0, 3); break;
-            case Tok::MonthName: out += kMonthNames[p.month - 1]; break;
-            case Tok::Quarter: digits(out, (p.month - 1) / 3 + 1, 1); break;
+            case Tok::Literal:
+                out += t.text;
+                break;
+            case Tok::Day:
+                digits(out, p.day, 1);
+                break;
+            case Tok::Day2:
+                digits(out, p.day, 2);
+                break;
+            case Tok::DayAbbr:
+                out += TextView(kDayNames[p.dayOfWeek - 1]).substr(0, 3);
+                break;
+            case Tok::DayName:
+                out += kDayNames[p.dayOfWeek - 1];
+                break;
+            case Tok::ShortDate:
+                render(out, kShortDate, cx);
+                break;
+            case Tok::LongDate:
+                render(out, kLongDate, cx);
+                break;
+            case Tok::Weekday:
+                digits(out, (p.dayOfWeek - 1 - cx.fdw0 + 7) % 7 + 1, 1);
+                break;
+            case Tok::Week:
+                digits(out, weekOf(cx.day, p.year, cx.fdw0, cx.fwy), 1);
+                break;
+            case Tok::Month:
+                digits(out, p.month, 1);
+                break;
+            case Tok::Month2:
+                digits(out, p.month, 2);
+                break;
+            case Tok::MonthAbbr:
+                out += TextView(kMonthNames[p.month - 1]).substr(0, 3);
+                break;
+            case Tok::MonthName:
+                out += kMonthNames[p.month - 1];
+                break;
+            case Tok::Quarter:
+                digits(out, (p.month - 1) / 3 + 1, 1);
+                break;
             case Tok::DayOfYear:
                 digits(out, static_cast<int>(cx.day - dayNumber(p.year, 1, 1) + 1), 1);
                 break;
-            case Tok::Year2: digits(out, p.year % 100, 2); break;
-            case Tok::Year4: digits(out, p.year, 4); break;
-            case Tok::Hour: digits(out, hour, 1); break;
-            case Tok::Hour2: digits(out, hour, 2); break;
-            case Tok::Minute: digits(out, p.minute, 1); break;
-            case Tok::Minute2: digits(out, p.minute, 2); break;
-            case Tok::Second: digits(out, p.second, 1); break;
-            case Tok::Second2: digits(out, p.second, 2); break;
-            case Tok::LongTime: render(out, kLongTime, cx); break;
+            case Tok::Year2:
+                digits(out, p.year % 100, 2);
+                break;
+            case Tok::Year4:
+                digits(out, p.year, 4);
+                break;
+            case Tok::Hour:
+                digits(out, hour, 1);
+                break;
+            case Tok::Hour2:
+                digits(out, hour, 2);
+                break;
+            case Tok::Minute:
+                digits(out, p.minute, 1);
+                break;
+            case Tok::Minute2:
+                digits(out, p.minute, 2);
+                break;
+            case Tok::Second:
+                digits(out, p.second, 1);
+                break;
+            case Tok::Second2:
+                digits(out, p.second, 2);
+                break;
+            case Tok::LongTime:
+                render(out, kLongTime, cx);
+                break;
             case Tok::AmPmToken: {
                 // "AM/PM" -> "AM" | "PM"; "A/P" -> "A" | "P": the halves around the slash.
                 const size_t slash = t.text.find(u'/');
                 out += pm ? t.text.substr(slash + 1) : t.text.substr(0, slash);
                 break;
             }
-            case Tok::AmPmLocale: out += pm ? u"PM" : u"AM"; break;
-            case Tok::Combined: renderCombined(out, cx); break;
-            case Tok::TimeSep: out += u':'; break;
-            case Tok::DateSep: out += u'/'; break;
+            case Tok::AmPmLocale:
+                out += pm ? u"PM" : u"AM";
+                break;
+            case Tok::Combined:
+                renderCombined(out, cx);
+                break;
+            case Tok::TimeSep:
+                out += u':';
+                break;
+            case Tok::DateSep:
+                out += u'/';
+                break;
         }
     }
 }
@@ -281,13 +388,14 @@ TextView namedFormat(TextView pattern) {
         const char16_t* name;
         const char16_t* pattern;
     };
-    static const Named kNamed[] = {{u"general date", u"c"},        {u"long date", kLongDate},
-                                   {u"medium date", kMediumDate},  {u"short date", kShortDate},
-                                   {u"long time", kLongTime},      {u"medium time", kMediumTime},
+    static const Named kNamed[] = {{u"general date", u"c"},       {u"long date", kLongDate},
+                                   {u"medium date", kMediumDate}, {u"short date", kShortDate},
+                                   {u"long time", kLongTime},     {u"medium time", kMediumTime},
                                    {u"short time", kShortTime}};
     if (pattern.empty()) return u"c";
     for (const auto& n : kNamed)
-        if (pattern.size() == TextView(n.name).size() && matchesAt(pattern, 0, n.name)) return n.pattern;
+        if (pattern.size() == TextView(n.name).size() && matchesAt(pattern, 0, n.name))
+            return n.pattern;
     return pattern;
 }
 

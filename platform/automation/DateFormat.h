@@ -67,7 +67,8 @@ Text formatDate(Date d, TextView pattern, FirstDayOfWeek fdw = FirstDayOfWeek::S
 
 // Formats a value read as a date-time (toDate): a null is error 94, a text that is no date 13,
 // a value out of range 6.
-Text formatDateValue(const Variant& v, TextView pattern, FirstDayOfWeek fdw = FirstDayOfWeek::Sunday,
+Text formatDateValue(const Variant& v, TextView pattern,
+                     FirstDayOfWeek fdw = FirstDayOfWeek::Sunday,
                      FirstWeekOfYear fwy = FirstWeekOfYear::Jan1);
 
 // The week of the year (1..54) of a date by the given rules, as the "ww" token shows it.

@@ -24,12 +24,12 @@ bool sameClsid(const std::string& a, const char* b) {
 }  // namespace
 
 class InprocServer::Factory final : public ClassFactory {
-public:
+  public:
     Factory(InprocServer& server, const Class& cls) : server_(server), class_(cls) {}
     ObjectRef createInstance() override { return class_.create(server_); }
     void lockServer(bool lock) override { server_.lock(lock); }
 
-private:
+  private:
     InprocServer& server_;
     const Class& class_;
 };

@@ -50,19 +50,19 @@ inline constexpr int32_t kUnexpected = static_cast<int32_t>(0x8000FFFF);
 // Creates the objects of one class. A factory belongs to its library and stays valid while the
 // library is loaded; the host never deletes it.
 class ClassFactory {
-public:
+  public:
     // A new object; failures are automation errors.
     virtual ObjectRef createInstance() = 0;
     // Keeps the library loaded (true) or releases such a lock (false) without a live object.
     virtual void lockServer(bool lock) = 0;
 
-protected:
+  protected:
     virtual ~ClassFactory() = default;
 };
 
 // The library side of the interface.
 class InprocServer {
-public:
+  public:
     struct Class {
         Text progId;        // "ZtADOControls.ZtRowlane"
         std::string clsid;  // "{8E3867A3-...}"; compared without regard to case
@@ -112,7 +112,7 @@ public:
     // The description of the last failure of registerServer or unregisterServer.
     Text lastError() const;
 
-private:
+  private:
     struct Counters {
         std::atomic<long> live{0};
         std::atomic<long> locks{0};

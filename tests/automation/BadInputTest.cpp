@@ -44,7 +44,8 @@ TEST(BadInput, EmptyAndHugeTexts) {
     EXPECT_FALSE(readsAsNumber(Variant(kHuge)));
     EXPECT_EQ(errorOf([] { toInt32(Variant(kHuge)); }), err::kTypeMismatch);
     EXPECT_EQ(errorOf([] { toDate(Variant(kHuge)); }), err::kTypeMismatch);
-    EXPECT_EQ(errorOf([] { toDate(Variant(Text(1 << 20, u'9') + u"-01-01")); }), err::kTypeMismatch);
+    EXPECT_EQ(errorOf([] { toDate(Variant(Text(1 << 20, u'9') + u"-01-01")); }),
+              err::kTypeMismatch);
     // A number with very many digits reads as a number; it is too large for every target.
     const Text manyDigits(100000, u'9');
     EXPECT_TRUE(readsAsNumber(Variant(manyDigits)));
@@ -73,7 +74,9 @@ TEST(BadInput, LoneSurrogatesStayPutOrBecomeReplacementCharacters) {
         std::string utf8;
     };
     const Row rows[] = {
-        {"lone lead", Text{0xD800, u'a'}, Text{0xD800, u'A'}, "\xEF\xBF\xBD" "A"},
+        {"lone lead", Text{0xD800, u'a'}, Text{0xD800, u'A'},
+         "\xEF\xBF\xBD"
+         "A"},
         {"lone trail", Text{u'b', 0xDC00}, Text{u'B', 0xDC00}, "B\xEF\xBF\xBD"},
         {"reversed pair", Text{0xDC00, 0xD800}, Text{0xDC00, 0xD800}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"lead at the end", Text{u'z', 0xDBFF}, Text{u'Z', 0xDBFF}, "Z\xEF\xBF\xBD"},

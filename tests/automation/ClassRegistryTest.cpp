@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/automation/ClassRegistry.h"
 #include "platform/automation/AppInfo.h"
+#include "platform/automation/ClassRegistry.h"
 #include "platform/automation/ErrorCodes.h"
 
 using namespace zt;
@@ -45,7 +45,7 @@ int32_t serverCanUnloadNow() {
 // Every test gets a registry file of its own, so that tests (and other test programs sharing the
 // environment's registry) never see each other's entries.
 class ClassRegistryFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = fs::path(::testing::TempDir()) /
@@ -67,18 +67,22 @@ protected:
 };
 
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const char* value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
     }
     ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
@@ -181,7 +185,10 @@ TEST_F(ClassRegistryFile, LibrariesThatCannotServeAreRefusedWith429) {
         {"missing file", "{A1}", (dir / "absent.so").string(), {"does not exist", "absent.so"}},
         {"a folder", "{A2}", (dir / "folder.so").string(), {"not a regular file"}},
         {"not a shared library", "{A3}", textFile, {"cannot be loaded", "notes.so"}},
-        {"class the library does not hold", "{A4}", kServer, {"does not provide", "{A4}", "0x80040111"}},
+        {"class the library does not hold",
+         "{A4}",
+         kServer,
+         {"does not provide", "{A4}", "0x80040111"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -204,19 +211,23 @@ TEST_F(ClassRegistryFile, RegistrationRefusesBadEntriesAndChangesNothing) {
     };
     for (const auto& entry : bad) {
         SCOPED_TRACE(toUtf8(entry.progId));
-        EXPECT_EQ(errorOf([&] { registerClasses({{u"Good.One", "{G}", kServer}, entry}); }).number(),
+        EXPECT_EQ(errorOf([&] {
+                      registerClasses({{u"Good.One", "{G}", kServer}, entry});
+                  }).number(),
                   err::kInvalidCall);
     }
     EXPECT_EQ(registeredClasses(), (std::vector<ClassEntry>{{u"Keep.Me", "{K}", kServer}}));
-    EXPECT_EQ(errorOf([] { registerServerLibrary("relative/lib.so"); }).number(), err::kInvalidCall);
+    EXPECT_EQ(errorOf([] { registerServerLibrary("relative/lib.so"); }).number(),
+              err::kInvalidCall);
 }
 
 TEST_F(ClassRegistryFile, MalformedLinesAreSkipped) {
-    writeFile(std::string("# comment\n") + "progid\tGood.One\t{G1}\r\n" + "class\t{G1}\t" + kServer +
-              "\n" + "garbage without tabs\n" + "progid\tonly two\n" + "progid\t\t{EMPTY}\n" +
-              "class\t{G2}\trelative/lib.so\n" + "progid\tGood.Two\t{G2}\n" +
-              "mystery\ta\tb\n" + "progid\ttoo\tmany\tfields\n" + std::string("\0\xff\xfe\n", 4) +
-              "progid\tGood.One\t{G1}\n" + "progid\tUnicode.\xc3\x9f\t{G1}\n" + "\n");
+    writeFile(std::string("# comment\n") + "progid\tGood.One\t{G1}\r\n" + "class\t{G1}\t" +
+              kServer + "\n" + "garbage without tabs\n" + "progid\tonly two\n" +
+              "progid\t\t{EMPTY}\n" + "class\t{G2}\trelative/lib.so\n" +
+              "progid\tGood.Two\t{G2}\n" + "mystery\ta\tb\n" + "progid\ttoo\tmany\tfields\n" +
+              std::string("\0\xff\xfe\n", 4) + "progid\tGood.One\t{G1}\n" +
+              "progid\tUnicode.\xc3\x9f\t{G1}\n" + "\n");
     auto all = registeredClasses();
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[0], (ClassEntry{u"Good.One", "{G1}", kServer}));
@@ -299,7 +310,8 @@ int anchorInThisProgram = 0;
 
 TEST(InprocServerHelpers, FactoriesCountersAndOwnPath) {
     InprocServer server(&anchorInThisProgram,
-                        {{u"ZtTest.Probe", "{ABCDEF}", [](InprocServer& s) -> ObjectRef { return s.make<Probe>(); }}});
+                        {{u"ZtTest.Probe", "{ABCDEF}",
+                          [](InprocServer& s) -> ObjectRef { return s.make<Probe>(); }}});
     EXPECT_EQ(fs::path(server.libraryPath()), fs::weakly_canonical("/proc/self/exe"));
     ClassFactory* f = nullptr;
     EXPECT_EQ(server.getClassObject("{abcdef}", &f), inproc::kOk);  // without regard to case

@@ -20,7 +20,7 @@ int32_t errorOf(F&& f) {
 }
 
 class KeyedCollection : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         c->add(Variant(u"a"), Text(u"fData"));
         c->add(Variant(u"b"));

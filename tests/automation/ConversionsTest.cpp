@@ -119,8 +119,10 @@ TEST(WholeNumbers, RoundHalfToEvenAndRefuseWhatDoesNotFit) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        if (row.error == 0) EXPECT_EQ(toInt32(row.value), row.expected);
-        else EXPECT_EQ(errorOf([&] { toInt32(row.value); }), row.error);
+        if (row.error == 0)
+            EXPECT_EQ(toInt32(row.value), row.expected);
+        else
+            EXPECT_EQ(errorOf([&] { toInt32(row.value); }), row.error);
     }
     EXPECT_EQ(errorOf([] { toInt16(Variant(32768)); }), err::kOverflow);
     EXPECT_EQ(toInt16(Variant(-32768)), -32768);
@@ -137,7 +139,8 @@ TEST(DateConversion, FromTextsNumbersAndDates) {
         {"date text", Variant(u"2024-03-05"), makeDate(2024, 3, 5)},
         {"date and time", Variant(u"2024-03-05 14:07:09"), makeDate(2024, 3, 5, 14, 7, 9)},
         {"T separator, no seconds", Variant(u"2024-03-05T14:07"), makeDate(2024, 3, 5, 14, 7, 0)},
-        {"fraction of a second", Variant(u"2024-03-05T14:07:09.250"), makeDate(2024, 3, 5, 14, 7, 9)},
+        {"fraction of a second", Variant(u"2024-03-05T14:07:09.250"),
+         makeDate(2024, 3, 5, 14, 7, 9)},
         {"bare time", Variant(u"18:00:00"), Date{0.75}},
         {"number is a day count", 2.0, Date{2.0}},
         {"date stays", Date{45356.5}, Date{45356.5}},
@@ -159,16 +162,17 @@ TEST(DateConversion, PlainTextReadsBackToTheSameInstant) {
         ASSERT_TRUE(back.has_value()) << toUtf8(text);
         // The plain text holds whole seconds; the instant it names is d rounded to the second.
         DateParts p = splitDate(d);
-        ASSERT_TRUE(sameInstant(*back, makeDate(p.year, p.month, p.day, p.hour, p.minute, p.second)))
+        ASSERT_TRUE(
+            sameInstant(*back, makeDate(p.year, p.month, p.day, p.hour, p.minute, p.second)))
             << toUtf8(text);
         ASSERT_EQ(plainText(*back), text);
         ++checked;
     }
     EXPECT_GT(checked, 3000);
     // Whole seconds at the ends of the range and around day 0.
-    for (Date d : {Date{-657434.0}, Date{-657434.0 - 86399.0 / 86400}, Date{2958465.0 + 86399.0 / 86400},
-                   Date{-0.5}, Date{0.0},
-                   Date{-1.25}, Date{1.0 / 86400}}) {
+    for (Date d :
+         {Date{-657434.0}, Date{-657434.0 - 86399.0 / 86400}, Date{2958465.0 + 86399.0 / 86400},
+          Date{-0.5}, Date{0.0}, Date{-1.25}, Date{1.0 / 86400}}) {
         SCOPED_TRACE(toUtf8(plainText(d)));
         EXPECT_TRUE(sameInstant(toDate(Variant(plainText(d))), d));
     }

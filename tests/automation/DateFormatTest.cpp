@@ -78,9 +78,12 @@ TEST(DateFormatter, NamedFormats) {
         Text expected;
     };
     const Row rows[] = {
-        {"General Date", u"2024-03-05 14:07:09"}, {"long date", u"Tuesday, March 5, 2024"},
-        {"Medium Date", u"05-Mar-24"},            {"SHORT DATE", u"2024-03-05"},
-        {"Long Time", u"14:07:09"},               {"Medium Time", u"02:07 PM"},
+        {"General Date", u"2024-03-05 14:07:09"},
+        {"long date", u"Tuesday, March 5, 2024"},
+        {"Medium Date", u"05-Mar-24"},
+        {"SHORT DATE", u"2024-03-05"},
+        {"Long Time", u"14:07:09"},
+        {"Medium Time", u"02:07 PM"},
         {"Short Time", u"14:07"},
     };
     for (const auto& row : rows) {

@@ -21,7 +21,7 @@ AutomationError errorOf(F&& f) {
 // A published class with a read/write property, a method with a by-reference argument, a hidden
 // member and one event; the typed members are what the table maps onto.
 class Gauge : public Object {
-public:
+  public:
     int32_t level() const { return level_; }
     void setLevel(int32_t v) {
         if (v < 0) raise(err::kInvalidPropertyValue);
@@ -40,33 +40,33 @@ public:
 
     const DispatchTable& dispatchTable() const override {
         static const DispatchTable table(
-            u"_Gauge",
-            {{u"Level", kDispidValue, InvokeKind::Get, false,
-              [](Object& s, Args& a) -> Variant {
-                  requireArgs(a, 0, 0, u"Level");
-                  return static_cast<Gauge&>(s).level();
-              }},
-             {u"Level", kDispidValue, InvokeKind::Let, false,
-              [](Object& s, Args& a) -> Variant {
-                  requireArgs(a, 1, 1, u"Level");
-                  static_cast<Gauge&>(s).setLevel(toInt32(a.back()));
-                  return {};
-              }},
-             {u"AddTo", 0x60030001, InvokeKind::Method, false,
-              [](Object& s, Args& a) -> Variant {
-                  requireArgs(a, 2, 2, u"AddTo");
-                  static_cast<Gauge&>(s).addTo(toInt32(a[0]), a[1]);
-                  return {};
-              }},
-             {u"Secret", 99, InvokeKind::Method, true,
-              [](Object&, Args&) -> Variant { return Variant(u"hidden but callable"); }}});
+            u"_Gauge", {{u"Level", kDispidValue, InvokeKind::Get, false,
+                         [](Object& s, Args& a) -> Variant {
+                             requireArgs(a, 0, 0, u"Level");
+                             return static_cast<Gauge&>(s).level();
+                         }},
+                        {u"Level", kDispidValue, InvokeKind::Let, false,
+                         [](Object& s, Args& a) -> Variant {
+                             requireArgs(a, 1, 1, u"Level");
+                             static_cast<Gauge&>(s).setLevel(toInt32(a.back()));
+                             return {};
+                         }},
+                        {u"AddTo", 0x60030001, InvokeKind::Method, false,
+                         [](Object& s, Args& a) -> Variant {
+                             requireArgs(a, 2, 2, u"AddTo");
+                             static_cast<Gauge&>(s).addTo(toInt32(a[0]), a[1]);
+                             return {};
+                         }},
+                        {u"Secret", 99, InvokeKind::Method, true, [](Object&, Args&) -> Variant {
+                             return Variant(u"hidden but callable");
+                         }}});
         return table;
     }
     Text typeName() const override { return u"Gauge"; }
     Text progId() const override { return u"ZtTest.Gauge"; }
     EventSource* events() override { return &events_; }
 
-private:
+  private:
     int32_t level_ = 0;
     EventSource events_;
 };
@@ -101,18 +101,39 @@ TEST(Dispatch, RefusalsAreClearAutomationErrors) {
         Text mentions;
     };
     const Row rows[] = {
-        {"unknown identifier", [&] { Args a; g->invoke(12345, InvokeKind::Method, a); },
+        {"unknown identifier",
+         [&] {
+             Args a;
+             g->invoke(12345, InvokeKind::Method, a);
+         },
          err::kMemberNotFound, u"12345"},
-        {"unknown name", [&] { g->invoke(u"Levle", InvokeKind::Get); }, err::kMemberNotFound, u"Levle"},
-        {"set on a let property", [&] { Args a{Variant(1)}; g->invoke(kDispidValue, InvokeKind::Set, a); },
+        {"unknown name", [&] { g->invoke(u"Levle", InvokeKind::Get); }, err::kMemberNotFound,
+         u"Levle"},
+        {"set on a let property",
+         [&] {
+             Args a{Variant(1)};
+             g->invoke(kDispidValue, InvokeKind::Set, a);
+         },
          err::kMemberNotFound, u"set"},
-        {"method called as a property", [&] { Args a{Variant(1), Variant()}; g->invoke(u"AddTo", InvokeKind::Get, a); },
+        {"method called as a property",
+         [&] {
+             Args a{Variant(1), Variant()};
+             g->invoke(u"AddTo", InvokeKind::Get, a);
+         },
          err::kMemberNotFound, u"AddTo"},
         {"wrong argument count", [&] { g->invoke(u"AddTo", InvokeKind::Method, Args{Variant(1)}); },
          err::kWrongArgumentCount, u"AddTo"},
-        {"wrong argument kind", [&] { Args a{Variant(u"x")}; g->invoke(kDispidValue, InvokeKind::Let, a); },
+        {"wrong argument kind",
+         [&] {
+             Args a{Variant(u"x")};
+             g->invoke(kDispidValue, InvokeKind::Let, a);
+         },
          err::kTypeMismatch, u""},
-        {"the member's own refusal", [&] { Args a{Variant(-1)}; g->invoke(kDispidValue, InvokeKind::Let, a); },
+        {"the member's own refusal",
+         [&] {
+             Args a{Variant(-1)};
+             g->invoke(kDispidValue, InvokeKind::Let, a);
+         },
          err::kInvalidPropertyValue, u""},
     };
     for (const auto& row : rows) {
@@ -171,7 +192,8 @@ TEST(Events, DisconnectingInsideAHandler) {
 TEST(Events, ASinkFailureReachesTheRaiserAndStopsDelivery) {
     EventSource source;
     int later = 0;
-    EventConnection a = source.connect([](const Event&) { raiseError(err::kInvalidCall, u"Sink"); });
+    EventConnection a =
+        source.connect([](const Event&) { raiseError(err::kInvalidCall, u"Sink"); });
     EventConnection b = source.connect([&](const Event&) { ++later; });
     EXPECT_THROW(source.raise(1, u"Tick"), AutomationError);
     EXPECT_EQ(later, 0);

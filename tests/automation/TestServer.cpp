@@ -8,20 +8,19 @@
 namespace {
 
 class Counter : public zt::Object {
-public:
+  public:
     int32_t value = 0;
 
     const zt::DispatchTable& dispatchTable() const override {
         static const zt::DispatchTable table(
-            u"_Counter",
-            {{u"Value", zt::kDispidValue, zt::InvokeKind::Get, false,
-              [](zt::Object& self, zt::Args&) -> zt::Variant {
-                  return static_cast<Counter&>(self).value;
-              }},
-             {u"Increment", 1, zt::InvokeKind::Method, false,
-              [](zt::Object& self, zt::Args&) -> zt::Variant {
-                  return ++static_cast<Counter&>(self).value;
-              }}});
+            u"_Counter", {{u"Value", zt::kDispidValue, zt::InvokeKind::Get, false,
+                           [](zt::Object& self, zt::Args&) -> zt::Variant {
+                               return static_cast<Counter&>(self).value;
+                           }},
+                          {u"Increment", 1, zt::InvokeKind::Method, false,
+                           [](zt::Object& self, zt::Args&) -> zt::Variant {
+                               return ++static_cast<Counter&>(self).value;
+                           }}});
         return table;
     }
     zt::Text typeName() const override { return u"Counter"; }
@@ -37,9 +36,10 @@ zt::ObjectRef failToMake(zt::InprocServer&) {
 }
 
 zt::InprocServer& server() {
-    static zt::InprocServer s(reinterpret_cast<const void*>(&makeCounter),
-                              {{u"ZtTest.Counter", "{6A1F0C2E-5B7D-4C11-9E0A-00000000C0DE}", makeCounter},
-                               {u"ZtTest.Broken", "{6A1F0C2E-5B7D-4C11-9E0A-0000000000BB}", failToMake}});
+    static zt::InprocServer s(
+        reinterpret_cast<const void*>(&makeCounter),
+        {{u"ZtTest.Counter", "{6A1F0C2E-5B7D-4C11-9E0A-00000000C0DE}", makeCounter},
+         {u"ZtTest.Broken", "{6A1F0C2E-5B7D-4C11-9E0A-0000000000BB}", failToMake}});
     return s;
 }
 
