@@ -4,10 +4,10 @@
 
 #include "platform/automation/ErrorCodes.h"
 #include "platform/container/CommandButton.h"
-#include "platform/container/Label.h"
-#if ZT_CONTAINER_WITH_CLASS_REGISTRY
 #include "platform/automation/ClassRegistry.h"
-#endif
+#include "platform/container/Label.h"
+#include "platform/listview/ImageList.h"
+#include "platform/listview/ListView.h"
 
 namespace zt {
 
@@ -21,6 +21,8 @@ std::map<Text, ControlCreator>& creators() {
 ObjectRef createBuiltIn(const Text& upper) {
     if (upper == u"COMMANDBUTTON") return CommandButton::create();
     if (upper == u"LABEL") return Label::create();
+    if (upper == u"LISTVIEW" || upper == u"MSCOMCTLLIB.LISTVIEW") return ListView::create();
+    if (upper == u"IMAGELIST" || upper == u"MSCOMCTLLIB.IMAGELIST") return ImageList::create();
     return nullptr;
 }
 
@@ -40,11 +42,9 @@ ObjectRef createControl(TextView progId) {
     Text upper = toUpper(progId);
     if (ObjectRef builtIn = createBuiltIn(upper)) return builtIn;
     auto it = creators().find(upper);
-#if ZT_CONTAINER_WITH_CLASS_REGISTRY
     // The platform's class registry raises its own error 429 naming the cause.
     if (it == creators().end()) return createObject(progId);
-#endif
-    ObjectRef object = it != creators().end() ? it->second() : nullptr;
+    ObjectRef object = it->second();
     if (!object)
         raiseError(err::kCannotCreateObject, u"Container",
                    u"Cannot create a control of class " + Text(progId));

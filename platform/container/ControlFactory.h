@@ -1,8 +1,9 @@
 #pragma once
-// Creating controls by programmatic identifier. The container knows its own classes
-// ("CommandButton", "Label", and the list view layer's "ListView", "ImageList"); other classes
-// are registered here by whoever provides them, or come from the platform's class registry.
-// Identifiers are matched without regard to case.
+// Creating controls by programmatic identifier, in this order: the container's own classes
+// ("CommandButton", "Label", and the list view layer's "ListView" / "MSComctlLib.ListView",
+// "ImageList" / "MSComctlLib.ImageList"); creators registered here (tests, programs that link a
+// control in); then the platform's class registry (ClassRegistry.h: built-in classes and
+// in-process libraries). Identifiers are matched without regard to case.
 
 #include <functional>
 
@@ -16,8 +17,8 @@ using ControlCreator = std::function<ObjectRef()>;
 void registerControlClass(TextView progId, ControlCreator creator);
 // True when a creator is registered here under progId.
 bool isControlClassRegistered(TextView progId);
-// A new object of the class: the container's own classes first, then the registered creators.
-// An unknown identifier, or a creator that yields null, is error 429 naming the identifier.
+// A new object of the class. An unknown identifier, or a creator that yields null, is error 429
+// naming the identifier (the class registry's own description when it is the one that fails).
 ObjectRef createControl(TextView progId);
 
 }  // namespace zt

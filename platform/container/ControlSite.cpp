@@ -4,9 +4,7 @@
 #include "platform/container/Form.h"
 #include "platform/container/HostedControl.h"
 #include "platform/container/PictureFile.h"
-#if ZT_CONTAINER_WITH_LISTVIEW
 #include "platform/listview/ListView.h"
-#endif
 
 namespace zt {
 
@@ -17,16 +15,12 @@ ControlSite::ControlSite(Form& form, ObjectRef object, Text name, Text typeName,
       name_(std::move(name)),
       typeName_(std::move(typeName)),
       extent_(extent) {
-#if ZT_CONTAINER_WITH_LISTVIEW
     if (auto list = objectAs<ListView>()) list->setName(name_);
-#endif
 }
 
 void ControlSite::setName(Text name) {
     name_ = std::move(name);
-#if ZT_CONTAINER_WITH_LISTVIEW
     if (auto list = objectAs<ListView>()) list->setName(name_);
-#endif
 }
 
 size_t ControlSite::index() const { return form_.indexOf(*this); }

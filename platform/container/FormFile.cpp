@@ -527,11 +527,14 @@ private:
         HeaderSpec spec;
         const Prop* tag = nullptr;
         const Prop* icon = nullptr;
+        int keyLine = h.line;
         for (const Prop& p : h.props) {
             at(p.line, [&] {
                 if (equalsNoCase(p.key, u"Text")) spec.text = plainText(textValue(p));
-                else if (equalsNoCase(p.key, u"Key")) spec.key = plainText(textValue(p));
-                else if (equalsNoCase(p.key, u"Width")) spec.width = toDouble(p.value);
+                else if (equalsNoCase(p.key, u"Key")) {
+                    spec.key = plainText(textValue(p));
+                    keyLine = p.line;
+                } else if (equalsNoCase(p.key, u"Width")) spec.width = toDouble(p.value);
                 else if (equalsNoCase(p.key, u"Alignment")) spec.alignment = toInt32(p.value);
                 else if (equalsNoCase(p.key, u"Tag")) {
                     if (p.value.isObject())
@@ -545,7 +548,12 @@ private:
             });
         }
         std::shared_ptr<ColumnHeader> header;
-        at(h.line, [&] { header = list->columnHeaders()->add(spec); });
+        // A refused header is reported at its Key line when the key is what is refused.
+        try {
+            header = list->columnHeaders()->add(spec);
+        } catch (const AutomationError& e) {
+            fail(e.number() == err::kDuplicateKey ? keyLine : h.line, e.description(), e.number());
+        }
         if (tag) at(tag->line, [&] { header->setTag(tag->value); });
         if (icon) {
             Text key = icon->value.text();
@@ -579,12 +587,15 @@ private:
             if (!pic.children.empty())
                 fail(pic.children.front().line, u"a ListImage holds no nested blocks");
             Text key;
+            int keyLine = pic.line, pictureLine = pic.line;
             std::shared_ptr<PictureFile> file;
             for (const Prop& p : pic.props) {
                 at(p.line, [&] {
                     if (equalsNoCase(p.key, u"Key")) {
                         key = plainText(textValue(p));
+                        keyLine = p.line;
                     } else if (equalsNoCase(p.key, u"Picture")) {
+                        pictureLine = p.line;
                         file = p.value.objectAs<PictureFile>();
                         if (!file)
                             raiseError(err::kTypeMismatch, kSource,
@@ -595,7 +606,9 @@ private:
                 });
             }
             if (!file) fail(pic.line, u"the ListImage has no Picture");
-            at(pic.line, [&] { images->add(Picture::fromFile(file->path()), key); });
+            Picture picture;
+            at(pictureLine, [&] { picture = Picture::fromFile(file->path()); });
+            at(keyLine, [&] { images->add(std::move(picture), key); });
             site->pictureFiles().push_back(file);
         }
     }
@@ -773,7 +786,7 @@ private:
         prop(2, u"ImageHeight", images.imageHeight(), name);
         for (int32_t i = 1; i <= images.count(); ++i) {
             Text owner = name + u" picture " + decimalText(i);
-            std::shared_ptr<PictureFile> file = fileOf(site, images.picture(i));
+            std::shared_ptr<PictureFile> file = fileOf(site, images.picture(i), i);
             if (!file)
                 raiseError(err::kInvalidCall, kSource,
                            owner + u": the picture has no file beside the form to refer to");
@@ -786,8 +799,15 @@ private:
     }
 
     // The file the reader loaded this picture from, when the picture still holds its bytes.
-    std::shared_ptr<PictureFile> fileOf(const ControlSite& site, const Picture& picture) {
-        for (const auto& file : site.pictureFiles()) {
+    std::shared_ptr<PictureFile> fileOf(const ControlSite& site, const Picture& picture,
+                                        int32_t index) {
+        // The file read for this position first (pictures may share their bytes), then any.
+        std::vector<std::shared_ptr<PictureFile>> candidates;
+        const auto& files = site.pictureFiles();
+        if (index >= 1 && static_cast<size_t>(index) <= files.size())
+            candidates.push_back(files[static_cast<size_t>(index) - 1]);
+        candidates.insert(candidates.end(), files.begin(), files.end());
+        for (const auto& file : candidates) {
             auto it = fileBytes_.find(file.get());
             if (it == fileBytes_.end())
                 it = fileBytes_.emplace(file.get(), readBytes(file->path())).first;

@@ -6,6 +6,7 @@
 #include "platform/container/ControlFactory.h"
 #include "platform/container/Form.h"
 #include "platform/container/Label.h"
+#include "platform/listview/ListView.h"
 #include "tests/container/RecordingControl.h"
 
 using namespace zt;
@@ -225,8 +226,14 @@ TEST(ControlFactoryContract, CreatesByProgrammaticIdentifier) {
     EXPECT_EQ(site.progId(), u"test.recording");
     EXPECT_EQ(*log, (CallLog{"R:site", "R:init", "R:resize"}));
     EXPECT_EQ(form.addControl(u"CommandButton", u"B").typeName(), u"CommandButton");
+    ControlSite& list = form.addControl(u"MSComctlLib.ListView", u"ListView1");
+    EXPECT_EQ(list.typeName(), u"ListView");
+    // A list view knows the extender Name its site gives it.
+    EXPECT_EQ(list.objectAs<ListView>()->name(), u"ListView1");
+    list.setName(u"ListView2");
+    EXPECT_EQ(list.objectAs<ListView>()->name(), u"ListView2");
     EXPECT_EQ(errorOf([&] { form.addControl(u"No.SuchClass", u"X"); }), 429);
-    EXPECT_EQ(form.controlCount(), 2u);
+    EXPECT_EQ(form.controlCount(), 3u);
     registerControlClass(u"Test.Recording", nullptr);
     EXPECT_FALSE(isControlClassRegistered(u"Test.Recording"));
 }
