@@ -91,8 +91,8 @@ Text decodeCodePage(std::string_view bytes, int codePage) {
 
 std::string encodeCodePage(TextView text, int codePage) {
     Converter c = requireConverter(codePage);
-    std::string out(static_cast<size_t>(UCNV_GET_MAX_BYTES_FOR_STRING(text.size() + 1,
-                                                                      ucnv_getMaxCharSize(c.get()))),
+    std::string out(static_cast<size_t>(UCNV_GET_MAX_BYTES_FOR_STRING(
+                        text.size() + 1, ucnv_getMaxCharSize(c.get()))),
                     '\0');
     const UChar* src = text.data();
     const UChar* srcEnd = text.data() + text.size();

@@ -9,7 +9,7 @@
 namespace zt {
 
 class CommandButton : public Object, public HostedControl {
-public:
+  public:
     static constexpr int32_t kDispidClick = -600;
 
     static std::shared_ptr<CommandButton> create() { return std::make_shared<CommandButton>(); }
@@ -38,7 +38,7 @@ public:
     void readProperties(const PropertyBag& bag) override;
     void writeProperties(PropertyBag& bag) override;
 
-private:
+  private:
     void changed(TextView name);
     ControlSite* site_ = nullptr;
     Text caption_;

@@ -2,9 +2,9 @@
 
 #include <map>
 
+#include "platform/automation/ClassRegistry.h"
 #include "platform/automation/ErrorCodes.h"
 #include "platform/container/CommandButton.h"
-#include "platform/automation/ClassRegistry.h"
 #include "platform/container/Label.h"
 #include "platform/listview/ImageList.h"
 #include "platform/listview/ListView.h"

@@ -36,7 +36,7 @@ struct Extent {
 };
 
 class ControlSite {
-public:
+  public:
     ControlSite(Form& form, ObjectRef object, Text name, Text typeName, Extent extent);
     ControlSite(const ControlSite&) = delete;
     ControlSite& operator=(const ControlSite&) = delete;
@@ -101,7 +101,7 @@ public:
     const std::vector<Text>& changedProperties() const { return changed_; }
     void clearChangedProperties() { changed_.clear(); }
 
-private:
+  private:
     Form& form_;
     ObjectRef object_;
     HostedControl* control_;

@@ -63,9 +63,8 @@ ControlSite& Form::place(ObjectRef object, Text name, const PropertyBag* stored,
     if (extent.width < 0 || extent.height < 0)
         raiseError(err::kInvalidPropertyValue, u"Container", u"A control size cannot be negative");
     if (typeName.empty()) typeName = object->typeName();
-    sites_.push_back(
-        std::make_unique<ControlSite>(*this, std::move(object), std::move(name),
-                                      std::move(typeName), extent));
+    sites_.push_back(std::make_unique<ControlSite>(*this, std::move(object), std::move(name),
+                                                   std::move(typeName), extent));
     ControlSite& site = *sites_.back();
     if (stored) site.properties() = *stored;
     HostedControl* control = site.control();

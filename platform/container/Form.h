@@ -28,7 +28,7 @@ namespace zt {
 enum class UserMode { Design, Run };
 
 class Form {
-public:
+  public:
     explicit Form(Text name = u"Form1", UserMode mode = UserMode::Run);
     ~Form();
     Form(const Form&) = delete;
@@ -107,7 +107,7 @@ public:
     bool pressEnter();
     bool pressEscape();
 
-private:
+  private:
     friend class ControlSite;
     void notifyChanged(ControlSite& site, TextView propertyName);
     ControlSite& place(ObjectRef object, Text name, const PropertyBag* stored, Extent extent,

@@ -5,13 +5,13 @@
 // form. Only the last step creates objects; any failure in it destroys the form being built, so
 // the caller gets either a whole form or an error.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <algorithm>
 #include <functional>
-#include <map>
 #include <limits>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <system_error>
@@ -90,8 +90,8 @@ int parseHeader(std::string_view header, const Text& sourceName) {
     const std::string prefix = "codepage=";
     if (lower(word) != "formfile" || lower(r).rfind(prefix, 0) != 0)
         fail(sourceName, 1, u"the file does not start with \"FormFile 1 CodePage=<number>\"");
-    if (version != "1") fail(sourceName, 1, u"form file version " + fromUtf8(version) +
-                                                u" is not known (1 is)");
+    if (version != "1")
+        fail(sourceName, 1, u"form file version " + fromUtf8(version) + u" is not known (1 is)");
     std::string digits = r.substr(prefix.size());
     int codePage = 0;
     auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), codePage);
@@ -152,7 +152,7 @@ struct Block {
 };
 
 class Parser {
-public:
+  public:
     Parser(const FormReadOptions& options) : options_(options) {}
 
     Block parse(const std::vector<Line>& lines) {
@@ -190,14 +190,16 @@ public:
         }
         if (!stack.empty()) {
             const Block& open = stack.back();
-            fail(open.line, u"Begin " + open.type + u" " + open.name + u" has no End (the file "
-                            u"ends at line " + decimalText(lastLine) + u")");
+            fail(open.line, u"Begin " + open.type + u" " + open.name +
+                                u" has no End (the file "
+                                u"ends at line " +
+                                decimalText(lastLine) + u")");
         }
         if (!top) fail(lastLine, u"the file holds no form");
         return std::move(*top);
     }
 
-private:
+  private:
     [[noreturn]] void fail(int line, const Text& what) const {
         zt::fail(options_.sourceName, line, what);
     }
@@ -307,8 +309,7 @@ private:
         }
         double d = 0;
         auto [p, ec] = std::from_chars(b, s.data() + s.size(), d);
-        if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(d))
-            return std::nullopt;
+        if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(d)) return std::nullopt;
         return Variant(d);
     }
 
@@ -320,14 +321,16 @@ private:
             if (c == u'\\') c = u'/';
         if (normal.empty()) fail(line, u"a picture reference needs a file name");
         if (normal[0] == u'/' || (normal.size() > 1 && normal[1] == u':'))
-            fail(line, u"picture \"" + name + u"\": the name must be relative to the form's folder");
+            fail(line,
+                 u"picture \"" + name + u"\": the name must be relative to the form's folder");
         size_t pos = 0;
         while (pos <= normal.size()) {
             size_t slash = normal.find(u'/', pos);
             if (slash == Text::npos) slash = normal.size();
             TextView part = TextView(normal).substr(pos, slash - pos);
             if (part == u"..")
-                fail(line, u"picture \"" + name + u"\": \"..\" may not lead out of the form's folder");
+                fail(line,
+                     u"picture \"" + name + u"\": \"..\" may not lead out of the form's folder");
             if (part.empty() || part == u".")
                 fail(line, u"picture \"" + name + u"\": empty or \".\" parts are not allowed");
             pos = slash + 1;
@@ -357,7 +360,7 @@ bool isType(TextView type, TextView plain, TextView withLibrary) {
 }
 
 class Builder {
-public:
+  public:
     Builder(const FormReadOptions& options) : options_(options) {}
 
     std::unique_ptr<Form> build(const Block& top) {
@@ -387,7 +390,7 @@ public:
         return form;
     }
 
-private:
+  private:
     [[noreturn]] void fail(int line, const Text& what, int32_t number = err::kFileError) const {
         zt::fail(options_.sourceName, line, what, number);
     }
@@ -403,7 +406,8 @@ private:
     }
 
     bool located(const AutomationError& e) const {
-        return e.source() == kSource && e.description().starts_with(options_.sourceName + u" line ");
+        return e.source() == kSource &&
+               e.description().starts_with(options_.sourceName + u" line ");
     }
 
     static const Variant& textValue(const Prop& p) {
@@ -420,11 +424,16 @@ private:
 
     // The extender keys every control's site takes; returns false for other keys.
     static bool extenderKey(const Prop& p, Extent& extent) {
-        if (equalsNoCase(p.key, u"Left")) extent.left = toInt32(p.value);
-        else if (equalsNoCase(p.key, u"Top")) extent.top = toInt32(p.value);
-        else if (equalsNoCase(p.key, u"Width")) extent.width = nonNegative(p);
-        else if (equalsNoCase(p.key, u"Height")) extent.height = nonNegative(p);
-        else return false;
+        if (equalsNoCase(p.key, u"Left"))
+            extent.left = toInt32(p.value);
+        else if (equalsNoCase(p.key, u"Top"))
+            extent.top = toInt32(p.value);
+        else if (equalsNoCase(p.key, u"Width"))
+            extent.width = nonNegative(p);
+        else if (equalsNoCase(p.key, u"Height"))
+            extent.height = nonNegative(p);
+        else
+            return false;
         return true;
     }
 
@@ -436,7 +445,7 @@ private:
         else if (equalsNoCase(b.type, u"ColumnHeader") || equalsNoCase(b.type, u"ListImage"))
             fail(b.line, u"a " + b.type + u" belongs inside a " +
                              (equalsNoCase(b.type, u"ColumnHeader") ? Text(u"ListView")
-                                                                   : Text(u"ImageList")));
+                                                                    : Text(u"ImageList")));
         else
             buildHosted(b);
     }
@@ -463,11 +472,13 @@ private:
             std::shared_ptr<ImageList> images;
             if (!target.empty()) {
                 ControlSite* site = form_->find(target);
-                if (!site) raiseError(err::kInvalidPropertyValue, kSource,
-                                      u"no image list " + target + u" on the form");
+                if (!site)
+                    raiseError(err::kInvalidPropertyValue, kSource,
+                               u"no image list " + target + u" on the form");
                 images = site->objectAs<ImageList>();
-                if (!images) raiseError(err::kInvalidPropertyValue, kSource,
-                                        target + u" is not an image list");
+                if (!images)
+                    raiseError(err::kInvalidPropertyValue, kSource,
+                               target + u" is not an image list");
             }
             if (headers)
                 list->setColumnHeaderIcons(images);
@@ -494,14 +505,20 @@ private:
             at(p.line, [&] {
                 Extent ignored;
                 if (extenderKey(p, ignored)) return;
-                if (equalsNoCase(p.key, u"View")) list->setView(toInt32(p.value));
-                else if (equalsNoCase(p.key, u"Sorted")) list->setSorted(toBool(p.value));
-                else if (equalsNoCase(p.key, u"SortKey")) list->setSortKey(toInt32(p.value));
-                else if (equalsNoCase(p.key, u"SortOrder")) list->setSortOrder(toInt32(p.value));
-                else if (equalsNoCase(p.key, u"MultiSelect")) list->setMultiSelect(toBool(p.value));
+                if (equalsNoCase(p.key, u"View"))
+                    list->setView(toInt32(p.value));
+                else if (equalsNoCase(p.key, u"Sorted"))
+                    list->setSorted(toBool(p.value));
+                else if (equalsNoCase(p.key, u"SortKey"))
+                    list->setSortKey(toInt32(p.value));
+                else if (equalsNoCase(p.key, u"SortOrder"))
+                    list->setSortOrder(toInt32(p.value));
+                else if (equalsNoCase(p.key, u"MultiSelect"))
+                    list->setMultiSelect(toBool(p.value));
                 else if (equalsNoCase(p.key, u"HideSelection"))
                     list->setHideSelection(toBool(p.value));
-                else if (equalsNoCase(p.key, u"Checkboxes")) list->setCheckboxes(toBool(p.value));
+                else if (equalsNoCase(p.key, u"Checkboxes"))
+                    list->setCheckboxes(toBool(p.value));
                 else if (equalsNoCase(p.key, u"SmallIcons"))
                     linkImageList(p, list, false, smallIconsPending);
                 else if (equalsNoCase(p.key, u"ColumnHeaderIcons"))
@@ -530,12 +547,15 @@ private:
         int keyLine = h.line;
         for (const Prop& p : h.props) {
             at(p.line, [&] {
-                if (equalsNoCase(p.key, u"Text")) spec.text = plainText(textValue(p));
+                if (equalsNoCase(p.key, u"Text"))
+                    spec.text = plainText(textValue(p));
                 else if (equalsNoCase(p.key, u"Key")) {
                     spec.key = plainText(textValue(p));
                     keyLine = p.line;
-                } else if (equalsNoCase(p.key, u"Width")) spec.width = toDouble(p.value);
-                else if (equalsNoCase(p.key, u"Alignment")) spec.alignment = toInt32(p.value);
+                } else if (equalsNoCase(p.key, u"Width"))
+                    spec.width = toDouble(p.value);
+                else if (equalsNoCase(p.key, u"Alignment"))
+                    spec.alignment = toInt32(p.value);
                 else if (equalsNoCase(p.key, u"Tag")) {
                     if (p.value.isObject())
                         raiseError(err::kTypeMismatch, kSource, u"a Tag holds no picture");
@@ -571,7 +591,8 @@ private:
         for (const Prop& p : b.props) {
             at(p.line, [&] {
                 if (extenderKey(p, extent)) return;
-                if (equalsNoCase(p.key, u"ImageWidth")) images->setImageWidth(toInt32(p.value));
+                if (equalsNoCase(p.key, u"ImageWidth"))
+                    images->setImageWidth(toInt32(p.value));
                 else if (equalsNoCase(p.key, u"ImageHeight"))
                     images->setImageHeight(toInt32(p.value));
                 else
@@ -629,7 +650,7 @@ std::string readBytes(const fs::path& file) {
 }
 
 class Writer {
-public:
+  public:
     explicit Writer(Form& form) : form_(form) {}
 
     Text write() {
@@ -647,7 +668,7 @@ public:
         return std::move(out_);
     }
 
-private:
+  private:
     static Text indent(int depth) { return Text(static_cast<size_t>(depth) * 3, u' '); }
 
     static Text token(const Text& s, const Text& where) {
@@ -703,8 +724,7 @@ private:
 
     void prop(int depth, const Text& key, const Variant& value, const Text& owner) {
         Text where = owner + u" property " + key;
-        if (!isKey(key))
-            raiseError(err::kInvalidCall, kSource, where + u": not a property name");
+        if (!isKey(key)) raiseError(err::kInvalidCall, kSource, where + u": not a property name");
         out_ += indent(depth) + key + u" = " + valueText(value, where) + u"\n";
     }
 

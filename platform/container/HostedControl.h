@@ -5,7 +5,8 @@
 //
 //   siteChanged(site)                    placed on the form; the site is valid from here on
 //   initProperties()  or  readProperties(bag)
-//                                        a new control gets its defaults; a stored one reads its bag
+//                                        a new control gets its defaults; a stored one reads its
+//                                        bag
 //   resize()                             after placement and whenever the container resizes it
 //   writeProperties(bag)                 whenever the form is saved (any number of times)
 //   terminate()                          the control leaves the form (forms destroy last first)
@@ -22,7 +23,7 @@ class ControlSite;
 class PropertyBag;
 
 class HostedControl {
-public:
+  public:
     virtual ~HostedControl() = default;
 
     virtual void siteChanged(ControlSite* site) { (void)site; }

@@ -2,13 +2,13 @@
 // The container's static text: a caption with an alignment (0 left, 1 right, 2 centre) that can
 // be hidden. Persisted under "Caption" (""), "Alignment" (0), "Visible" (True).
 
-#include "platform/container/HostedControl.h"
 #include "platform/automation/Object.h"
+#include "platform/container/HostedControl.h"
 
 namespace zt {
 
 class Label : public Object, public HostedControl {
-public:
+  public:
     static std::shared_ptr<Label> create() { return std::make_shared<Label>(); }
 
     const Text& caption() const { return caption_; }
@@ -27,7 +27,7 @@ public:
     void readProperties(const PropertyBag& bag) override;
     void writeProperties(PropertyBag& bag) override;
 
-private:
+  private:
     void changed(TextView name);
     ControlSite* site_ = nullptr;
     Text caption_;

@@ -10,7 +10,7 @@
 namespace zt {
 
 class PictureFile : public Object {
-public:
+  public:
     PictureFile(Text relativeName, std::filesystem::path path)
         : relativeName_(std::move(relativeName)), path_(std::move(path)) {}
 
@@ -22,7 +22,7 @@ public:
     const DispatchTable& dispatchTable() const override;
     Text typeName() const override { return u"Picture"; }
 
-private:
+  private:
     Text relativeName_;
     std::filesystem::path path_;
 };

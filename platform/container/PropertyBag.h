@@ -15,7 +15,7 @@
 namespace zt {
 
 class PropertyBag {
-public:
+  public:
     struct Entry {
         Text key;  // as last written
         Variant value;
@@ -51,7 +51,7 @@ public:
     // equals 32-bit 5 and 5.0); texts compare exactly; every other kind compares by kind and value.
     static bool sameValue(const Variant& a, const Variant& b);
 
-private:
+  private:
     const Entry* find(TextView key) const;
     Entry* find(TextView key);
     std::vector<Entry> entries_;

@@ -21,7 +21,7 @@ namespace zt {
 class PropertyPageSite;
 
 class PropertyPage {
-public:
+  public:
     virtual ~PropertyPage() = default;
 
     virtual Text caption() const { return {}; }
@@ -42,7 +42,7 @@ public:
 
     PropertyPageSite* site() const { return site_; }
 
-private:
+  private:
     friend class PropertyPageSite;
     PropertyPageSite* site_ = nullptr;
     bool changed_ = false;

@@ -12,7 +12,7 @@
 namespace zt {
 
 class PropertyPageSite {
-public:
+  public:
     PropertyPageSite() = default;
     ~PropertyPageSite();  // close(), swallowing a page's failure to terminate
     PropertyPageSite(const PropertyPageSite&) = delete;
@@ -45,7 +45,7 @@ public:
     // Called whenever a page's changed flag changes.
     std::function<void(PropertyPage&, bool changed)> onChangedFlag;
 
-private:
+  private:
     friend class PropertyPage;
     std::vector<std::shared_ptr<PropertyPage>> pages_;
     std::vector<ObjectRef> selected_;

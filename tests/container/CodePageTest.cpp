@@ -17,8 +17,7 @@ TEST(CodePages, DecodeAndEncodeTheDeclaredCodePage) {
         int codePage;
         std::string bytes;
     };
-    const Row rows[] = {{"Windows Cyrillic", 1251, kCountry1251},
-                        {"UTF-8", 65001, kCountryUtf8}};
+    const Row rows[] = {{"Windows Cyrillic", 1251, kCountry1251}, {"UTF-8", 65001, kCountryUtf8}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(decodeCodePage(row.bytes, row.codePage), u"Страна");

@@ -49,23 +49,24 @@ const std::string kPopulation = "\xCD\xE0\xF1\xE5\xEB\xE5\xED\xE8\xE5";
 // The test program's form, in Windows-1251, with a recording control in place of the list
 // control (stored properties in lower-case keys) and pictures beside it.
 std::string harnessForm() {
-    std::string f = "FormFile 1 CodePage=1251\r\n"
-                    "Begin Form frmTest\r\n"
-                    "   Caption = \"Test Rowlane\"\r\n"
-                    "   ClientWidth = 6270\r\n"
-                    "   ClientHeight = 4710\r\n"
-                    "   BorderStyle = 3\r\n"
-                    "   Begin CommandButton Command1\r\n"
-                    "      Caption = \"Exit\"\r\n"
-                    "      Default = True\r\n"
-                    "      Left = 4920\r\n"
-                    "      Top = 4320\r\n"
-                    "      Width = 1335\r\n"
-                    "      Height = 375\r\n"
-                    "   End\r\n"
-                    "   Begin ImageList ImageList1\r\n"
-                    "      ImageWidth = 16\r\n"
-                    "      ImageHeight = 16\r\n";
+    std::string f =
+        "FormFile 1 CodePage=1251\r\n"
+        "Begin Form frmTest\r\n"
+        "   Caption = \"Test Rowlane\"\r\n"
+        "   ClientWidth = 6270\r\n"
+        "   ClientHeight = 4710\r\n"
+        "   BorderStyle = 3\r\n"
+        "   Begin CommandButton Command1\r\n"
+        "      Caption = \"Exit\"\r\n"
+        "      Default = True\r\n"
+        "      Left = 4920\r\n"
+        "      Top = 4320\r\n"
+        "      Width = 1335\r\n"
+        "      Height = 375\r\n"
+        "   End\r\n"
+        "   Begin ImageList ImageList1\r\n"
+        "      ImageWidth = 16\r\n"
+        "      ImageHeight = 16\r\n";
     for (int i = 1; i <= 8; ++i) {
         f += "      Begin ListImage " + std::to_string(i) + "\r\n";
         f += "         Key = \"_" + std::to_string(i) + "\"\r\n";
@@ -80,13 +81,17 @@ std::string harnessForm() {
          "      View = 3\r\n"
          "      SmallIcons = \"ImageList1\"\r\n"
          "      Begin ColumnHeader 1\r\n"
-         "         Text = \"" + kCountry + "\"\r\n"
+         "         Text = \"" +
+         kCountry +
+         "\"\r\n"
          "         Key = \"fIcon+fData\"\r\n"
          "         Tag = \"icon\"\r\n"
          "         Width = 2440\r\n"
          "      End\r\n"
          "      Begin ColumnHeader 2\r\n"
-         "         Text = \"" + kPopulation + "\"\r\n"
+         "         Text = \"" +
+         kPopulation +
+         "\"\r\n"
          "         Key = \"fPIcon+fPeople\"\r\n"
          "         Tag = \"icon\"\r\n"
          "         Width = 2400\r\n"
@@ -107,14 +112,15 @@ std::string harnessForm() {
 }
 
 class FormFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder = fs::path(::testing::TempDir()) /
                  ("zt-forms-" + std::to_string(::getpid()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder / "pictures");
-        for (int i = 1; i <= 8; ++i) write("pictures/" + std::to_string(i) + ".png", tinyPng(16, 16));
+        for (int i = 1; i <= 8; ++i)
+            write("pictures/" + std::to_string(i) + ".png", tinyPng(16, 16));
         registerControlClass(u"Test.Recording",
                              [log = log] { return std::make_shared<RecordingControl>(log); });
     }
@@ -189,21 +195,22 @@ TEST_F(FormFiles, AWindows1251FormReadsBackAsUnicode) {
 }
 
 TEST_F(FormFiles, ControlsReadTheirBagsInFileOrderAtTheChosenUserMode) {
-    const std::string file = "FormFile 1 CodePage=65001\n"
-                             "Begin Form f\n"
-                             "   Begin Test.Recording A\n"
-                             "   End\n"
-                             "   Begin Test.Recording B\n"
-                             "      Count = 2\n"
-                             "   End\n"
-                             "End\n";
+    const std::string file =
+        "FormFile 1 CodePage=65001\n"
+        "Begin Form f\n"
+        "   Begin Test.Recording A\n"
+        "   End\n"
+        "   Begin Test.Recording B\n"
+        "      Count = 2\n"
+        "   End\n"
+        "End\n";
     struct Row {
         const char* name;
         UserMode mode;
         bool runTime;
     };
-    for (const Row& row : {Row{"design time", UserMode::Design, false},
-                           Row{"run time", UserMode::Run, true}}) {
+    for (const Row& row :
+         {Row{"design time", UserMode::Design, false}, Row{"run time", UserMode::Run, true}}) {
         SCOPED_TRACE(row.name);
         log->clear();
         auto form = read(file, row.mode);
@@ -221,7 +228,7 @@ TEST_F(FormFiles, WrittenAndReadBackIsTheSame) {
     options.codePage = 1251;
     std::string bytes = writeForm(*first, options);
     EXPECT_EQ(bytes.rfind("FormFile 1 CodePage=1251\n", 0), 0u);
-    EXPECT_NE(bytes.find(kCountry), std::string::npos);          // stored in the code page
+    EXPECT_NE(bytes.find(kCountry), std::string::npos);  // stored in the code page
     EXPECT_NE(bytes.find("Count = 7"), std::string::npos);
     EXPECT_EQ(bytes.find("Title = \"untitled\""), std::string::npos);  // no defaults
 
@@ -256,14 +263,15 @@ TEST_F(FormFiles, WrittenAndReadBackIsTheSame) {
 }
 
 TEST_F(FormFiles, AnImageListLaterInTheFileIsLinkedAllTheSame) {
-    auto form = read("FormFile 1 CodePage=65001\n"
-                     "Begin Form f\n"
-                     "   Begin ListView L\n"
-                     "      SmallIcons = \"Pics\"\n"
-                     "   End\n"
-                     "   Begin ImageList Pics\n"
-                     "   End\n"
-                     "End\n");
+    auto form = read(
+        "FormFile 1 CodePage=65001\n"
+        "Begin Form f\n"
+        "   Begin ListView L\n"
+        "      SmallIcons = \"Pics\"\n"
+        "   End\n"
+        "   Begin ImageList Pics\n"
+        "   End\n"
+        "End\n");
     EXPECT_EQ(form->control(0).objectAs<ListView>()->smallIcons(),
               form->control(1).objectAs<ImageList>());
 }
@@ -279,8 +287,9 @@ TEST_F(FormFiles, ABrokenLineIsReportedByItsNumberAndNoFormIsBuilt) {
 
     // Every file places a control on line 3 first, so a fault found while building shows that
     // the control built before it was taken down again.
-    const std::string head = "FormFile 1 CodePage=65001\nBegin Form f\n   Begin Test.Recording R\n"
-                             "   End\n";
+    const std::string head =
+        "FormFile 1 CodePage=65001\nBegin Form f\n   Begin Test.Recording R\n"
+        "   End\n";
     struct Row {
         const char* name;
         std::string file;
@@ -310,15 +319,16 @@ TEST_F(FormFiles, ABrokenLineIsReportedByItsNumberAndNoFormIsBuilt) {
                 "      End\n      Begin ColumnHeader 2\n         Key = \"k\"\n      End\n"
                 "   End\nEnd\n",
          10, 457},
-        {"a view out of range", head + "   Begin ListView L\n      View = 9\n   End\nEnd\n", 6, 380},
+        {"a view out of range", head + "   Begin ListView L\n      View = 9\n   End\nEnd\n", 6,
+         380},
         {"an image list that is not there",
          head + "   Begin ListView L\n      SmallIcons = \"Nowhere\"\n   End\nEnd\n", 6, 380},
         {"an unknown class", head + "   Begin No.Such Thing\n   End\nEnd\n", 5, 429},
         {"a label with nested blocks",
          head + "   Begin Label L\n      Begin Label M\n      End\n   End\nEnd\n", 6, 75},
         {"a picture up and out", head + "   Icon = File(\"../secret.png\")\nEnd\n", 5, 75},
-        {"a picture through .. inside",
-         head + "   Icon = File(\"sub/../pictures/1.png\")\nEnd\n", 5, 75},
+        {"a picture through .. inside", head + "   Icon = File(\"sub/../pictures/1.png\")\nEnd\n",
+         5, 75},
         {"an absolute picture", head + "   Icon = File(\"/etc/hostname\")\nEnd\n", 5, 75},
         {"a drive letter", head + "   Icon = File(\"C:\\\\x.png\")\nEnd\n", 5, 75},
         {"a missing picture", head + "   Icon = File(\"pictures/9.png\")\nEnd\n", 5, 75},

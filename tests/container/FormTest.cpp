@@ -27,7 +27,7 @@ int32_t errorOf(F&& f) {
 }
 
 class LifeCycle : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
     std::shared_ptr<RecordingControl> make() { return std::make_shared<RecordingControl>(log); }
 };
@@ -72,8 +72,8 @@ TEST_F(LifeCycle, DestroyEndsControlsLastFirst) {
         form.addControl(make(), u"C");
         log->clear();
     }
-    EXPECT_EQ(*log, (CallLog{"C:terminate", "C:unsited", "B:terminate", "B:unsited",
-                             "A:terminate", "A:unsited"}));
+    EXPECT_EQ(*log, (CallLog{"C:terminate", "C:unsited", "B:terminate", "B:unsited", "A:terminate",
+                             "A:unsited"}));
 }
 
 TEST_F(LifeCycle, AControlThatFailsToReadIsNotPlaced) {
@@ -120,7 +120,8 @@ TEST(ControlSiteContract, AmbientUserModeFollowsTheForm) {
         UserMode mode;
         bool runTime;
     };
-    const Row rows[] = {{"design time", UserMode::Design, false}, {"run time", UserMode::Run, true}};
+    const Row rows[] = {{"design time", UserMode::Design, false},
+                        {"run time", UserMode::Run, true}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         auto log = std::make_shared<CallLog>();
@@ -239,7 +240,7 @@ TEST(ControlFactoryContract, CreatesByProgrammaticIdentifier) {
 }
 
 class ModalForms : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { Form::setModalPresenter(nullptr); }
 };
 

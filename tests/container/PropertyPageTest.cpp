@@ -10,8 +10,9 @@ namespace {
 
 // A page that logs its events and, on SelectionChanged, the caption of the first selected button.
 class LoggingPage : public PropertyPage {
-public:
-    LoggingPage(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+  public:
+    LoggingPage(std::string name, std::vector<std::string>& log)
+        : name_(std::move(name)), log_(log) {}
     bool failApply = false;
 
     void initialize() override { note("Initialize"); }
@@ -26,7 +27,7 @@ public:
     }
     void terminate() override { note("Terminate"); }
 
-private:
+  private:
     void note(const std::string& what) { log_.push_back(name_ + ":" + what); }
     std::string name_;
     std::vector<std::string>& log_;
@@ -53,8 +54,7 @@ TEST(PropertyPageEvents, RaisedInTheirLifeCycleOrder) {
         EXPECT_EQ(two->selectedControls().size(), 2u);
     }
     EXPECT_EQ(log, (Log{"P1:Initialize", "P1:SelectionChanged(first)", "P2:Initialize",
-                        "P2:SelectionChanged(first)", "P2:Paint", "P2:Terminate",
-                        "P1:Terminate"}));
+                        "P2:SelectionChanged(first)", "P2:Paint", "P2:Terminate", "P1:Terminate"}));
 }
 
 TEST(PropertyPageChangedFlag, OnlyChangedPagesApplyAndTheirFlagClears) {
@@ -75,8 +75,8 @@ TEST(PropertyPageChangedFlag, OnlyChangedPagesApplyAndTheirFlagClears) {
     EXPECT_EQ(log, Log{"P2:ApplyChanges"});
     EXPECT_FALSE(two->changed());
     EXPECT_FALSE(sheet.canApply());
-    EXPECT_EQ(flags, (std::vector<std::pair<PropertyPage*, bool>>{{two.get(), true},
-                                                                  {two.get(), false}}));
+    EXPECT_EQ(flags,
+              (std::vector<std::pair<PropertyPage*, bool>>{{two.get(), true}, {two.get(), false}}));
 }
 
 TEST(PropertyPageChangedFlag, AFailingApplyKeepsThePageChanged) {

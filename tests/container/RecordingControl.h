@@ -15,7 +15,7 @@ namespace zt::test {
 using CallLog = std::vector<std::string>;
 
 class RecordingControl : public Object, public HostedControl {
-public:
+  public:
     explicit RecordingControl(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
 
     // Properties: "Title" (default "untitled") and "Count" (default 0).
@@ -67,10 +67,8 @@ public:
     Text typeName() const override { return u"Recording"; }
     Text progId() const override { return u"Test.Recording"; }
 
-private:
-    void note(const char* call) {
-        log_->push_back(name_ + ":" + call);
-    }
+  private:
+    void note(const char* call) { log_->push_back(name_ + ":" + call); }
     void maybeFail(const char* call) {
         if (failIn == call) raiseError(5, u"Test.Recording", u"asked to fail in " + fromUtf8(call));
     }
