@@ -116,6 +116,62 @@ int compareValues(const PreparedKey& k, uint32_t a, uint32_t b) {
 
 }  // namespace
 
+namespace {
+
+// An order-preserving 64-bit image of a non-null value of the column.
+uint64_t orderBits(const Column& c, uint32_t row) {
+    constexpr uint64_t kSign = uint64_t{1} << 63;
+    auto ofWhole = [](int64_t v) { return static_cast<uint64_t>(v) ^ kSign; };
+    auto ofReal = [](double d) {
+        uint64_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        return (bits & kSign) ? ~bits : bits | kSign;
+    };
+    switch (c.storage()) {
+        case Storage::Int8: return ofWhole(c.load<int8_t>(row));
+        case Storage::UInt8:
+        case Storage::Bool: return c.load<uint8_t>(row);
+        case Storage::Int16: return ofWhole(c.load<int16_t>(row));
+        case Storage::Int32: return ofWhole(c.load<int32_t>(row));
+        case Storage::Int64:
+        case Storage::Currency: return ofWhole(c.load<int64_t>(row));
+        case Storage::Float: return ofReal(c.load<float>(row));
+        case Storage::Double:
+        case Storage::Date: return ofReal(c.load<double>(row));
+        case Storage::Text: break;
+    }
+    return 0;
+}
+
+// The first key of every record in one flat entry, so that the sort touches little else: the
+// null rank, 64 bits of the value (for a text, eight bytes of its collation sort key, the next
+// eight being loaded only for records whose first ones tie) and the record number, which breaks
+// the remaining ties and makes the order stable.
+struct Entry {
+    uint64_t key;
+    uint32_t row;
+    uint32_t nullRank;
+};
+
+bool entryLess(const Entry& a, const Entry& b) {
+    if (a.nullRank != b.nullRank) return a.nullRank < b.nullRank;
+    if (a.key != b.key) return a.key < b.key;
+    return a.row < b.row;
+}
+
+// Bytes [8 * level, 8 * level + 8) of a record's text sort key as a big-endian number, zero
+// bytes past its end (sort keys hold no zero byte, so a shorter key sorts first).
+uint64_t textChunk(const PreparedKey& k, uint32_t row, size_t level) {
+    const size_t len = k.keyStart[row + 1] - k.keyStart[row];
+    const char* bytes = k.keyBytes.data() + k.keyStart[row];
+    uint64_t chunk = 0;
+    for (size_t i = level * 8; i < level * 8 + 8; ++i)
+        chunk = chunk << 8 | (i < len ? static_cast<unsigned char>(bytes[i]) : 0u);
+    return chunk;
+}
+
+}  // namespace
+
 std::vector<uint32_t> sortedOrder(const std::vector<OrderKey>& keys, size_t rows) {
     std::vector<PreparedKey> prepared;
     prepared.reserve(keys.size());
@@ -133,24 +189,75 @@ std::vector<uint32_t> sortedOrder(const std::vector<OrderKey>& keys, size_t rows
         }
         prepared.push_back(std::move(p));
     }
-
     std::vector<uint32_t> order(rows);
     std::iota(order.begin(), order.end(), 0u);
-    auto less = [&](uint32_t a, uint32_t b) {
-        for (const PreparedKey& k : prepared) {
-            const bool na = k.column->isNull(a), nb = k.column->isNull(b);
+    if (prepared.empty() || rows < 2) return order;
+
+    const PreparedKey& first = prepared.front();
+    const bool firstIsText = first.column->storage() == Storage::Text;
+    const uint64_t flip = first.descending ? ~uint64_t{0} : 0;
+    std::vector<Entry> entries(rows);
+    for (uint32_t r = 0; r < rows; ++r) {
+        Entry& e = entries[r];
+        e.row = r;
+        const bool null = first.column->isNull(r);
+        e.nullRank = null != first.descending ? 0 : 1;  // nulls first ascending, last descending
+        e.key = null ? 0 : (firstIsText ? textChunk(first, r, 0) : orderBits(*first.column, r)) ^ flip;
+    }
+    std::sort(entries.begin(), entries.end(), entryLess);
+
+    // Records whose first key ties on the bytes compared so far: texts go on with their next
+    // eight bytes; full ties are ordered by the other keys, then by record number.
+    auto restLess = [&](const Entry& a, const Entry& b) {
+        for (size_t i = 1; i < prepared.size(); ++i) {
+            const PreparedKey& k = prepared[i];
+            const bool na = k.column->isNull(a.row), nb = k.column->isNull(b.row);
             int c;
             if (na || nb) {
                 if (na && nb) continue;
                 c = na ? -1 : 1;  // null first when ascending
             } else {
-                c = compareValues(k, a, b);
+                c = compareValues(k, a.row, b.row);
             }
             if (c != 0) return k.descending ? c > 0 : c < 0;
         }
-        return false;
+        return a.row < b.row;
     };
-    std::stable_sort(order.begin(), order.end(), less);
+    struct Range {
+        size_t begin, end, level;
+    };
+    std::vector<Range> pending{{0, rows, 0}};
+    while (!pending.empty()) {
+        Range range = pending.back();
+        pending.pop_back();
+        for (size_t i = range.begin; i < range.end;) {
+            size_t j = i + 1;
+            while (j < range.end && entries[j].nullRank == entries[i].nullRank &&
+                   entries[j].key == entries[i].key)
+                ++j;
+            if (j - i > 1) {
+                bool longer = false;
+                const bool textRun = firstIsText && !first.column->isNull(entries[i].row);
+                const size_t nextLevel = range.level + 1;
+                for (size_t m = i; textRun && m < j && !longer; ++m) {
+                    const uint32_t row = entries[m].row;
+                    longer = first.keyStart[row + 1] - first.keyStart[row] > nextLevel * 8;
+                }
+                if (longer) {
+                    for (size_t m = i; m < j; ++m)
+                        entries[m].key = textChunk(first, entries[m].row, nextLevel) ^ flip;
+                    std::sort(entries.begin() + static_cast<ptrdiff_t>(i),
+                              entries.begin() + static_cast<ptrdiff_t>(j), entryLess);
+                    pending.push_back({i, j, nextLevel});
+                } else if (prepared.size() > 1) {
+                    std::sort(entries.begin() + static_cast<ptrdiff_t>(i),
+                              entries.begin() + static_cast<ptrdiff_t>(j), restLess);
+                }
+            }
+            i = j;
+        }
+    }
+    for (size_t i = 0; i < rows; ++i) order[i] = entries[i].row;
     return order;
 }
 

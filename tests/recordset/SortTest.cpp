@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
+
 #include "RecordsetTestSupport.h"
 #include "platform/automation/ErrorCodes.h"
 #include "platform/recordset/Recordset.h"
@@ -177,6 +180,78 @@ TEST(Sort, ForwardOnlySourcesRefuseSortAndMoveFirst) {
     EXPECT_EQ(errorOf([&] { rs->moveFirst(); }).number(), err::kInvalidCall);
     EXPECT_EQ(rs->sort(), u"");
     EXPECT_EQ(rs->fields()->item(0)->value(), Variant(int32_t{1}));
+}
+
+}  // namespace
+}  // namespace zt
+
+namespace zt {
+namespace {
+
+// Random texts with long shared beginnings, accents, case and nulls, and small numbers with many
+// ties: the record source's order must be the one a plain stable sort with compareText gives.
+TEST(Sort, AgreesWithAStableReferenceSortOnRandomData) {
+    const char16_t* pieces[] = {u"common beginning of a long text ", u"e", u"é", u"E", u"ё", u"Ж", u"z", u"1"};
+    std::mt19937 random(7);
+    auto rs = Recordset::create();
+    auto text = rs->fields()->append(u"t", fieldtype::kVarWChar);
+    auto number = rs->fields()->append(u"n", fieldtype::kDouble);
+    auto idField = rs->fields()->append(u"id", fieldtype::kInteger);
+    rs->open();
+    struct Rec {
+        std::optional<Text> t;
+        std::optional<double> n;
+        int32_t id;
+    };
+    std::vector<Rec> recs;
+    for (int32_t id = 0; id < 3000; ++id) {
+        Rec r{std::nullopt, std::nullopt, id};
+        if (random() % 10 != 0) {
+            Text t;
+            for (size_t k = random() % 6; k > 0; --k) t += pieces[random() % 8];
+            r.t = t;
+        }
+        if (random() % 10 != 0) r.n = static_cast<double>(static_cast<int>(random() % 21) - 10) / 4;
+        rs->addNew();
+        text->setValue(r.t ? Variant(*r.t) : Variant::null());
+        number->setValue(r.n ? Variant(*r.n) : Variant::null());
+        idField->setValue(id);
+        recs.push_back(r);
+    }
+    auto reference = [&](bool textFirst, bool descending) {
+        std::vector<Rec> sorted = recs;
+        auto cmpText = [](const Rec& a, const Rec& b) {
+            if (!a.t || !b.t) return a.t ? 1 : b.t ? -1 : 0;
+            return compareText(*a.t, *b.t);
+        };
+        auto cmpNumber = [](const Rec& a, const Rec& b) {
+            if (!a.n || !b.n) return a.n ? 1 : b.n ? -1 : 0;
+            return *a.n < *b.n ? -1 : *b.n < *a.n ? 1 : 0;
+        };
+        std::stable_sort(sorted.begin(), sorted.end(), [&](const Rec& a, const Rec& b) {
+            int c = textFirst ? cmpText(a, b) : cmpNumber(a, b);
+            if (c != 0) return descending ? c > 0 : c < 0;
+            c = textFirst ? cmpNumber(a, b) : cmpText(a, b);  // the second key, ascending
+            return c < 0;
+        });
+        std::vector<int32_t> ids;
+        for (const Rec& r : sorted) ids.push_back(r.id);
+        return ids;
+    };
+    struct Row {
+        const char16_t* expression;
+        bool textFirst, descending;
+    } rows[] = {{u"[t], [n]", true, false},
+                {u"[t] DESC, [n]", true, true},
+                {u"[n], [t]", false, false},
+                {u"[n] DESC, [t]", false, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(utf8(row.expression));
+        rs->setSort(row.expression);
+        std::vector<int32_t> ids;
+        for (; !rs->eof(); rs->moveNext()) ids.push_back(idField->value().int32());
+        EXPECT_EQ(ids, reference(row.textFirst, row.descending));
+    }
 }
 
 }  // namespace
