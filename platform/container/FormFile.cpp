@@ -153,6 +153,8 @@ struct Block {
 
 class Parser {
   public:
+    static constexpr size_t kMaxDepth = 8;
+
     Parser(const FormReadOptions& options) : options_(options) {}
 
     Block parse(const std::vector<Line>& lines) {
@@ -166,6 +168,9 @@ class Parser {
             if (top) fail(line.number, u"nothing may follow the form's End");
             Text first = s.substr(0, s.find_first_of(u" \t="));
             if (equalsNoCase(first, u"Begin")) {
+                // A form holds controls, and list views and image lists their parts: nothing
+                // deeper is meaningful, and a bound keeps hostile files from exhausting the stack.
+                if (stack.size() >= kMaxDepth) fail(line.number, u"blocks are nested too deeply");
                 stack.push_back(parseBegin(s.substr(first.size()), line.number, stack.empty()));
             } else if (equalsNoCase(s, u"End")) {
                 if (stack.empty()) fail(line.number, u"End without a Begin");
@@ -320,6 +325,9 @@ class Parser {
         for (auto& c : normal)
             if (c == u'\\') c = u'/';
         if (normal.empty()) fail(line, u"a picture reference needs a file name");
+        for (char16_t c : normal)
+            if (c < 0x20 || c == 0x7F)
+                fail(line, u"a picture name may not hold control characters");
         if (normal[0] == u'/' || (normal.size() > 1 && normal[1] == u':'))
             fail(line,
                  u"picture \"" + name + u"\": the name must be relative to the form's folder");

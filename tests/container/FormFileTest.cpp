@@ -347,6 +347,16 @@ TEST_F(FormFiles, ABrokenLineIsReportedByItsNumberAndNoFormIsBuilt) {
                 "      Begin ListImage 2\n         Key = \"k\"\n"
                 "         Picture = File(\"pictures/2.png\")\n      End\n   End\nEnd\n",
          11, 457},
+        {"a control character in a picture name",
+         head + "   Icon = File(\"pictures/1\tx.png\")\nEnd\n", 5, 75},
+        {"blocks nested without end",
+         head +
+             [] {
+                 std::string deep;
+                 for (int i = 0; i < 100000; ++i) deep += "Begin Label L\n";
+                 return deep;
+             }(),
+         12, 75},
         {"a form inside a form", head + "   Begin Form g\n   End\nEnd\n", 5, 75},
         {"something after the form", head + "End\nCaption = \"late\"\n", 6, 75},
     };
