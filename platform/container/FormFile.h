@@ -32,9 +32,9 @@
 // The first line declares the version (1) and the code page of everything after it (CodePage.h:
 // 65001 UTF-8, 1251 Windows Cyrillic, ...); an optional UTF-8 byte-order mark before it is
 // skipped. Then exactly one `Begin Form <name>` block. Inside a block, `key = value` lines and
-// nested `Begin <type> <name>` ... `End` blocks. Blank lines and lines whose first non-blank
-// character is ' are ignored; indentation is free; keys and type names are matched without regard
-// to case.
+// nested `Begin <type> <name>` ... `End` blocks (at most 8 deep). Blank lines and lines whose first
+// non-blank character is ' are ignored; indentation is free; keys and type names are matched
+// without regard to case.
 //
 // Values: "text" (a doubled "" inside is one quote), whole and decimal numbers (-12, 2440, 12.5,
 // 1E3; whole numbers within 32 bits read as 32-bit integers, others as doubles), True and False,
@@ -95,8 +95,9 @@ struct FormWriteOptions {
 // Saves the form (Form::save: every hosted control writes its properties) and returns the form
 // file in the chosen code page. Picture references are written under their relative names; the
 // files themselves stay where they are. A value that a form file cannot hold (an empty or null
-// value, an object that is no picture, a character the code page lacks) is error 13 or 75 naming
-// the control and the key, and nothing is returned.
+// value or an object that is no picture: 13; a text with a line break, or a name with blanks: 5;
+// a character the code page lacks: 75 with its line) names the control and the key, and nothing
+// is returned. The form has been saved (Form::save) all the same.
 std::string writeForm(Form& form, const FormWriteOptions& options = {});
 // writeForm into a file (replaced whole: written beside it first, then renamed over it).
 void saveForm(Form& form, const std::filesystem::path& file, const FormWriteOptions& options = {});
