@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "platform/automation/ClassRegistry.h"
 #include "platform/automation/Conversions.h"
 #include "platform/automation/ErrorCodes.h"
 #include "platform/recordset/ColumnStore.h"
@@ -572,4 +573,23 @@ const DispatchTable& Recordset::dispatchTable() const {
     return table;
 }
 
+}  // namespace zt
+
+// ---- built-in class ------------------------------------------------------------------------
+
+namespace zt {
+namespace {
+
+// Every process that loads the record source library can create "ADODB.Recordset" by its
+// programmatic identifier. The class is taken back when the library is unloaded, so the
+// registry never keeps a factory whose code is gone.
+struct BuiltInRecordset {
+    BuiltInRecordset() {
+        registerBuiltInClass(Text(kRecordsetProgId), [] { return ObjectRef(Recordset::create()); });
+    }
+    ~BuiltInRecordset() { unregisterBuiltInClass(kRecordsetProgId); }
+};
+const BuiltInRecordset kBuiltIn;
+
+}  // namespace
 }  // namespace zt

@@ -41,6 +41,10 @@
 
 namespace zt {
 
+// The programmatic identifier under which the record source is a built-in class (ClassRegistry.h)
+// of every process that loads this library: createObject(u"ADODB.Recordset") gives a new one.
+inline constexpr char16_t kRecordsetProgId[] = u"ADODB.Recordset";
+
 class Recordset : public Object {
 public:
     Recordset();
@@ -97,7 +101,7 @@ public:
 
     const DispatchTable& dispatchTable() const override;
     Text typeName() const override { return u"Recordset"; }
-    Text progId() const override { return u"ADODB.Recordset"; }
+    Text progId() const override { return kRecordsetProgId; }
 
     struct Impl;
 

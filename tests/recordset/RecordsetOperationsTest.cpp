@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "RecordsetTestSupport.h"
+#include "platform/automation/ClassRegistry.h"
 #include "platform/automation/ErrorCodes.h"
 #include "platform/recordset/Recordset.h"
 
@@ -214,6 +215,21 @@ TEST(RecordsetOperations, OpenRefusesWhatItCannotOpen) {
         EXPECT_EQ(errorOf([&] { rs->open(row.source, row.connection, row.cursor); }).number(), row.number);
         EXPECT_FALSE(rs->isOpen());
     }
+}
+
+}  // namespace
+}  // namespace zt
+
+namespace zt {
+namespace {
+
+TEST(RecordsetOperations, IsABuiltInClassCreatedByItsProgrammaticIdentifier) {
+    ObjectRef made = createObject(u"adodb.recordset");
+    auto rs = std::dynamic_pointer_cast<Recordset>(made);
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(rs->fields()->count(), 0);
+    EXPECT_FALSE(rs->isOpen());
+    EXPECT_NE(createObject(u"ADODB.Recordset"), made);
 }
 
 }  // namespace
