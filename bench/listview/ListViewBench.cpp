@@ -18,7 +18,11 @@ namespace {
 constexpr int kRows = 1'000'000;
 constexpr int kLookups = 100'000;
 
-size_t heapInUse() { return mallinfo2().uordblks; }
+// Small blocks (uordblks) plus the large ones glibc maps directly (hblkhd): the row vectors.
+size_t heapInUse() {
+    auto m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
 
 Text rowKey(int n) {
     Text k(u"~");

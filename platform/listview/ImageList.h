@@ -7,7 +7,8 @@
 //
 // Keys are compared exactly (case-sensitive); "" means "no key". A duplicate key is refused and
 // nothing changes. ListImage objects are handles: they fail with error 91 once their picture is
-// removed or the image list cleared.
+// removed or the image list cleared. Image lists are created with ImageList::create() (the
+// handles it gives out refer back to it).
 
 #include <cstdint>
 #include <filesystem>

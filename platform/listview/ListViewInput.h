@@ -11,7 +11,7 @@
 //   doubleClickRow(r, s)    first press: as clickRow(r, s);
 //                           second press: MouseDown(1, s, x, y); DblClick
 //   clickEmptySpace(b, s)   MouseDown(b, s, x, y); selection (every row deselected, unless
-//                           Control is held); Click
+//                           Control is held); Click (left button only)
 //   clickCheckBox(r)        MouseDown(1, 0, x, y); Checked toggled; ItemCheck(row r)
 //                           (the selection is not touched; error 5 without Checkboxes)
 //   clickHeader(c)          ColumnClick(header c); nothing else (no MouseDown: the header is not
@@ -39,7 +39,8 @@
 //
 // Failures: a row or header position that does not exist is error 9 and raises nothing. A sink's
 // exception stops the sequence at that event and reaches the caller; what came before it stays
-// done (the Qt widget catches it at its event loop).
+// done (the Qt widget catches it at its event loop). A sink that removes the clicked row during
+// MouseDown ends the click there: no selection change, no ItemClick, no Click.
 
 #include <cstdint>
 

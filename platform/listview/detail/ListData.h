@@ -170,8 +170,8 @@ public:
     // ---- notification -------------------------------------------------------------------------
     template <class F>
     void notify(F&& f) {
-        if (bulkDepth == 0)
-            for (ListViewObserver* o : std::vector<ListViewObserver*>(observers)) f(*o);
+        if (bulkDepth != 0) return;
+        for (size_t i = 0; i < observers.size(); ++i) f(*observers[i]);
     }
     void notifyRowChanged(uint32_t slot);
     void beginBulk();
