@@ -182,7 +182,14 @@ void storeValue(Column& c, size_t row, int32_t /*type*/, int32_t definedSize, co
         }
         case Storage::Bool: c.store(row, static_cast<uint8_t>(toBool(v) ? 1 : 0)); return;
         case Storage::Text: {
-            Text t = plainText(v);
+            Text converted;
+            TextView t;
+            if (v.isText()) {
+                t = v.text();
+            } else {
+                converted = plainText(v);
+                t = converted;
+            }
             if (definedSize > 0 && t.size() > static_cast<size_t>(definedSize))
                 raiseError(err::kInvalidCall, u"Conversion",
                            u"The text is longer than the field's defined size of " +

@@ -1,5 +1,6 @@
 #include "platform/recordset/Recordset.h"
 
+#include <climits>
 #include <unordered_map>
 
 #include "platform/automation/ClassRegistry.h"
@@ -77,6 +78,8 @@ struct Recordset::Impl {
     }
 
     void addRecord() {
+        if (rows >= static_cast<size_t>(INT32_MAX))
+            raiseError(err::kOverflow, u"ADODB.Recordset", u"A record source holds at most 2147483647 records");
         for (Column& c : columns) c.resize(rows + 1);
         if (sorted) order.push_back(static_cast<uint32_t>(rows));
         ++rows;

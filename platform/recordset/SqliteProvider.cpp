@@ -295,7 +295,10 @@ void SqliteQuery::read(int column, int32_t type, Column& dest, size_t destRow) c
     auto shown = [&]() -> Text {
         if (kind == SQLITE_INTEGER) return decimalText(sqlite3_column_int64(stmt_, column));
         if (kind == SQLITE_FLOAT) return plainText(sqlite3_column_double(stmt_, column));
-        return u"\"" + textValue() + u"\"";
+        Text quoted(1, u'"');
+        quoted += textValue();
+        quoted += u'"';
+        return quoted;
     };
 
     switch (fieldtype::storageOf(type)) {
