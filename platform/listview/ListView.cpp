@@ -103,6 +103,24 @@ void ListView::setCheckboxes(bool on) {
     data_->notify([](ListViewObserver& o) { o.propertiesChanged(); });
 }
 
+int32_t ListView::labelEdit() const { return data_->labelEdit; }
+void ListView::setLabelEdit(int32_t mode) {
+    if (mode != 0 && mode != 1) raise(lverr::kBadPropertyValue, u"LabelEdit must be 0 or 1");
+    data_->labelEdit = mode;
+}
+bool ListView::fullRowSelect() const { return data_->fullRowSelect; }
+void ListView::setFullRowSelect(bool on) {
+    if (data_->fullRowSelect == on) return;
+    data_->fullRowSelect = on;
+    data_->notify([](ListViewObserver& o) { o.propertiesChanged(); });
+}
+bool ListView::gridLines() const { return data_->gridLines; }
+void ListView::setGridLines(bool on) {
+    if (data_->gridLines == on) return;
+    data_->gridLines = on;
+    data_->notify([](ListViewObserver& o) { o.propertiesChanged(); });
+}
+
 void ListView::refresh() {
     ++data_->refreshCount;
     data_->notify([](ListViewObserver& o) { o.refreshRequested(); });
@@ -251,6 +269,13 @@ const DispatchTable& ListView::dispatchTable() const {
          putter<T>(u"ColumnHeaderIcons", kColumnHeaderIcons,
                    [imageArg](T& s, const Variant& v) { s.setColumnHeaderIcons(imageArg(v)); },
                    InvokeKind::Set),
+         getter<T>(u"LabelEdit", kLabelEdit, [](T& s) -> Variant { return s.labelEdit(); }),
+         putter<T>(u"LabelEdit", kLabelEdit, [](T& s, const Variant& v) { s.setLabelEdit(toInt32(v)); }),
+         getter<T>(u"FullRowSelect", kFullRowSelect, [](T& s) -> Variant { return s.fullRowSelect(); }),
+         putter<T>(u"FullRowSelect", kFullRowSelect,
+                   [](T& s, const Variant& v) { s.setFullRowSelect(toBool(v)); }),
+         getter<T>(u"GridLines", kGridLines, [](T& s) -> Variant { return s.gridLines(); }),
+         putter<T>(u"GridLines", kGridLines, [](T& s, const Variant& v) { s.setGridLines(toBool(v)); }),
          getter<T>(u"Name", kName, [](T& s) -> Variant { return s.name(); }),
          putter<T>(u"Name", kName, [](T& s, const Variant& v) { s.setName(detail::textArg(v)); })});
     return table;

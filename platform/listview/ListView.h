@@ -69,6 +69,10 @@ inline constexpr int32_t kRefresh = 20;  // "Refresh": asks renderers to repaint
 inline constexpr int32_t kCheckboxes = 24;
 inline constexpr int32_t kColumnHeaderIcons = 32;
 inline constexpr int32_t kName = static_cast<int32_t>(0x80010000u);  // the site's extender Name
+// Presentation properties that form files set; the renderer reads them.
+inline constexpr int32_t kLabelEdit = 8;
+inline constexpr int32_t kFullRowSelect = 33;
+inline constexpr int32_t kGridLines = 34;
 }  // namespace lvdispid
 
 // View values; report is the one the controls use.
@@ -124,6 +128,15 @@ public:
     void setView(int32_t view);  // 0..3, default 0 (icons); 3 is the report view
     bool checkboxes() const;
     void setCheckboxes(bool on);
+
+    // Presentation only: 0 automatic / 1 manual label editing (0..1, others error 380; labels are
+    // not edited in place here), whole-row highlight, grid lines. Defaults 0, false, false.
+    int32_t labelEdit() const;
+    void setLabelEdit(int32_t mode);
+    bool fullRowSelect() const;
+    void setFullRowSelect(bool on);
+    bool gridLines() const;
+    void setGridLines(bool on);
 
     // The method with dispatch identifier 20: asks renderers to repaint; counted for tests.
     void refresh();

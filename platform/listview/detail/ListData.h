@@ -193,6 +193,9 @@ public:
     bool multiSelect = false;
     bool sorted = false;
     bool checkboxes = false;
+    bool fullRowSelect = false;
+    bool gridLines = false;
+    int32_t labelEdit = 0;
     int32_t sortKey = 0;
     int32_t sortOrder = 0;
     int32_t view = 0;
