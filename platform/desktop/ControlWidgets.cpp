@@ -1,0 +1,68 @@
+#include "platform/desktop/ControlWidgets.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionFrame>
+
+#include "platform/container/CommandButton.h"
+#include "platform/container/Label.h"
+#include "platform/desktop/ErrorBoundary.h"
+#include "platform/desktop/QtText.h"
+
+namespace zt {
+
+// Mnemonics ("&Exit") are the control's own business; the caption is shown as it stands.
+CommandButtonWidget::CommandButtonWidget(std::shared_ptr<CommandButton> button, QWidget* parent)
+    : QPushButton(parent), button_(std::move(button)) {
+    // The form decides what Enter presses (Form::pressEnter), not Qt's dialog.
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, [this] { guard([&] { button_->click(); }); });
+    refresh();
+}
+
+void CommandButtonWidget::refresh() {
+    setText(toQString(button_->caption()));
+    setEnabled(button_->enabled());
+    setVisible(button_->visible());
+    setDefault(button_->isDefault());
+}
+
+void CommandButtonWidget::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+LabelWidget::LabelWidget(std::shared_ptr<Label> label, QWidget* parent)
+    : QLabel(parent), label_(std::move(label)) {
+    setWordWrap(true);
+    setTextFormat(Qt::PlainText);
+    refresh();
+}
+
+void LabelWidget::refresh() {
+    setText(toQString(label_->caption()));
+    Qt::Alignment h = label_->alignment() == 1   ? Qt::AlignRight
+                      : label_->alignment() == 2 ? Qt::AlignHCenter
+                                                 : Qt::AlignLeft;
+    setAlignment(h | Qt::AlignTop);
+    setVisible(label_->visible());
+}
+
+ControlPanelWidget::ControlPanelWidget(QWidget* parent) : QWidget(parent) {}
+
+void ControlPanelWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QStyleOptionFrame option;
+    option.initFrom(this);
+    option.lineWidth = 1;
+    option.state |= QStyle::State_Raised;
+    p.fillRect(rect(), palette().button());
+    style()->drawPrimitive(QStyle::PE_Frame, &option, &p, this);
+}
+
+}  // namespace zt

@@ -1,0 +1,53 @@
+#pragma once
+// Widgets for the container's simple controls. Each reads its control when it is made and again
+// on refresh(); a user's action goes back to the control (a press of the button is
+// CommandButton::click, which raises Click), inside the error boundary (ErrorBoundary.h).
+
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+#include <memory>
+
+namespace zt {
+
+class CommandButton;
+class Label;
+
+class CommandButtonWidget : public QPushButton {
+    Q_OBJECT
+public:
+    explicit CommandButtonWidget(std::shared_ptr<CommandButton> button, QWidget* parent = nullptr);
+    CommandButton& button() const { return *button_; }
+    // Caption, Enabled, Visible and the default-button look from the control.
+    void refresh();
+
+protected:
+    // Enter on a focused button presses that button, as Space does.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::shared_ptr<CommandButton> button_;
+};
+
+class LabelWidget : public QLabel {
+    Q_OBJECT
+public:
+    explicit LabelWidget(std::shared_ptr<Label> label, QWidget* parent = nullptr);
+    void refresh();
+
+private:
+    std::shared_ptr<Label> label_;
+};
+
+// Any other hosted control: a plain raised panel of the control's size, so the window shows where
+// it sits. The container has no way to ask a control for its picture.
+class ControlPanelWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit ControlPanelWidget(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace zt

@@ -1,0 +1,164 @@
+#include "platform/desktop/FormWindow.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+
+#include "platform/container/CommandButton.h"
+#include "platform/container/Form.h"
+#include "platform/container/Label.h"
+#include "platform/desktop/ControlWidgets.h"
+#include "platform/desktop/ErrorBoundary.h"
+#include "platform/desktop/ListViewWidget.h"
+#include "platform/desktop/QtText.h"
+#include "platform/listview/ImageList.h"
+#include "platform/listview/ListView.h"
+
+namespace zt {
+
+namespace {
+
+constexpr int32_t kBorderNone = 0;
+constexpr int32_t kBorderFixedSingle = 1;
+constexpr int32_t kBorderSizable = 2;
+constexpr int32_t kBorderFixedDialog = 3;
+constexpr int32_t kBorderFixedToolWindow = 4;
+constexpr int32_t kBorderSizableToolWindow = 5;
+
+// A stored form setting, or its default when it is absent or of no usable kind.
+int32_t formInt(const Form& form, TextView key, int32_t fallback) {
+    int32_t value = fallback;
+    guard([&] { value = form.properties().readInt32(key, fallback); });
+    return value;
+}
+
+bool formBool(const Form& form, TextView key, bool fallback) {
+    bool value = fallback;
+    guard([&] { value = form.properties().readBool(key, fallback); });
+    return value;
+}
+
+QRect pixelsOf(const Extent& e) {
+    return QRect(twipsToPixels(e.left), twipsToPixels(e.top), twipsToPixels(e.width),
+                 twipsToPixels(e.height));
+}
+
+}  // namespace
+
+FormWindow::FormWindow(Form& form, QWidget* parent) : QDialog(parent), form_(form) {
+    setWindowTitle(toQString(form.caption()));
+    setSizeGripEnabled(false);
+
+    int32_t border = formInt(form, u"BorderStyle", kBorderSizable);
+    if (border < kBorderNone || border > kBorderSizableToolWindow) border = kBorderSizable;
+    const bool dialog = border == kBorderFixedDialog;
+    const bool fixed = border == kBorderFixedSingle || dialog || border == kBorderFixedToolWindow ||
+                       border == kBorderNone;
+    const bool tool = border == kBorderFixedToolWindow || border == kBorderSizableToolWindow;
+    const bool minButton = formBool(form, u"MinButton", !dialog && !tool);
+    const bool maxButton = formBool(form, u"MaxButton", !dialog && !tool && !fixed);
+    const bool controlBox = formBool(form, u"ControlBox", true);
+
+    Qt::WindowFlags flags = tool ? Qt::Tool : (dialog ? Qt::Dialog : Qt::Window);
+    if (border == kBorderNone) {
+        flags |= Qt::FramelessWindowHint;
+    } else {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (controlBox) {
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if (minButton) flags |= Qt::WindowMinimizeButtonHint;
+            if (maxButton) flags |= Qt::WindowMaximizeButtonHint;
+        }
+    }
+    setWindowFlags(flags);
+
+    for (size_t i = 0; i < form.controlCount(); ++i) {
+        ControlSite& site = form.control(i);
+        if (QWidget* w = makeWidget(site)) {
+            w->setGeometry(pixelsOf(site.extent()));
+            widgets_.emplace_back(&site, w);
+        }
+    }
+
+    QSize client = clientSize();
+    if (fixed)
+        setFixedSize(client);
+    else
+        resize(client);
+    const Extent& e = form.extent();
+    if (e.left != 0 || e.top != 0) move(twipsToPixels(e.left), twipsToPixels(e.top));
+}
+
+FormWindow::~FormWindow() = default;
+
+QSize FormWindow::clientSize() const {
+    const Extent& e = form_.extent();
+    if (e.width > 0 && e.height > 0) return {twipsToPixels(e.width), twipsToPixels(e.height)};
+    // A form without a stored size is as large as its controls need.
+    QRect bounds;
+    for (const auto& [site, w] : widgets_) bounds = bounds.united(w->geometry());
+    return {std::max(bounds.right() + 1, 120), std::max(bounds.bottom() + 1, 80)};
+}
+
+QWidget* FormWindow::makeWidget(ControlSite& site) {
+    const ObjectRef& object = site.object();
+    if (auto list = std::dynamic_pointer_cast<ListView>(object)) {
+        auto* w = new ListViewWidget(list, this);
+        w->dialogKeyHandler = [this](int16_t key) { return dialogKey(key); };
+        return w;
+    }
+    if (auto button = std::dynamic_pointer_cast<CommandButton>(object))
+        return new CommandButtonWidget(button, this);
+    if (auto label = std::dynamic_pointer_cast<Label>(object)) return new LabelWidget(label, this);
+    if (std::dynamic_pointer_cast<ImageList>(object)) return nullptr;
+    return new ControlPanelWidget(this);
+}
+
+QWidget* FormWindow::controlWidget(TextView name) const {
+    for (const auto& [site, w] : widgets_)
+        if (equalsNoCase(site->name(), name)) return w;
+    return nullptr;
+}
+
+ListViewWidget* FormWindow::listViewWidget(TextView name) const {
+    return qobject_cast<ListViewWidget*>(controlWidget(name));
+}
+
+CommandButtonWidget* FormWindow::commandButtonWidget(TextView name) const {
+    return qobject_cast<CommandButtonWidget*>(controlWidget(name));
+}
+
+void FormWindow::refreshControls() {
+    for (const auto& [site, w] : widgets_) {
+        if (auto* b = qobject_cast<CommandButtonWidget*>(w)) b->refresh();
+        if (auto* l = qobject_cast<LabelWidget*>(w)) l->refresh();
+    }
+}
+
+bool FormWindow::dialogKey(int16_t keyCode) {
+    if (keyCode == 13) return form_.pressEnter();
+    if (keyCode == 27) return form_.pressEscape();
+    return false;
+}
+
+void FormWindow::keyPressEvent(QKeyEvent* event) {
+    int key = event->key();
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        int16_t code = key == Qt::Key_Return || key == Qt::Key_Enter ? 13
+                       : key == Qt::Key_Escape                      ? 27
+                                                                     : 0;
+        if (code != 0) {
+            event->accept();
+            guard([&] { dialogKey(code); });
+            return;
+        }
+    }
+    // Not QDialog's own handling: its Escape would close the window behind the form's back.
+    QWidget::keyPressEvent(event);
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+    if (form_.isShownModally()) guard([&] { form_.unload(); });
+    QDialog::closeEvent(event);
+}
+
+}  // namespace zt

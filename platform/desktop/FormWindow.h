@@ -1,0 +1,61 @@
+#pragma once
+// The window of a form. It is built once from the form: the client area from the form's extent
+// (twips, 15 a pixel), the caption, the border from the form's stored BorderStyle (0 none,
+// 1 fixed single, 2 sizable (the default), 3 fixed dialog, 4 fixed tool window, 5 sizable tool
+// window) with MinButton, MaxButton and ControlBox, and one widget a control, placed at its site's
+// extent in form order (later controls above earlier ones):
+//
+//   ListView        ListViewWidget        CommandButton   CommandButtonWidget
+//   Label           LabelWidget           ImageList       nothing (not shown at run time)
+//   anything else   ControlPanelWidget
+//
+// Enter and Escape anywhere in the window go to Form::pressEnter / Form::pressEscape (the default
+// and cancel buttons); a list view is offered them only when the form has no such button. Closing
+// a form that is shown modally unloads it (Form::unload).
+//
+// The window refers to the form and its controls; the form must outlive it. ShowInTaskbar is not
+// applied (Qt has no portable switch for it).
+
+#include <QDialog>
+#include <vector>
+
+#include "platform/automation/Text.h"
+
+namespace zt {
+
+class Form;
+class ControlSite;
+class ListViewWidget;
+class CommandButtonWidget;
+
+class FormWindow : public QDialog {
+    Q_OBJECT
+public:
+    explicit FormWindow(Form& form, QWidget* parent = nullptr);
+    ~FormWindow() override;
+
+    Form& form() const { return form_; }
+    // The widget of the first control with this Name (without regard to case), or null; controls
+    // that show nothing (image lists) have none.
+    QWidget* controlWidget(TextView name) const;
+    ListViewWidget* listViewWidget(TextView name) const;
+    CommandButtonWidget* commandButtonWidget(TextView name) const;
+    // Reads every button's and label's properties again (captions, Enabled, Visible).
+    void refreshControls();
+
+    // The client size the form asks for, in pixels.
+    QSize clientSize() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* makeWidget(ControlSite& site);
+    bool dialogKey(int16_t keyCode);
+
+    Form& form_;
+    std::vector<std::pair<const ControlSite*, QWidget*>> widgets_;
+};
+
+}  // namespace zt

@@ -1,0 +1,346 @@
+#include "platform/desktop/ListViewWidget.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+#include <cmath>
+
+#include "platform/desktop/ErrorBoundary.h"
+#include "platform/desktop/ListViewModel.h"
+#include "platform/container/ControlSite.h"
+#include "platform/listview/ColumnHeaders.h"
+#include "platform/listview/ImageList.h"
+#include "platform/listview/ListView.h"
+#include "platform/listview/ListViewEvents.h"
+#include "platform/listview/ListViewInput.h"
+#include "platform/listview/OleColor.h"
+
+namespace zt {
+
+namespace {
+
+QColor systemColor(OleColor c) {
+    Rgb rgb = resolveOleColor(c);
+    return QColor(rgb.r, rgb.g, rgb.b);
+}
+
+constexpr OleColor kColorButtonFace = 0x8000000Fu;
+
+MousePoint twipsOf(const QPoint& pos) {
+    return {static_cast<double>(pos.x()) * kTwipsPerPixel,
+            static_cast<double>(pos.y()) * kTwipsPerPixel};
+}
+
+int16_t buttonOf(Qt::MouseButton b) {
+    switch (b) {
+        case Qt::LeftButton: return kLeftButton;
+        case Qt::RightButton: return kRightButton;
+        case Qt::MiddleButton: return kMiddleButton;
+        default: return 0;
+    }
+}
+
+// While the user presses the header, section resizes are the user's; every other resize (a reset,
+// the widths applied from the list view) is not written back.
+class HeaderPressWatcher : public QObject {
+public:
+    explicit HeaderPressWatcher(QObject* parent) : QObject(parent) {}
+    bool pressed = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            pressed = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            pressed = false;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+int16_t shiftStateOf(Qt::KeyboardModifiers m) {
+    int16_t s = 0;
+    if (m & Qt::ShiftModifier) s |= kShiftMask;
+    if (m & Qt::ControlModifier) s |= kCtrlMask;
+    if (m & Qt::AltModifier) s |= kAltMask;
+    return s;
+}
+
+int16_t virtualKeyOf(int key, Qt::KeyboardModifiers modifiers) {
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<int16_t>(65 + (key - Qt::Key_A));
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+        int digit = key - Qt::Key_0;
+        return static_cast<int16_t>((modifiers & Qt::KeypadModifier) ? 96 + digit : 48 + digit);
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return static_cast<int16_t>(112 + (key - Qt::Key_F1));
+    switch (key) {
+        case Qt::Key_Backspace: return 8;
+        case Qt::Key_Tab: case Qt::Key_Backtab: return 9;
+        case Qt::Key_Return: case Qt::Key_Enter: return vk::kEnter;
+        case Qt::Key_Shift: return 16;
+        case Qt::Key_Control: return 17;
+        case Qt::Key_Alt: return 18;
+        case Qt::Key_Pause: return 19;
+        case Qt::Key_CapsLock: return 20;
+        case Qt::Key_Escape: return 27;
+        case Qt::Key_Space: return vk::kSpace;
+        case Qt::Key_PageUp: return vk::kPageUp;
+        case Qt::Key_PageDown: return vk::kPageDown;
+        case Qt::Key_End: return vk::kEnd;
+        case Qt::Key_Home: return vk::kHome;
+        case Qt::Key_Left: return vk::kLeft;
+        case Qt::Key_Up: return vk::kUp;
+        case Qt::Key_Right: return vk::kRight;
+        case Qt::Key_Down: return vk::kDown;
+        case Qt::Key_Insert: return 45;
+        case Qt::Key_Delete: return 46;
+        case Qt::Key_Menu: return 93;
+        case Qt::Key_Asterisk: return 106;
+        case Qt::Key_Plus: return (modifiers & Qt::KeypadModifier) ? 107 : 187;
+        case Qt::Key_Minus: return (modifiers & Qt::KeypadModifier) ? 109 : 189;
+        case Qt::Key_Slash: return (modifiers & Qt::KeypadModifier) ? 111 : 191;
+        case Qt::Key_Period: return (modifiers & Qt::KeypadModifier) ? 110 : 190;
+        case Qt::Key_Comma: return 188;
+        case Qt::Key_Semicolon: return 186;
+        case Qt::Key_NumLock: return 144;
+        case Qt::Key_ScrollLock: return 145;
+        default: return 0;
+    }
+}
+
+// Draws the selection only where the list view shows it: not while HideSelection is on and the
+// widget has no focus.
+class ListViewWidget::Delegate : public QStyledItemDelegate {
+public:
+    explicit Delegate(ListViewWidget* view) : QStyledItemDelegate(view), view_(view) {}
+
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (view_->listView().hideSelection() && !view_->hasFocus())
+            option->state &= ~QStyle::State_Selected;
+    }
+
+    using QStyledItemDelegate::initStyleOption;
+
+private:
+    ListViewWidget* view_;
+};
+
+ListViewWidget::ListViewWidget(std::shared_ptr<ListView> list, QWidget* parent)
+    : QTreeView(parent), model_(new ListViewModel(std::move(list), this)) {
+    setModel(model_);
+    setItemDelegate(new Delegate(this));
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setItemsExpandable(false);
+    setExpandsOnDoubleClick(false);
+    setSortingEnabled(false);
+    setAllColumnsShowFocus(false);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(false);
+    setTextElideMode(Qt::ElideRight);
+    setFocusPolicy(Qt::StrongFocus);
+
+    // The classic desktop colours the list view's OLE colours resolve to, the same on every machine.
+    QPalette pal = palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::Base, systemColor(kColorWindow));
+        pal.setColor(group, QPalette::Text, systemColor(kColorWindowText));
+    }
+    pal.setColor(QPalette::Active, QPalette::Highlight, systemColor(kColorHighlight));
+    pal.setColor(QPalette::Active, QPalette::HighlightedText, systemColor(kColorHighlightText));
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, systemColor(kColorButtonFace));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, systemColor(kColorWindowText));
+    setPalette(pal);
+
+    QHeaderView* h = header();
+    h->setStretchLastSection(false);
+    h->setSectionsClickable(true);
+    h->setSectionsMovable(false);
+    h->setSortIndicatorShown(false);
+    h->setHighlightSections(false);
+    auto* watcher = new HeaderPressWatcher(h);
+    h->viewport()->installEventFilter(watcher);
+
+    connect(h, &QHeaderView::sectionClicked, this, [this](int section) {
+        guard([&] { listView().input().clickHeader(section + 1); });
+    });
+    connect(h, &QHeaderView::sectionResized, this, [this, watcher](int section, int, int size) {
+        if (applyingWidths_ || !watcher->pressed) return;
+        guard([&] {
+            auto headers = listView().columnHeaders();
+            if (section < headers->count())
+                headers->item(section + 1)->setWidth(static_cast<double>(size) * kTwipsPerPixel);
+        });
+    });
+
+    connect(model_, &ListViewModel::listSelectionChanged, this, &ListViewWidget::syncSelection);
+    connect(model_, &ListViewModel::headerWidthsChanged, this, &ListViewWidget::applyHeaderWidths);
+    connect(model_, &ListViewModel::listPropertiesChanged, this, &ListViewWidget::applyProperties);
+    connect(model_, &ListViewModel::scrollToRowRequested, this, [this](int row) {
+        QModelIndex index = model_->index(row, 0);
+        if (index.isValid()) scrollTo(index);
+    });
+    connect(model_, &ListViewModel::repaintRequested, this, [this] { viewport()->update(); });
+
+    applyProperties();
+    applyHeaderWidths(-1);
+    syncSelection();
+}
+
+ListViewWidget::~ListViewWidget() = default;
+
+ListView& ListViewWidget::listView() const { return model_->listView(); }
+
+QRect ListViewWidget::rowRect(int row) const {
+    QModelIndex first = model_->index(row, 0);
+    if (!first.isValid()) return {};
+    QRect r = visualRect(first);
+    int columns = model_->columnCount();
+    for (int c = 1; c < columns; ++c) r = r.united(visualRect(model_->index(row, c)));
+    return r;
+}
+
+void ListViewWidget::syncSelection() {
+    QItemSelectionModel* sm = selectionModel();
+    if (!sm) return;
+    ListView& list = listView();
+    QItemSelection selection;
+    const int rows = list.rowCount();
+    // Runs of selected rows become one range each.
+    for (int r = 0; r < rows;) {
+        if (!list.rowFlags(r).selected) {
+            ++r;
+            continue;
+        }
+        int end = r;
+        while (end + 1 < rows && list.rowFlags(end + 1).selected) ++end;
+        selection.select(model_->index(r, 0), model_->index(end, 0));
+        r = end + 1;
+    }
+    sm->select(selection, QItemSelectionModel::ClearAndSelect);
+    int current = list.currentRow();
+    sm->setCurrentIndex(current >= 0 ? model_->index(current, 0) : QModelIndex(),
+                        QItemSelectionModel::NoUpdate);
+    viewport()->update();
+}
+
+void ListViewWidget::applyHeaderWidths(int column) {
+    applyingWidths_ = true;
+    int columns = model_->columnCount();
+    for (int c = column < 0 ? 0 : column; c < columns && (column < 0 || c == column); ++c) {
+        double twips = model_->headerData(c, Qt::Horizontal, ListViewModel::kHeaderWidthRole).toDouble();
+        header()->resizeSection(c, static_cast<int>(std::lround(twips / kTwipsPerPixel)));
+    }
+    applyingWidths_ = false;
+    updatePageRows();
+}
+
+void ListViewWidget::applyProperties() {
+    auto images = listView().smallIcons();
+    setIconSize(images ? QSize(images->imageWidth(), images->imageHeight()) : QSize(16, 16));
+    viewport()->update();
+}
+
+bool ListViewWidget::onCheckBox(const QModelIndex& index, const QPoint& pos) {
+    if (!listView().checkboxes() || index.column() != 0) return false;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    static_cast<Delegate*>(itemDelegate())->initStyleOption(&option, index);
+    if (!(option.features & QStyleOptionViewItem::HasCheckIndicator)) return false;
+    QRect box = style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
+    return box.contains(pos);
+}
+
+void ListViewWidget::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    const int16_t shift = shiftStateOf(event->modifiers());
+    const MousePoint at = twipsOf(pos);
+    guard([&] {
+        ListViewInput& input = listView().input();
+        if (!index.isValid()) {
+            int16_t button = buttonOf(event->button());
+            if (button != 0) input.clickEmptySpace(button, shift, at);
+        } else if (event->button() == Qt::LeftButton) {
+            if (onCheckBox(index, pos))
+                input.clickCheckBox(index.row() + 1, at);
+            else
+                input.clickRow(index.row() + 1, shift, at);
+        }
+    });
+}
+
+// The second press of a double click: Qt delivers it as this event instead of a press. The first
+// press already ran clickRow, so what is left of doubleClickRow is its second press.
+void ListViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid() || event->button() != Qt::LeftButton || onCheckBox(index, pos)) {
+        mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    const int16_t shift = shiftStateOf(event->modifiers());
+    const MousePoint at = twipsOf(pos);
+    guard([&] {
+        ListView& list = listView();
+        Args args{Variant(kLeftButton), Variant(shift), Variant(at.x), Variant(at.y)};
+        list.eventSource().raise(lvevent::kMouseDown, u"MouseDown", args);
+        list.eventSource().raise(lvevent::kDblClick, u"DblClick");
+    });
+}
+
+void ListViewWidget::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
+// No drag selection and no drag and drop: the list view selects on presses only.
+void ListViewWidget::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
+
+void ListViewWidget::keyPressEvent(QKeyEvent* event) {
+    const int16_t key = virtualKeyOf(event->key(), event->modifiers());
+    if (key == 0 || key == 9) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if ((key == vk::kEnter || key == 27) && dialogKeyHandler) {
+        bool consumed = false;
+        guard([&] { consumed = dialogKeyHandler(key); });
+        if (consumed) return;
+    }
+    const int16_t shift = shiftStateOf(event->modifiers());
+    guard([&] { listView().input().pressKey(key, shift); });
+}
+
+void ListViewWidget::focusInEvent(QFocusEvent* event) {
+    QTreeView::focusInEvent(event);
+    // Qt's view makes its first row current when it gains focus without one; the list view has
+    // not moved, so the widget follows the list view again.
+    syncSelection();
+}
+
+void ListViewWidget::focusOutEvent(QFocusEvent* event) {
+    QTreeView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void ListViewWidget::resizeEvent(QResizeEvent* event) {
+    QTreeView::resizeEvent(event);
+    updatePageRows();
+}
+
+void ListViewWidget::updatePageRows() {
+    int rowHeight = model_->rowCount() > 0 ? sizeHintForRow(0) : 0;
+    if (rowHeight <= 0) rowHeight = fontMetrics().height() + 4;
+    int rows = viewport()->height() / rowHeight;
+    listView().input().setPageRows(rows > 1 ? rows - 1 : 1);
+}
+
+}  // namespace zt

@@ -1,0 +1,80 @@
+#pragma once
+// The list view widget: a report view (QTreeView without root decoration, rows of one height) over
+// a ListViewModel. It draws the model and turns real input into the simulated-input calls of the
+// list view (ListViewInput.h), so a real click runs exactly the code a test click runs:
+//
+//   left press on a row           clickRow(row, shift, point); on its check box (Checkboxes on)
+//                                 clickCheckBox(row, point)
+//   double click on a row         the first press arrived as a press (clickRow); the second one
+//                                 completes doubleClickRow: MouseDown(1, shift, x, y), DblClick
+//   press on empty space          clickEmptySpace(button, shift, point), any button
+//   press of another button on a row   nothing (the list view has no such input)
+//   header click                  clickHeader(column)
+//   key press                     pressKey(virtual key, shift); Tab moves the focus as usual.
+//                                 Enter and Escape are first offered to the dialog keys handler
+//                                 (the form's default and cancel buttons); only when it declines
+//                                 do they reach the list view.
+// Shift state: Shift 1, Control 2, Alt 4; points are twips relative to the list area.
+//
+// The widget never selects on its own: its selection and current index are copied from the list
+// view whenever the model reports a selection change or a reset (the row itself, column 0, is
+// what a report view without full-row select highlights). With HideSelection on, the selection is
+// not drawn while the widget has no focus. A header the user drags wider writes its new Width
+// back to the column header.
+//
+// Failures: any automation error an event sink raises while input is forwarded is caught here and
+// goes to the boundary handler (ErrorBoundary.h); it never reaches Qt's event loop.
+
+#include <QTreeView>
+#include <functional>
+#include <memory>
+
+namespace zt {
+
+class ListView;
+class ListViewModel;
+
+// The virtual key code of a Qt key (13 Enter, 38 Up, 65 'A', 112 F1 ...), or 0 for a key the
+// list view has no code for.
+int16_t virtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
+// Shift 1, Control 2, Alt 4.
+int16_t shiftStateOf(Qt::KeyboardModifiers modifiers);
+
+class ListViewWidget : public QTreeView {
+    Q_OBJECT
+public:
+    explicit ListViewWidget(std::shared_ptr<ListView> list, QWidget* parent = nullptr);
+    ~ListViewWidget() override;
+
+    ListView& listView() const;
+    ListViewModel& listModel() const { return *model_; }
+
+    // Enter (13) and Escape (27) go here first; returning true consumes the key.
+    std::function<bool(int16_t keyCode)> dialogKeyHandler;
+
+    // The rectangle of a row in viewport coordinates (the whole row, every column).
+    QRect rowRect(int row) const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void syncSelection();
+    void applyHeaderWidths(int column);
+    void applyProperties();
+    bool onCheckBox(const QModelIndex& index, const QPoint& pos);
+    void updatePageRows();
+
+    ListViewModel* model_;
+    bool applyingWidths_ = false;
+    class Delegate;
+};
+
+}  // namespace zt
