@@ -86,9 +86,11 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
     const auto& entries = m_fieldMap->items();
     const bool hasImages = m_list->smallIcons() != nullptr;
     FillContext ctx(rs, *m_list, entries.size());
-    const Variant keyRef = RoleFieldRef(m_keyFieldName);
-    const Variant toolTipRef = RoleFieldRef(m_toolTipFieldName);
-    const Variant checkRef = RoleFieldRef(m_checkFieldName);
+    // Only the roles that binding found are looked at: a role property that names no field of
+    // this source (even a number beyond 32 bits) must not fail the fill.
+    const Variant keyRef = m_hasKeyField ? RoleFieldRef(m_keyFieldName) : Variant();
+    const Variant toolTipRef = m_hasToolTipField ? RoleFieldRef(m_toolTipFieldName) : Variant();
+    const Variant checkRef = m_hasCheckField ? RoleFieldRef(m_checkFieldName) : Variant();
 
     auto cellText = [&](const FieldNameMapItem& e, const Variant& v, int32_t p) -> Text {
         if (e.DataType == FieldNameMapItem::kDate) {
