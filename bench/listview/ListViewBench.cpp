@@ -40,8 +40,8 @@ void fill(ListView& lv, int rows) {
         auto row = items->add(std::nullopt, rowKey(n), text);
         row->setTag(Variant(text));
         auto cells = row->listSubItems();
-        const Text cellTexts[4] = {decimalText(n % 100000), kWords[n % 5], decimalText((n * 7) % 1000),
-                                   decimalText(n % 2)};
+        const Text cellTexts[4] = {decimalText(n % 100000), kWords[n % 5],
+                                   decimalText((n * 7) % 1000), decimalText(n % 2)};
         for (const Text& t : cellTexts) {
             auto cell = cells->add(u"NET");
             cell->setText(t);
@@ -65,8 +65,8 @@ void BM_Fill(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["bytes_per_row"] = bytesPerRow;
-    state.counters["rows_per_s"] = benchmark::Counter(static_cast<double>(rows) * state.iterations(),
-                                                      benchmark::Counter::kIsRate);
+    state.counters["rows_per_s"] = benchmark::Counter(
+        static_cast<double>(rows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Fill)->Arg(kRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -83,8 +83,8 @@ void BM_LookUpKeys(benchmark::State& state) {
         for (const Text& k : keys) sum += items->item(Variant(k))->index();
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["lookups_per_s"] = benchmark::Counter(static_cast<double>(kLookups) * state.iterations(),
-                                                         benchmark::Counter::kIsRate);
+    state.counters["lookups_per_s"] = benchmark::Counter(
+        static_cast<double>(kLookups) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LookUpKeys)->Unit(benchmark::kMillisecond);
 

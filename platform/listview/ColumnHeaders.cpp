@@ -56,8 +56,9 @@ const DispatchTable& ColumnHeader::dispatchTable() const {
          getter<T>(u"Key", 1, [](T& s) -> Variant { return s.key(); }),
          putter<T>(u"Key", 1, [](T& s, const Variant& v) { s.setKey(textArg(v)); }),
          getter<T>(u"Tag", 2, [](T& s) -> Variant { return s.tag(); }),
-         putter<T>(u"Tag", 2, [](T& s, const Variant& v) { s.setTag(v); },
-                   InvokeKind::Let | InvokeKind::Set),
+         putter<T>(
+             u"Tag", 2, [](T& s, const Variant& v) { s.setTag(v); },
+             InvokeKind::Let | InvokeKind::Set),
          getter<T>(u"Alignment", 3, [](T& s) -> Variant { return s.alignment(); }),
          putter<T>(u"Alignment", 3, [](T& s, const Variant& v) { s.setAlignment(toInt32(v)); }),
          getter<T>(u"Width", 4, [](T& s) -> Variant { return s.width(); }),
@@ -74,7 +75,8 @@ const DispatchTable& ColumnHeader::dispatchTable() const {
 int32_t ColumnHeaders::count() const { return static_cast<int32_t>(data_->headers.size()); }
 
 std::shared_ptr<ColumnHeader> ColumnHeaders::add(const HeaderSpec& spec) {
-    uint64_t id = data_->addHeader(spec.index, spec.key, spec.text, spec.width, spec.alignment, spec.icon);
+    uint64_t id =
+        data_->addHeader(spec.index, spec.key, spec.text, spec.width, spec.alignment, spec.icon);
     return std::make_shared<ColumnHeader>(data_, id);
 }
 
@@ -89,7 +91,9 @@ std::shared_ptr<ColumnHeader> ColumnHeaders::item(const Variant& indexOrKey) con
     return std::make_shared<ColumnHeader>(data_, data_->headers[data_->headerPosOf(indexOrKey)].id);
 }
 
-std::shared_ptr<ColumnHeader> ColumnHeaders::item(int32_t index) const { return item(Variant(index)); }
+std::shared_ptr<ColumnHeader> ColumnHeaders::item(int32_t index) const {
+    return item(Variant(index));
+}
 
 std::shared_ptr<ColumnHeader> ColumnHeaders::find(TextView key) const {
     if (key.empty()) return nullptr;
@@ -98,13 +102,16 @@ std::shared_ptr<ColumnHeader> ColumnHeaders::find(TextView key) const {
     return nullptr;
 }
 
-void ColumnHeaders::remove(const Variant& indexOrKey) { data_->removeHeader(data_->headerPosOf(indexOrKey)); }
+void ColumnHeaders::remove(const Variant& indexOrKey) {
+    data_->removeHeader(data_->headerPosOf(indexOrKey));
+}
 
 void ColumnHeaders::clear() { data_->clearHeaders(); }
 
 std::shared_ptr<Enumerator> ColumnHeaders::newEnum() const {
     std::vector<Variant> v;
-    for (const auto& h : data_->headers) v.emplace_back(std::make_shared<ColumnHeader>(data_, h.id));
+    for (const auto& h : data_->headers)
+        v.emplace_back(std::make_shared<ColumnHeader>(data_, h.id));
     return std::make_shared<Enumerator>(std::move(v));
 }
 
@@ -117,8 +124,9 @@ const DispatchTable& ColumnHeaders::dispatchTable() const {
               requireArgs(a, 1, 1, u"Item");
               return static_cast<T&>(s).item(a[0]);
           }},
-         getter<T>(u"Count", 1, [](T& s) -> Variant { return s.count(); },
-                   InvokeKind::Get | InvokeKind::Method),
+         getter<T>(
+             u"Count", 1, [](T& s) -> Variant { return s.count(); },
+             InvokeKind::Get | InvokeKind::Method),
          // Add([Index], [Key], [Text], [Width], [Alignment], [Icon])
          {u"Add", 2, InvokeKind::Method, false,
           [](Object& s, Args& a) -> Variant {

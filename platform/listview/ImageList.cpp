@@ -53,7 +53,8 @@ Picture Picture::fromFile(const std::filesystem::path& file) {
     if (!in)
         raiseError(lverr::kInvalidPicture, kSource,
                    u"Invalid picture: cannot read " + fromUtf8(file.string()));
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     return fromData(std::move(bytes));
 }
 
@@ -63,7 +64,8 @@ void ImageList::setImageWidth(int32_t pixels) {
     if (pixels == width_) return;
     if (pixels < 1) raise(lverr::kBadPropertyValue, u"ImageWidth must be at least 1");
     if (!entries_.empty())
-        raise(lverr::kBadPropertyValue, u"ImageWidth cannot change while the image list holds pictures");
+        raise(lverr::kBadPropertyValue,
+              u"ImageWidth cannot change while the image list holds pictures");
     width_ = pixels;
     ++revision_;
 }
@@ -72,14 +74,17 @@ void ImageList::setImageHeight(int32_t pixels) {
     if (pixels == height_) return;
     if (pixels < 1) raise(lverr::kBadPropertyValue, u"ImageHeight must be at least 1");
     if (!entries_.empty())
-        raise(lverr::kBadPropertyValue, u"ImageHeight cannot change while the image list holds pictures");
+        raise(lverr::kBadPropertyValue,
+              u"ImageHeight cannot change while the image list holds pictures");
     height_ = pixels;
     ++revision_;
 }
 
-std::shared_ptr<ListImage> ImageList::add(Picture picture, TextView key, std::optional<int32_t> index) {
+std::shared_ptr<ListImage> ImageList::add(Picture picture, TextView key,
+                                          std::optional<int32_t> index) {
     if (index && (*index < 1 || *index > count() + 1))
-        raise(lverr::kIndexOutOfBounds, u"Picture index " + decimalText(*index) + u" is out of bounds");
+        raise(lverr::kIndexOutOfBounds,
+              u"Picture index " + decimalText(*index) + u" is out of bounds");
     if (!key.empty() && containsKey(key))
         raise(lverr::kKeyNotUnique, u"The key \"" + Text(key) + u"\" is already used by a picture");
     size_t pos = index ? static_cast<size_t>(*index - 1) : entries_.size();
@@ -106,7 +111,8 @@ std::optional<int32_t> ImageList::indexOfKey(TextView key) const {
 size_t ImageList::positionOf(const Variant& indexOrKey) const {
     if (indexOrKey.isText()) {
         auto i = indexOfKey(indexOrKey.text());
-        if (!i) raise(lverr::kKeyNotFound, u"No picture has the key \"" + indexOrKey.text() + u"\"");
+        if (!i)
+            raise(lverr::kKeyNotFound, u"No picture has the key \"" + indexOrKey.text() + u"\"");
         return static_cast<size_t>(*i - 1);
     }
     if (indexOrKey.isNull() || indexOrKey.isObject() || indexOrKey.isEmpty())
@@ -129,7 +135,9 @@ const Picture& ImageList::picture(int32_t index) const {
 const Picture& ImageList::picture(TextView key) const {
     return entries_[positionOf(Variant(key))].picture;
 }
-const Text& ImageList::keyAt(int32_t index) const { return entries_[positionOf(Variant(index))].key; }
+const Text& ImageList::keyAt(int32_t index) const {
+    return entries_[positionOf(Variant(index))].key;
+}
 
 std::shared_ptr<ListImage> ImageList::item(const Variant& indexOrKey) {
     return std::make_shared<ListImage>(self<ImageList>(), entries_[positionOf(indexOrKey)].id);
@@ -176,43 +184,46 @@ const DispatchTable& ImageList::dispatchTable() const {
 
 const DispatchTable& ListImages::dispatchTable() const {
     static const DispatchTable table(
-        u"IImages",
-        {{u"Item", kDispidValue, InvokeKind::Method | InvokeKind::Get, false,
-          [](Object& s, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"Item");
-              return static_cast<ListImages&>(s).imageList().item(a[0]);
-          }},
-         {u"Count", 1, InvokeKind::Get | InvokeKind::Method, false,
-          [](Object& s, Args&) -> Variant { return static_cast<ListImages&>(s).imageList().count(); }},
-         // Add(Index, Key, Picture): the picture is the name of a PNG or BMP file.
-         {u"Add", 2, InvokeKind::Method, false,
-          [](Object& s, Args& a) -> Variant {
-              requireArgs(a, 3, 3, u"Add");
-              std::optional<int32_t> index;
-              if (!a[0].isEmpty()) index = toInt32(a[0]);
-              Text key = a[1].isEmpty() ? Text() : plainText(a[1]);
-              auto& il = static_cast<ListImages&>(s).imageList();
-              Picture p = Picture::fromFile(std::filesystem::path(toUtf8(plainText(a[2]))));
-              return il.add(std::move(p), key, index);
-          }},
-         {u"Remove", 3, InvokeKind::Method, false,
-          [](Object& s, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"Remove");
-              static_cast<ListImages&>(s).imageList().remove(a[0]);
-              return {};
-          }},
-         {u"Clear", 4, InvokeKind::Method, false,
-          [](Object& s, Args&) -> Variant {
-              static_cast<ListImages&>(s).imageList().clear();
-              return {};
-          }},
-         {u"_NewEnum", kDispidNewEnum, InvokeKind::Method | InvokeKind::Get, true,
-          [](Object& s, Args&) -> Variant {
-              auto& il = static_cast<ListImages&>(s).imageList();
-              std::vector<Variant> v;
-              for (int32_t i = 1; i <= il.count(); ++i) v.emplace_back(il.item(Variant(i)));
-              return std::make_shared<Enumerator>(std::move(v));
-          }}});
+        u"IImages", {{u"Item", kDispidValue, InvokeKind::Method | InvokeKind::Get, false,
+                      [](Object& s, Args& a) -> Variant {
+                          requireArgs(a, 1, 1, u"Item");
+                          return static_cast<ListImages&>(s).imageList().item(a[0]);
+                      }},
+                     {u"Count", 1, InvokeKind::Get | InvokeKind::Method, false,
+                      [](Object& s, Args&) -> Variant {
+                          return static_cast<ListImages&>(s).imageList().count();
+                      }},
+                     // Add(Index, Key, Picture): the picture is the name of a PNG or BMP file.
+                     {u"Add", 2, InvokeKind::Method, false,
+                      [](Object& s, Args& a) -> Variant {
+                          requireArgs(a, 3, 3, u"Add");
+                          std::optional<int32_t> index;
+                          if (!a[0].isEmpty()) index = toInt32(a[0]);
+                          Text key = a[1].isEmpty() ? Text() : plainText(a[1]);
+                          auto& il = static_cast<ListImages&>(s).imageList();
+                          Picture p =
+                              Picture::fromFile(std::filesystem::path(toUtf8(plainText(a[2]))));
+                          return il.add(std::move(p), key, index);
+                      }},
+                     {u"Remove", 3, InvokeKind::Method, false,
+                      [](Object& s, Args& a) -> Variant {
+                          requireArgs(a, 1, 1, u"Remove");
+                          static_cast<ListImages&>(s).imageList().remove(a[0]);
+                          return {};
+                      }},
+                     {u"Clear", 4, InvokeKind::Method, false,
+                      [](Object& s, Args&) -> Variant {
+                          static_cast<ListImages&>(s).imageList().clear();
+                          return {};
+                      }},
+                     {u"_NewEnum", kDispidNewEnum, InvokeKind::Method | InvokeKind::Get, true,
+                      [](Object& s, Args&) -> Variant {
+                          auto& il = static_cast<ListImages&>(s).imageList();
+                          std::vector<Variant> v;
+                          for (int32_t i = 1; i <= il.count(); ++i)
+                              v.emplace_back(il.item(Variant(i)));
+                          return std::make_shared<Enumerator>(std::move(v));
+                      }}});
     return table;
 }
 
@@ -235,8 +246,9 @@ const DispatchTable& ListImage::dispatchTable() const {
           [](Object& s, Args&) -> Variant { return static_cast<ListImage&>(s).index(); }},
          {u"Width", 3, InvokeKind::Get, false,
           [](Object& s, Args&) -> Variant { return static_cast<ListImage&>(s).picture().width; }},
-         {u"Height", 4, InvokeKind::Get, false,
-          [](Object& s, Args&) -> Variant { return static_cast<ListImage&>(s).picture().height; }}});
+         {u"Height", 4, InvokeKind::Get, false, [](Object& s, Args&) -> Variant {
+              return static_cast<ListImage&>(s).picture().height;
+          }}});
     return table;
 }
 

@@ -95,7 +95,9 @@ std::shared_ptr<ListSubItems> ListItem::listSubItems() const {
 }
 Text ListItem::subItem(int32_t n) const {
     const auto& r = data_->row(ref_);
-    if (n < 1) detail::ListData::fail(lverr::kIndexOutOfBounds, u"Cell index " + decimalText(n) + u" is out of bounds");
+    if (n < 1)
+        detail::ListData::fail(lverr::kIndexOutOfBounds,
+                               u"Cell index " + decimalText(n) + u" is out of bounds");
     if (static_cast<size_t>(n) > r.cells.size()) return {};
     return r.cells[static_cast<size_t>(n - 1)].text.text();
 }
@@ -107,47 +109,57 @@ void ListItem::setSubItem(int32_t n, TextView text) {
 const DispatchTable& ListItem::dispatchTable() const {
     using T = ListItem;
     static const DispatchTable table(
-        u"IListItem",
-        {getter<T>(u"Text", kDispidValue, [](T& s) -> Variant { return s.text(); }),
-         putter<T>(u"Text", kDispidValue, [](T& s, const Variant& v) { s.setText(textArg(v)); }),
-         getter<T>(u"Key", 1, [](T& s) -> Variant { return s.key(); }),
-         putter<T>(u"Key", 1, [](T& s, const Variant& v) { s.setKey(textArg(v)); }),
-         getter<T>(u"Tag", 2, [](T& s) -> Variant { return s.tag(); }),
-         putter<T>(u"Tag", 2, [](T& s, const Variant& v) { s.setTag(v); },
-                   InvokeKind::Let | InvokeKind::Set),
-         getter<T>(u"SmallIcon", 3, [](T& s) -> Variant { return s.smallIcon(); }),
-         putter<T>(u"SmallIcon", 3, [](T& s, const Variant& v) { s.setSmallIcon(textArg(v)); }),
-         getter<T>(u"Selected", 4, [](T& s) -> Variant { return s.selected(); }),
-         putter<T>(u"Selected", 4, [](T& s, const Variant& v) { s.setSelected(toBool(v)); }),
-         getter<T>(u"ToolTipText", 5, [](T& s) -> Variant { return s.toolTipText(); }),
-         putter<T>(u"ToolTipText", 5, [](T& s, const Variant& v) { s.setToolTipText(textArg(v)); }),
-         getter<T>(u"Checked", 6, [](T& s) -> Variant { return s.checked(); }),
-         putter<T>(u"Checked", 6, [](T& s, const Variant& v) { s.setChecked(toBool(v)); }),
-         getter<T>(u"Bold", 7, [](T& s) -> Variant { return s.bold(); }),
-         putter<T>(u"Bold", 7, [](T& s, const Variant& v) { s.setBold(toBool(v)); }),
-         getter<T>(u"Ghosted", 8, [](T& s) -> Variant { return s.ghosted(); }),
-         putter<T>(u"Ghosted", 8, [](T& s, const Variant& v) { s.setGhosted(toBool(v)); }),
-         getter<T>(u"ForeColor", 9, [](T& s) -> Variant { return oleColorToVariant(s.foreColor()); }),
-         putter<T>(u"ForeColor", 9,
-                   [](T& s, const Variant& v) { s.setForeColor(oleColorFromVariant(v)); }),
-         {u"EnsureVisible", 10, InvokeKind::Method, false,
-          [](Object& s, Args& a) -> Variant {
-              requireArgs(a, 0, 0, u"EnsureVisible");
-              return static_cast<T&>(s).ensureVisible();
-          }},
-         getter<T>(u"ListSubItems", 11, [](T& s) -> Variant { return s.listSubItems(); },
-                   InvokeKind::Get | InvokeKind::Method),
-         getter<T>(u"Index", 12, [](T& s) -> Variant { return s.index(); }),
-         {u"SubItems", 13, InvokeKind::Get | InvokeKind::Method, false,
-          [](Object& s, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"SubItems");
-              return static_cast<T&>(s).subItem(toInt32(a[0]));
-          }},
-         {u"SubItems", 13, InvokeKind::Let, false, [](Object& s, Args& a) -> Variant {
-              requireArgs(a, 2, 2, u"SubItems");
-              static_cast<T&>(s).setSubItem(toInt32(a[0]), textArg(a[1]));
-              return {};
-          }}});
+        u"IListItem", {getter<T>(u"Text", kDispidValue, [](T& s) -> Variant { return s.text(); }),
+                       putter<T>(u"Text", kDispidValue,
+                                 [](T& s, const Variant& v) { s.setText(textArg(v)); }),
+                       getter<T>(u"Key", 1, [](T& s) -> Variant { return s.key(); }),
+                       putter<T>(u"Key", 1, [](T& s, const Variant& v) { s.setKey(textArg(v)); }),
+                       getter<T>(u"Tag", 2, [](T& s) -> Variant { return s.tag(); }),
+                       putter<T>(
+                           u"Tag", 2, [](T& s, const Variant& v) { s.setTag(v); },
+                           InvokeKind::Let | InvokeKind::Set),
+                       getter<T>(u"SmallIcon", 3, [](T& s) -> Variant { return s.smallIcon(); }),
+                       putter<T>(u"SmallIcon", 3,
+                                 [](T& s, const Variant& v) { s.setSmallIcon(textArg(v)); }),
+                       getter<T>(u"Selected", 4, [](T& s) -> Variant { return s.selected(); }),
+                       putter<T>(u"Selected", 4,
+                                 [](T& s, const Variant& v) { s.setSelected(toBool(v)); }),
+                       getter<T>(u"ToolTipText", 5,
+                                 [](T& s) -> Variant { return s.toolTipText(); }),
+                       putter<T>(u"ToolTipText", 5,
+                                 [](T& s, const Variant& v) { s.setToolTipText(textArg(v)); }),
+                       getter<T>(u"Checked", 6, [](T& s) -> Variant { return s.checked(); }),
+                       putter<T>(u"Checked", 6,
+                                 [](T& s, const Variant& v) { s.setChecked(toBool(v)); }),
+                       getter<T>(u"Bold", 7, [](T& s) -> Variant { return s.bold(); }),
+                       putter<T>(u"Bold", 7, [](T& s, const Variant& v) { s.setBold(toBool(v)); }),
+                       getter<T>(u"Ghosted", 8, [](T& s) -> Variant { return s.ghosted(); }),
+                       putter<T>(u"Ghosted", 8,
+                                 [](T& s, const Variant& v) { s.setGhosted(toBool(v)); }),
+                       getter<T>(u"ForeColor", 9,
+                                 [](T& s) -> Variant { return oleColorToVariant(s.foreColor()); }),
+                       putter<T>(
+                           u"ForeColor", 9,
+                           [](T& s, const Variant& v) { s.setForeColor(oleColorFromVariant(v)); }),
+                       {u"EnsureVisible", 10, InvokeKind::Method, false,
+                        [](Object& s, Args& a) -> Variant {
+                            requireArgs(a, 0, 0, u"EnsureVisible");
+                            return static_cast<T&>(s).ensureVisible();
+                        }},
+                       getter<T>(
+                           u"ListSubItems", 11, [](T& s) -> Variant { return s.listSubItems(); },
+                           InvokeKind::Get | InvokeKind::Method),
+                       getter<T>(u"Index", 12, [](T& s) -> Variant { return s.index(); }),
+                       {u"SubItems", 13, InvokeKind::Get | InvokeKind::Method, false,
+                        [](Object& s, Args& a) -> Variant {
+                            requireArgs(a, 1, 1, u"SubItems");
+                            return static_cast<T&>(s).subItem(toInt32(a[0]));
+                        }},
+                       {u"SubItems", 13, InvokeKind::Let, false, [](Object& s, Args& a) -> Variant {
+                            requireArgs(a, 2, 2, u"SubItems");
+                            static_cast<T&>(s).setSubItem(toInt32(a[0]), textArg(a[1]));
+                            return {};
+                        }}});
     return table;
 }
 
@@ -188,7 +200,8 @@ void ListItems::clear() { data_->clearRows(); }
 std::shared_ptr<Enumerator> ListItems::newEnum() const {
     std::vector<Variant> v;
     v.reserve(data_->order.size());
-    for (uint32_t s : data_->order) v.emplace_back(std::make_shared<ListItem>(data_, data_->refOf(s)));
+    for (uint32_t s : data_->order)
+        v.emplace_back(std::make_shared<ListItem>(data_, data_->refOf(s)));
     return std::make_shared<Enumerator>(std::move(v));
 }
 
@@ -201,8 +214,9 @@ const DispatchTable& ListItems::dispatchTable() const {
               requireArgs(a, 1, 1, u"Item");
               return static_cast<T&>(s).item(a[0]);
           }},
-         getter<T>(u"Count", 1, [](T& s) -> Variant { return s.count(); },
-                   InvokeKind::Get | InvokeKind::Method),
+         getter<T>(
+             u"Count", 1, [](T& s) -> Variant { return s.count(); },
+             InvokeKind::Get | InvokeKind::Method),
          // Add([Index], [Key], [Text], [Icon], [SmallIcon]); large icons are not kept, so Icon
          // must be left out.
          {u"Add", 2, InvokeKind::Method, false,
@@ -214,7 +228,8 @@ const DispatchTable& ListItems::dispatchTable() const {
               if (!arg(3).isEmpty() && !textArg(arg(3)).empty())
                   detail::ListData::fail(lverr::kBadPropertyValue,
                                          u"Icon refused: the list view has no Icons image list");
-              return static_cast<T&>(s).add(index, textArg(arg(1)), textArg(arg(2)), textArg(arg(4)));
+              return static_cast<T&>(s).add(index, textArg(arg(1)), textArg(arg(2)),
+                                            textArg(arg(4)));
           }},
          {u"Remove", 3, InvokeKind::Method, false,
           [](Object& s, Args& a) -> Variant {

@@ -69,13 +69,15 @@ const DispatchTable& ListSubItem::dispatchTable() const {
         {getter<T>(u"Text", kDispidValue, [](T& s) -> Variant { return s.text(); }),
          putter<T>(u"Text", kDispidValue, [](T& s, const Variant& v) { s.setText(textArg(v)); }),
          getter<T>(u"Tag", 1, [](T& s) -> Variant { return s.tag(); }),
-         putter<T>(u"Tag", 1, [](T& s, const Variant& v) { s.setTag(v); },
-                   InvokeKind::Let | InvokeKind::Set),
+         putter<T>(
+             u"Tag", 1, [](T& s, const Variant& v) { s.setTag(v); },
+             InvokeKind::Let | InvokeKind::Set),
          getter<T>(u"ReportIcon", 2, [](T& s) -> Variant { return s.reportIcon(); }),
          putter<T>(u"ReportIcon", 2, [](T& s, const Variant& v) { s.setReportIcon(textArg(v)); }),
          getter<T>(u"Bold", 3, [](T& s) -> Variant { return s.bold(); }),
          putter<T>(u"Bold", 3, [](T& s, const Variant& v) { s.setBold(toBool(v)); }),
-         getter<T>(u"ForeColor", 4, [](T& s) -> Variant { return oleColorToVariant(s.foreColor()); }),
+         getter<T>(u"ForeColor", 4,
+                   [](T& s) -> Variant { return oleColorToVariant(s.foreColor()); }),
          putter<T>(u"ForeColor", 4,
                    [](T& s, const Variant& v) { s.setForeColor(oleColorFromVariant(v)); }),
          getter<T>(u"Index", 5, [](T& s) -> Variant { return s.index(); })});
@@ -84,9 +86,7 @@ const DispatchTable& ListSubItem::dispatchTable() const {
 
 // ---- ListSubItems ---------------------------------------------------------------------------
 
-int32_t ListSubItems::count() const {
-    return static_cast<int32_t>(data_->row(row_).cells.size());
-}
+int32_t ListSubItems::count() const { return static_cast<int32_t>(data_->row(row_).cells.size()); }
 
 std::shared_ptr<ListSubItem> ListSubItems::add(TextView text) {
     data_->row(row_);
@@ -128,8 +128,9 @@ const DispatchTable& ListSubItems::dispatchTable() const {
               requireArgs(a, 1, 1, u"Item");
               return static_cast<T&>(s).item(a[0]);
           }},
-         getter<T>(u"Count", 1, [](T& s) -> Variant { return s.count(); },
-                   InvokeKind::Get | InvokeKind::Method),
+         getter<T>(
+             u"Count", 1, [](T& s) -> Variant { return s.count(); },
+             InvokeKind::Get | InvokeKind::Method),
          // Add([Index], [Key], [Text], [ReportIcon], [ToolTipText]): cells are appended, have no
          // keys and no tool tips of their own.
          {u"Add", 2, InvokeKind::Method, false,
@@ -138,7 +139,8 @@ const DispatchTable& ListSubItems::dispatchTable() const {
               auto& self = static_cast<T&>(s);
               auto arg = [&](size_t i) -> Variant { return i < a.size() ? a[i] : Variant(); };
               if (!arg(0).isEmpty() && toInt32(arg(0)) != self.count() + 1)
-                  detail::ListData::fail(lverr::kInvalidCall, u"Cells can only be added at the end");
+                  detail::ListData::fail(lverr::kInvalidCall,
+                                         u"Cells can only be added at the end");
               if (!textArg(arg(1)).empty())
                   detail::ListData::fail(lverr::kInvalidCall, u"Cells have no keys");
               if (!textArg(arg(4)).empty())

@@ -221,36 +221,44 @@ const DispatchTable& ListView::dispatchTable() const {
     auto imageArg = [](const Variant& v) { return objectArg<ImageList>(v); };
     static const DispatchTable table(
         u"IListView",
-        {getter<T>(u"ColumnHeaders", kColumnHeaders, [](T& s) -> Variant { return s.columnHeaders(); },
-                   InvokeKind::Get | InvokeKind::Method),
-         getter<T>(u"HideSelection", kHideSelection, [](T& s) -> Variant { return s.hideSelection(); }),
+        {getter<T>(
+             u"ColumnHeaders", kColumnHeaders, [](T& s) -> Variant { return s.columnHeaders(); },
+             InvokeKind::Get | InvokeKind::Method),
+         getter<T>(u"HideSelection", kHideSelection,
+                   [](T& s) -> Variant { return s.hideSelection(); }),
          putter<T>(u"HideSelection", kHideSelection,
                    [](T& s, const Variant& v) { s.setHideSelection(toBool(v)); }),
-         getter<T>(u"ListItems", kListItems, [](T& s) -> Variant { return s.listItems(); },
-                   InvokeKind::Get | InvokeKind::Method),
+         getter<T>(
+             u"ListItems", kListItems, [](T& s) -> Variant { return s.listItems(); },
+             InvokeKind::Get | InvokeKind::Method),
          getter<T>(u"MultiSelect", kMultiSelect, [](T& s) -> Variant { return s.multiSelect(); }),
          putter<T>(u"MultiSelect", kMultiSelect,
                    [](T& s, const Variant& v) { s.setMultiSelect(toBool(v)); }),
-         getter<T>(u"SelectedItem", kSelectedItem, [](T& s) -> Variant {
-             auto item = s.selectedItem();
-             return item ? Variant(item) : Variant::nothing();
-         }),
-         putter<T>(u"SelectedItem", kSelectedItem,
-                   [](T& s, const Variant& v) { s.setSelectedItem(objectArg<ListItem>(v)); },
-                   InvokeKind::Set | InvokeKind::Let),
-         getter<T>(u"SmallIcons", kSmallIcons, [](T& s) -> Variant {
-             auto il = s.smallIcons();
-             return il ? Variant(il) : Variant::nothing();
-         }),
-         putter<T>(u"SmallIcons", kSmallIcons,
-                   [imageArg](T& s, const Variant& v) { s.setSmallIcons(imageArg(v)); },
-                   InvokeKind::Set),
+         getter<T>(u"SelectedItem", kSelectedItem,
+                   [](T& s) -> Variant {
+                       auto item = s.selectedItem();
+                       return item ? Variant(item) : Variant::nothing();
+                   }),
+         putter<T>(
+             u"SelectedItem", kSelectedItem,
+             [](T& s, const Variant& v) { s.setSelectedItem(objectArg<ListItem>(v)); },
+             InvokeKind::Set | InvokeKind::Let),
+         getter<T>(u"SmallIcons", kSmallIcons,
+                   [](T& s) -> Variant {
+                       auto il = s.smallIcons();
+                       return il ? Variant(il) : Variant::nothing();
+                   }),
+         putter<T>(
+             u"SmallIcons", kSmallIcons,
+             [imageArg](T& s, const Variant& v) { s.setSmallIcons(imageArg(v)); }, InvokeKind::Set),
          getter<T>(u"Sorted", kSorted, [](T& s) -> Variant { return s.sorted(); }),
          putter<T>(u"Sorted", kSorted, [](T& s, const Variant& v) { s.setSorted(toBool(v)); }),
-         getter<T>(u"SortKey", kSortKey, [](T& s) -> Variant { return static_cast<int16_t>(s.sortKey()); }),
+         getter<T>(u"SortKey", kSortKey,
+                   [](T& s) -> Variant { return static_cast<int16_t>(s.sortKey()); }),
          putter<T>(u"SortKey", kSortKey, [](T& s, const Variant& v) { s.setSortKey(toInt32(v)); }),
          getter<T>(u"SortOrder", kSortOrder, [](T& s) -> Variant { return s.sortOrder(); }),
-         putter<T>(u"SortOrder", kSortOrder, [](T& s, const Variant& v) { s.setSortOrder(toInt32(v)); }),
+         putter<T>(u"SortOrder", kSortOrder,
+                   [](T& s, const Variant& v) { s.setSortOrder(toInt32(v)); }),
          getter<T>(u"View", kView, [](T& s) -> Variant { return s.view(); }),
          putter<T>(u"View", kView, [](T& s, const Variant& v) { s.setView(toInt32(v)); }),
          {u"Refresh", kRefresh, InvokeKind::Method, false,
@@ -262,20 +270,25 @@ const DispatchTable& ListView::dispatchTable() const {
          getter<T>(u"Checkboxes", kCheckboxes, [](T& s) -> Variant { return s.checkboxes(); }),
          putter<T>(u"Checkboxes", kCheckboxes,
                    [](T& s, const Variant& v) { s.setCheckboxes(toBool(v)); }),
-         getter<T>(u"ColumnHeaderIcons", kColumnHeaderIcons, [](T& s) -> Variant {
-             auto il = s.columnHeaderIcons();
-             return il ? Variant(il) : Variant::nothing();
-         }),
-         putter<T>(u"ColumnHeaderIcons", kColumnHeaderIcons,
-                   [imageArg](T& s, const Variant& v) { s.setColumnHeaderIcons(imageArg(v)); },
-                   InvokeKind::Set),
+         getter<T>(u"ColumnHeaderIcons", kColumnHeaderIcons,
+                   [](T& s) -> Variant {
+                       auto il = s.columnHeaderIcons();
+                       return il ? Variant(il) : Variant::nothing();
+                   }),
+         putter<T>(
+             u"ColumnHeaderIcons", kColumnHeaderIcons,
+             [imageArg](T& s, const Variant& v) { s.setColumnHeaderIcons(imageArg(v)); },
+             InvokeKind::Set),
          getter<T>(u"LabelEdit", kLabelEdit, [](T& s) -> Variant { return s.labelEdit(); }),
-         putter<T>(u"LabelEdit", kLabelEdit, [](T& s, const Variant& v) { s.setLabelEdit(toInt32(v)); }),
-         getter<T>(u"FullRowSelect", kFullRowSelect, [](T& s) -> Variant { return s.fullRowSelect(); }),
+         putter<T>(u"LabelEdit", kLabelEdit,
+                   [](T& s, const Variant& v) { s.setLabelEdit(toInt32(v)); }),
+         getter<T>(u"FullRowSelect", kFullRowSelect,
+                   [](T& s) -> Variant { return s.fullRowSelect(); }),
          putter<T>(u"FullRowSelect", kFullRowSelect,
                    [](T& s, const Variant& v) { s.setFullRowSelect(toBool(v)); }),
          getter<T>(u"GridLines", kGridLines, [](T& s) -> Variant { return s.gridLines(); }),
-         putter<T>(u"GridLines", kGridLines, [](T& s, const Variant& v) { s.setGridLines(toBool(v)); }),
+         putter<T>(u"GridLines", kGridLines,
+                   [](T& s, const Variant& v) { s.setGridLines(toBool(v)); }),
          getter<T>(u"Name", kName, [](T& s) -> Variant { return s.name(); }),
          putter<T>(u"Name", kName, [](T& s, const Variant& v) { s.setName(detail::textArg(v)); })});
     return table;

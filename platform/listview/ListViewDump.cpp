@@ -16,11 +16,21 @@ void quoted(Text& out, TextView s) {
     out += u'"';
     for (char16_t c : s) {
         switch (c) {
-            case u'"': out += u"\\\""; break;
-            case u'\\': out += u"\\\\"; break;
-            case u'\n': out += u"\\n"; break;
-            case u'\r': out += u"\\r"; break;
-            case u'\t': out += u"\\t"; break;
+            case u'"':
+                out += u"\\\"";
+                break;
+            case u'\\':
+                out += u"\\\\";
+                break;
+            case u'\n':
+                out += u"\\n";
+                break;
+            case u'\r':
+                out += u"\\r";
+                break;
+            case u'\t':
+                out += u"\\t";
+                break;
             default:
                 if (c < 0x20 || c == 0x7F) {
                     char buf[8];
@@ -36,14 +46,23 @@ void quoted(Text& out, TextView s) {
 
 void value(Text& out, const Variant& v) {
     switch (v.type()) {
-        case VarType::Empty: out += u"empty"; break;
-        case VarType::Null: out += u"null"; break;
-        case VarType::Text: quoted(out, v.text()); break;
-        case VarType::Date: out += u"date:" + plainText(v); break;
+        case VarType::Empty:
+            out += u"empty";
+            break;
+        case VarType::Null:
+            out += u"null";
+            break;
+        case VarType::Text:
+            quoted(out, v.text());
+            break;
+        case VarType::Date:
+            out += u"date:" + plainText(v);
+            break;
         case VarType::Object:
             out += v.isNothing() ? Text(u"nothing") : u"object:" + v.object()->typeName();
             break;
-        default: out += plainText(v);
+        default:
+            out += plainText(v);
     }
 }
 
@@ -107,7 +126,8 @@ Text dumpListView(const ListView& view) {
         value(out, detail::ListData::tagOf(r.text, r.bits, r.extra ? &r.extra->tag : nullptr));
         out += u" icon=";
         quoted(out, r.extra ? r.extra->smallIcon.view() : TextView());
-        out += u" flags=" + flags(r.bits, slot == current) + u" color=" + hex(r.foreColor) + u" tip=";
+        out +=
+            u" flags=" + flags(r.bits, slot == current) + u" color=" + hex(r.foreColor) + u" tip=";
         quoted(out, r.extra ? r.extra->toolTip.view() : TextView());
         out += u"\n";
         for (size_t c = 0; c < r.cells.size(); ++c) {
@@ -115,7 +135,8 @@ Text dumpListView(const ListView& view) {
             out += u"cell " + index + u"." + decimalText(static_cast<long long>(c + 1)) + u" text=";
             quoted(out, cell.text.view());
             out += u" tag=";
-            value(out, detail::ListData::tagOf(cell.text, cell.bits, cell.extra ? &cell.extra->tag : nullptr));
+            value(out, detail::ListData::tagOf(cell.text, cell.bits,
+                                               cell.extra ? &cell.extra->tag : nullptr));
             out += u" icon=";
             quoted(out, cell.extra ? cell.extra->reportIcon.view() : TextView());
             out += u" flags=" + flags(cell.bits & detail::kBitBold, false) + u" color=" +

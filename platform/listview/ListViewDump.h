@@ -11,10 +11,10 @@
 //
 // (the listview and row lines are each one line; they are wrapped above only for reading).
 // Texts are quoted with "\"", "\\" and control characters escaped as \", \\, \n, \r, \t, \xHH;
-// other characters are written as UTF-8. <value> is: empty, null, "text" (quoted as above), a number
-// or boolean in its plain text, date:<plain text>, object:<type name>, nothing. <flags> lists the
-// set ones of selected, current, checked, bold, ghosted joined by "," or is "-". Widths are
-// written in their plain text (1440, 1234.5).
+// other characters are written as UTF-8. <value> is: empty, null, "text" (quoted as above), a
+// number or boolean in its plain text, date:<plain text>, object:<type name>, nothing. <flags>
+// lists the set ones of selected, current, checked, bold, ghosted joined by "," or is "-". Widths
+// are written in their plain text (1440, 1234.5).
 
 #include "platform/automation/Text.h"
 

@@ -124,13 +124,26 @@ void ListViewInput::pressKey(int16_t keyCode, int16_t shift) {
     int32_t from = cur == kNoSlot ? -1 : d.positionOfSlot(cur);
     int32_t to = 0;
     switch (key) {
-        case vk::kUp: to = from < 0 ? 0 : std::max(0, from - 1); break;
-        case vk::kDown: to = from < 0 ? 0 : std::min(n - 1, from + 1); break;
-        case vk::kHome: to = 0; break;
-        case vk::kEnd: to = n - 1; break;
-        case vk::kPageUp: to = from < 0 ? 0 : std::max(0, from - pageRows_); break;
-        case vk::kPageDown: to = from < 0 ? 0 : std::min(n - 1, from + pageRows_); break;
-        default: break;
+        case vk::kUp:
+            to = from < 0 ? 0 : std::max(0, from - 1);
+            break;
+        case vk::kDown:
+            to = from < 0 ? 0 : std::min(n - 1, from + 1);
+            break;
+        case vk::kHome:
+            to = 0;
+            break;
+        case vk::kEnd:
+            to = n - 1;
+            break;
+        case vk::kPageUp:
+            to = from < 0 ? 0 : std::max(0, from - pageRows_);
+            break;
+        case vk::kPageDown:
+            to = from < 0 ? 0 : std::min(n - 1, from + pageRows_);
+            break;
+        default:
+            break;
     }
     uint32_t target = d.slotAt(to);
     bool shiftKey = (shift & kShiftMask) != 0;

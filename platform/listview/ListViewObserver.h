@@ -10,9 +10,9 @@
 //   sorting (Sorted on, or SortKey / SortOrder changed while it is on)
 //                            beginReset ... endReset
 //   a row's sort text changed while Sorted is on and the row must move
-//                            rowAboutToBeMoved(from, to) ... rowMoved(from, to), then rowChanged(to)
-//                            (to is the row's position after the move; Qt's beginMoveRows takes
-//                            the destination to + 1 when to > from)
+//                            rowAboutToBeMoved(from, to) ... rowMoved(from, to), then
+//                            rowChanged(to) (to is the row's position after the move; Qt's
+//                            beginMoveRows takes the destination to + 1 when to > from)
 //   a row's or one of its cells' contents or flags   rowChanged(r)
 //   header added, removed, cleared   headersAboutToBeReset ... headersReset
 //   a header's text, width, alignment, icon, key     headerChanged(c), c 0-based
@@ -32,7 +32,7 @@
 namespace zt {
 
 class ListViewObserver {
-public:
+  public:
     virtual ~ListViewObserver() = default;
 
     virtual void beginReset() {}

@@ -28,8 +28,8 @@ TextCollator::~TextCollator() {
 }
 
 int TextCollator::compare(TextView a, TextView b) const {
-    UCollationResult r = ucol_strcoll(impl_->coll, a.data(), static_cast<int32_t>(a.size()), b.data(),
-                                      static_cast<int32_t>(b.size()));
+    UCollationResult r = ucol_strcoll(impl_->coll, a.data(), static_cast<int32_t>(a.size()),
+                                      b.data(), static_cast<int32_t>(b.size()));
     return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
 }
 

@@ -55,7 +55,8 @@ struct FourRows : ::testing::Test {
         lv = ListView::create();
         lv->columnHeaders()->add(u"Country");
         lv->columnHeaders()->add(u"People");
-        for (const char16_t* t : {u"Canada", u"Germany", u"France", u"Japan"}) lv->listItems()->add(t);
+        for (const char16_t* t : {u"Canada", u"Germany", u"France", u"Japan"})
+            lv->listItems()->add(t);
     }
     std::shared_ptr<ListView> lv;
 };
@@ -73,59 +74,132 @@ TEST_F(FourRows, EventOrderTable) {
     };
     auto none = [](In&) {};
     const Case cases[] = {
-        {"click", false, none, [](In& i) { i.clickRow(2); },
+        {"click",
+         false,
+         none,
+         [](In& i) { i.clickRow(2); },
          {"MouseDown(1,0,0,0) sel=", "ItemClick(2) sel=2", "Click sel=2"}},
-        {"control-click, single-select", false, [](In& i) { i.clickRow(1); },
+        {"control-click, single-select",
+         false,
+         [](In& i) { i.clickRow(1); },
          [](In& i) { i.clickRow(3, kCtrlMask); },
          {"MouseDown(1,2,0,0) sel=1", "ItemClick(3) sel=3", "Click sel=3"}},
-        {"shift-click, single-select", false, [](In& i) { i.clickRow(1); },
+        {"shift-click, single-select",
+         false,
+         [](In& i) { i.clickRow(1); },
          [](In& i) { i.clickRow(3, kShiftMask); },
          {"MouseDown(1,1,0,0) sel=1", "ItemClick(3) sel=3", "Click sel=3"}},
-        {"double click", false, none, [](In& i) { i.doubleClickRow(2); },
-         {"MouseDown(1,0,0,0) sel=", "ItemClick(2) sel=2", "Click sel=2", "MouseDown(1,0,0,0) sel=2",
-          "DblClick sel=2"}},
-        {"Enter", false, [](In& i) { i.clickRow(2); }, [](In& i) { i.pressKey(vk::kEnter); },
+        {"double click",
+         false,
+         none,
+         [](In& i) { i.doubleClickRow(2); },
+         {"MouseDown(1,0,0,0) sel=", "ItemClick(2) sel=2", "Click sel=2",
+          "MouseDown(1,0,0,0) sel=2", "DblClick sel=2"}},
+        {"Enter",
+         false,
+         [](In& i) { i.clickRow(2); },
+         [](In& i) { i.pressKey(vk::kEnter); },
          {"KeyDown(13,0) sel=2"}},
-        {"header click", false, [](In& i) { i.clickRow(2); }, [](In& i) { i.clickHeader(2); },
+        {"header click",
+         false,
+         [](In& i) { i.clickRow(2); },
+         [](In& i) { i.clickHeader(2); },
          {"ColumnClick(h2)"}},
-        {"arrow down", false, [](In& i) { i.clickRow(2); }, [](In& i) { i.pressKey(vk::kDown); },
+        {"arrow down",
+         false,
+         [](In& i) { i.clickRow(2); },
+         [](In& i) { i.pressKey(vk::kDown); },
          {"KeyDown(40,0) sel=2", "ItemClick(3) sel=3"}},
-        {"click on empty space", false, [](In& i) { i.clickRow(2); },
-         [](In& i) { i.clickEmptySpace(kLeftButton, 0, {30, 4000}); },
+        {"click on empty space",
+         false,
+         [](In& i) { i.clickRow(2); },
+         [](In& i) {
+             i.clickEmptySpace(kLeftButton, 0, {30, 4000});
+         },
          {"MouseDown(1,0,30,4000) sel=2", "Click sel="}},
 
-        {"click, multi-select", true, [](In& i) { i.clickRow(1); i.clickRow(3, kCtrlMask); },
+        {"click, multi-select",
+         true,
+         [](In& i) {
+             i.clickRow(1);
+             i.clickRow(3, kCtrlMask);
+         },
          [](In& i) { i.clickRow(2); },
          {"MouseDown(1,0,0,0) sel=1,3", "ItemClick(2) sel=2", "Click sel=2"}},
-        {"control-click adds", true, [](In& i) { i.clickRow(1); }, [](In& i) { i.clickRow(3, kCtrlMask); },
+        {"control-click adds",
+         true,
+         [](In& i) { i.clickRow(1); },
+         [](In& i) { i.clickRow(3, kCtrlMask); },
          {"MouseDown(1,2,0,0) sel=1", "ItemClick(3) sel=1,3", "Click sel=1,3"}},
-        {"control-click toggles off", true, [](In& i) { i.clickRow(1); i.clickRow(3, kCtrlMask); },
+        {"control-click toggles off",
+         true,
+         [](In& i) {
+             i.clickRow(1);
+             i.clickRow(3, kCtrlMask);
+         },
          [](In& i) { i.clickRow(1, kCtrlMask); },
          {"MouseDown(1,2,0,0) sel=1,3", "ItemClick(1) sel=3", "Click sel=3"}},
-        {"shift-click extends from the anchor", true, [](In& i) { i.clickRow(2); },
+        {"shift-click extends from the anchor",
+         true,
+         [](In& i) { i.clickRow(2); },
          [](In& i) { i.clickRow(4, kShiftMask); },
          {"MouseDown(1,1,0,0) sel=2", "ItemClick(4) sel=2,3,4", "Click sel=2,3,4"}},
-        {"shift-click after control-click", true, [](In& i) { i.clickRow(1); i.clickRow(3, kCtrlMask); },
+        {"shift-click after control-click",
+         true,
+         [](In& i) {
+             i.clickRow(1);
+             i.clickRow(3, kCtrlMask);
+         },
          [](In& i) { i.clickRow(4, kShiftMask); },
          {"MouseDown(1,1,0,0) sel=1,3", "ItemClick(4) sel=3,4", "Click sel=3,4"}},
-        {"control-shift-click adds the range", true, [](In& i) { i.clickRow(1); i.clickRow(3, kCtrlMask); },
+        {"control-shift-click adds the range",
+         true,
+         [](In& i) {
+             i.clickRow(1);
+             i.clickRow(3, kCtrlMask);
+         },
          [](In& i) { i.clickRow(4, kCtrlMask | kShiftMask); },
          {"MouseDown(1,3,0,0) sel=1,3", "ItemClick(4) sel=1,3,4", "Click sel=1,3,4"}},
-        {"double click, multi-select", true, [](In& i) { i.clickRow(1); i.clickRow(3, kCtrlMask); },
+        {"double click, multi-select",
+         true,
+         [](In& i) {
+             i.clickRow(1);
+             i.clickRow(3, kCtrlMask);
+         },
          [](In& i) { i.doubleClickRow(2); },
-         {"MouseDown(1,0,0,0) sel=1,3", "ItemClick(2) sel=2", "Click sel=2", "MouseDown(1,0,0,0) sel=2",
-          "DblClick sel=2"}},
-        {"Enter, multi-select", true, [](In& i) { i.clickRow(1); i.clickRow(2, kCtrlMask); },
-         [](In& i) { i.pressKey(vk::kEnter); }, {"KeyDown(13,0) sel=1,2"}},
-        {"Control+A is a key press only", true, [](In& i) { i.clickRow(2); },
-         [](In& i) { i.pressKey(vk::kA, kCtrlMask); }, {"KeyDown(65,2) sel=2"}},
-        {"header click, multi-select", true, [](In& i) { i.clickRow(1); i.clickRow(2, kCtrlMask); },
-         [](In& i) { i.clickHeader(1); }, {"ColumnClick(h1)"}},
-        {"shift-arrow extends", true, [](In& i) { i.clickRow(2); },
+         {"MouseDown(1,0,0,0) sel=1,3", "ItemClick(2) sel=2", "Click sel=2",
+          "MouseDown(1,0,0,0) sel=2", "DblClick sel=2"}},
+        {"Enter, multi-select",
+         true,
+         [](In& i) {
+             i.clickRow(1);
+             i.clickRow(2, kCtrlMask);
+         },
+         [](In& i) { i.pressKey(vk::kEnter); },
+         {"KeyDown(13,0) sel=1,2"}},
+        {"Control+A is a key press only",
+         true,
+         [](In& i) { i.clickRow(2); },
+         [](In& i) { i.pressKey(vk::kA, kCtrlMask); },
+         {"KeyDown(65,2) sel=2"}},
+        {"header click, multi-select",
+         true,
+         [](In& i) {
+             i.clickRow(1);
+             i.clickRow(2, kCtrlMask);
+         },
+         [](In& i) { i.clickHeader(1); },
+         {"ColumnClick(h1)"}},
+        {"shift-arrow extends",
+         true,
+         [](In& i) { i.clickRow(2); },
          [](In& i) { i.pressKey(vk::kDown, kShiftMask); },
          {"KeyDown(40,1) sel=2", "ItemClick(3) sel=2,3"}},
-        {"control-arrow moves the current row only", true, [](In& i) { i.clickRow(2); },
-         [](In& i) { i.pressKey(vk::kDown, kCtrlMask); }, {"KeyDown(40,2) sel=2"}},
+        {"control-arrow moves the current row only",
+         true,
+         [](In& i) { i.clickRow(2); },
+         [](In& i) { i.pressKey(vk::kDown, kCtrlMask); },
+         {"KeyDown(40,2) sel=2"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,7 +315,8 @@ TEST_F(FourRows, SelectedItemFollowsTheCurrentRow) {
 
 TEST_F(FourRows, CheckBoxesToggleByClickAndSpace) {
     std::vector<std::string> seen;
-    auto conn = lv->eventSource().connect([&](const Event& e) { seen.push_back(toUtf8(Text(e.name))); });
+    auto conn =
+        lv->eventSource().connect([&](const Event& e) { seen.push_back(toUtf8(Text(e.name))); });
     EXPECT_THROW(lv->input().clickCheckBox(1), AutomationError);
     lv->setCheckboxes(true);
     lv->input().clickCheckBox(1);
@@ -250,6 +325,6 @@ TEST_F(FourRows, CheckBoxesToggleByClickAndSpace) {
     lv->input().clickRow(1);
     lv->input().pressKey(vk::kSpace);
     EXPECT_FALSE(lv->listItems()->item(1)->checked());
-    EXPECT_EQ(seen, (std::vector<std::string>{"MouseDown", "ItemCheck", "MouseDown", "ItemClick", "Click",
-                                              "KeyDown", "ItemCheck"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"MouseDown", "ItemCheck", "MouseDown", "ItemClick",
+                                              "Click", "KeyDown", "ItemCheck"}));
 }

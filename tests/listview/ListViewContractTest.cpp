@@ -30,7 +30,8 @@ int32_t errorOf(const std::function<void()>& f) {
 
 // A minimal valid PNG header of the given size (the layer reads only the header).
 std::vector<uint8_t> pngOfSize(uint32_t w, uint32_t h) {
-    std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A,
+                              0,    0,   0,   13,  'I',  'H',  'D',  'R'};
     for (uint32_t v : {w, h})
         for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
     b.insert(b.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0});
@@ -199,8 +200,20 @@ TEST(ListViewHeaders, AddLookUpRemoveAndRefuse) {
     const Case refusals[] = {
         {"duplicate key on add", [&] { headers->add(u"Again", u"fData"); }, lverr::kKeyNotUnique},
         {"duplicate key on set", [&] { people->setKey(u"fData"); }, lverr::kKeyNotUnique},
-        {"index past Count + 1", [&] { HeaderSpec s; s.index = 5; headers->add(s); }, lverr::kIndexOutOfBounds},
-        {"alignment 3", [&] { HeaderSpec s; s.alignment = 3; headers->add(s); }, lverr::kBadPropertyValue},
+        {"index past Count + 1",
+         [&] {
+             HeaderSpec s;
+             s.index = 5;
+             headers->add(s);
+         },
+         lverr::kIndexOutOfBounds},
+        {"alignment 3",
+         [&] {
+             HeaderSpec s;
+             s.alignment = 3;
+             headers->add(s);
+         },
+         lverr::kBadPropertyValue},
         {"negative width", [&] { country->setWidth(-1); }, lverr::kBadPropertyValue},
         {"alignment -1", [&] { country->setAlignment(-1); }, lverr::kBadPropertyValue},
         {"absent key", [&] { headers->item(Variant(u"fdata")); }, lverr::kKeyNotFound},
@@ -245,16 +258,20 @@ TEST(ListViewPictures, KeysAreCheckedAgainstTheirImageList) {
     const Case cases[] = {
         {"row picture held", true, false, RowIcon, u"_1", 0},
         {"row picture not held", true, false, RowIcon, u"_3", lverr::kBadPropertyValue},
-        {"row picture keys are case-sensitive", true, false, RowIcon, u"_1 ", lverr::kBadPropertyValue},
+        {"row picture keys are case-sensitive", true, false, RowIcon, u"_1 ",
+         lverr::kBadPropertyValue},
         {"row picture without image list", false, true, RowIcon, u"_1", lverr::kBadPropertyValue},
         {"row: empty key without image list", false, false, RowIcon, u"", 0},
         {"cell picture held", true, false, CellIcon, u"_2", 0},
         {"cell picture not held", true, false, CellIcon, u"ASK", lverr::kBadPropertyValue},
-        {"cell picture without image list", false, false, CellIcon, u"_2", lverr::kBadPropertyValue},
+        {"cell picture without image list", false, false, CellIcon, u"_2",
+         lverr::kBadPropertyValue},
         {"cell: empty key", false, false, CellIcon, u"", 0},
         {"header picture held", false, true, HeaderIcon, u"ASK", 0},
-        {"header picture from the wrong list", true, true, HeaderIcon, u"_1", lverr::kBadPropertyValue},
-        {"header picture without image list", true, false, HeaderIcon, u"ASK", lverr::kBadPropertyValue},
+        {"header picture from the wrong list", true, true, HeaderIcon, u"_1",
+         lverr::kBadPropertyValue},
+        {"header picture without image list", true, false, HeaderIcon, u"ASK",
+         lverr::kBadPropertyValue},
         {"header: empty key never fails", false, false, HeaderIcon, u"", 0},
     };
     for (const auto& c : cases) {
@@ -268,9 +285,18 @@ TEST(ListViewPictures, KeysAreCheckedAgainstTheirImageList) {
         std::function<void()> set;
         std::function<Text()> get;
         switch (c.target) {
-            case RowIcon: set = [&] { row->setSmallIcon(c.key); }; get = [&] { return row->smallIcon(); }; break;
-            case CellIcon: set = [&] { cell->setReportIcon(c.key); }; get = [&] { return cell->reportIcon(); }; break;
-            case HeaderIcon: set = [&] { header->setIcon(c.key); }; get = [&] { return header->icon(); }; break;
+            case RowIcon:
+                set = [&] { row->setSmallIcon(c.key); };
+                get = [&] { return row->smallIcon(); };
+                break;
+            case CellIcon:
+                set = [&] { cell->setReportIcon(c.key); };
+                get = [&] { return cell->reportIcon(); };
+                break;
+            case HeaderIcon:
+                set = [&] { header->setIcon(c.key); };
+                get = [&] { return header->icon(); };
+                break;
         }
         EXPECT_EQ(errorOf(set), c.error);
         EXPECT_EQ(get(), c.error ? Text() : Text(c.key));
@@ -309,12 +335,17 @@ TEST(ImageLists, PicturesByKeyAndIndexWithTheirSizes) {
     EXPECT_EQ(il->indexOfKey(u"_2"), 2);
     EXPECT_EQ(big->index(), 2);
 
-    EXPECT_EQ(errorOf([&] { il->add(Picture::fromData(pngOfSize(16, 16)), u"_1"); }), lverr::kKeyNotUnique);
+    EXPECT_EQ(errorOf([&] { il->add(Picture::fromData(pngOfSize(16, 16)), u"_1"); }),
+              lverr::kKeyNotUnique);
     EXPECT_EQ(errorOf([&] { il->picture(4); }), lverr::kIndexOutOfBounds);
     EXPECT_EQ(errorOf([&] { il->picture(u"_9"); }), lverr::kKeyNotFound);
     EXPECT_EQ(errorOf([&] { il->setImageWidth(32); }), lverr::kBadPropertyValue);
-    EXPECT_EQ(errorOf([&] { Picture::fromData({'G', 'I', 'F', '8', '9', 'a'}); }), lverr::kInvalidPicture);
-    EXPECT_EQ(errorOf([&] { Picture::fromFile("/nonexistent/picture.png"); }), lverr::kInvalidPicture);
+    EXPECT_EQ(errorOf([&] {
+                  Picture::fromData({'G', 'I', 'F', '8', '9', 'a'});
+              }),
+              lverr::kInvalidPicture);
+    EXPECT_EQ(errorOf([&] { Picture::fromFile("/nonexistent/picture.png"); }),
+              lverr::kInvalidPicture);
     EXPECT_EQ(il->count(), 3);
 
     il->remove(Variant(u"_1"));
@@ -332,10 +363,20 @@ TEST(ListViewDispatch, MembersAnswerUnderTheirIdentifiers) {
         int32_t dispid;
     };
     const Case members[] = {
-        {u"ColumnHeaders", 2}, {u"HideSelection", 5}, {u"ListItems", 7}, {u"MultiSelect", 12},
-        {u"SelectedItem", 13}, {u"SmallIcons", 14},   {u"Sorted", 15},   {u"SortKey", 16},
-        {u"SortOrder", 17},    {u"View", 18},         {u"Refresh", 20},  {u"Checkboxes", 24},
-        {u"ColumnHeaderIcons", 32}, {u"Name", static_cast<int32_t>(0x80010000u)},
+        {u"ColumnHeaders", 2},
+        {u"HideSelection", 5},
+        {u"ListItems", 7},
+        {u"MultiSelect", 12},
+        {u"SelectedItem", 13},
+        {u"SmallIcons", 14},
+        {u"Sorted", 15},
+        {u"SortKey", 16},
+        {u"SortOrder", 17},
+        {u"View", 18},
+        {u"Refresh", 20},
+        {u"Checkboxes", 24},
+        {u"ColumnHeaderIcons", 32},
+        {u"Name", static_cast<int32_t>(0x80010000u)},
     };
     for (const auto& m : members) {
         SCOPED_TRACE(toUtf8(m.name));
@@ -350,7 +391,9 @@ TEST(ListViewDispatch, MembersAnswerUnderTheirIdentifiers) {
                    .objectAs<ListItem>();
     ASSERT_TRUE(row);
     EXPECT_EQ(call(*items, 1, InvokeKind::Get).int32(), 1);
-    EXPECT_EQ(call(*items, kDispidValue, InvokeKind::Method, {Variant(u"~1")}).objectAs<ListItem>()->text(),
+    EXPECT_EQ(call(*items, kDispidValue, InvokeKind::Method, {Variant(u"~1")})
+                  .objectAs<ListItem>()
+                  ->text(),
               u"Canada");
     call(*lv, 13, InvokeKind::Set, {Variant(row)});
     EXPECT_TRUE(call(*lv, 13, InvokeKind::Get).objectAs<ListItem>()->sameRow(*row));
@@ -406,7 +449,8 @@ TEST(ListViewColours, OleColoursResolveAndBadOnesAreRefused) {
     EXPECT_EQ(row->foreColor(), kColorGrayText);
     for (double bad : {static_cast<double>(0x80000099u), static_cast<double>(0x01000000u), -1.0}) {
         Args a{Variant(bad)};
-        EXPECT_EQ(errorOf([&] { row->invoke(u"ForeColor", InvokeKind::Let, a); }), lverr::kBadPropertyValue);
+        EXPECT_EQ(errorOf([&] { row->invoke(u"ForeColor", InvokeKind::Let, a); }),
+                  lverr::kBadPropertyValue);
     }
     EXPECT_EQ(row->foreColor(), kColorGrayText);
 }
@@ -427,11 +471,12 @@ TEST(ListViewDumpText, ShowsHeadersRowsCellsFlagsKeysAndPictures) {
     cell->setTag(Variant(u"1234"));
     cell->setReportIcon(u"_1");
     cell->setForeColor(kColorGrayText);
-    EXPECT_EQ(toUtf8(lv->dump()),
-              "listview name=\"lvData\" view=0 sorted=0 sortkey=0 sortorder=0 multiselect=0 "
-              "checkboxes=0 hideselection=1 smallicons=1 headericons=none\n"
-              "header 1 key=\"fIcon+fData\" text=\"Country\" width=1440 align=0 icon=\"\" tag=\"icon\"\n"
-              "row 1 key=\"~1\" text=\"Can\\\"ada\" tag=1 icon=\"_1\" flags=selected,current,bold "
-              "color=0x80000008 tip=\"Line\\nbreak\"\n"
-              "cell 1.1 text=\"1234\" tag=\"1234\" icon=\"_1\" flags=- color=0x80000011\n");
+    EXPECT_EQ(
+        toUtf8(lv->dump()),
+        "listview name=\"lvData\" view=0 sorted=0 sortkey=0 sortorder=0 multiselect=0 "
+        "checkboxes=0 hideselection=1 smallicons=1 headericons=none\n"
+        "header 1 key=\"fIcon+fData\" text=\"Country\" width=1440 align=0 icon=\"\" tag=\"icon\"\n"
+        "row 1 key=\"~1\" text=\"Can\\\"ada\" tag=1 icon=\"_1\" flags=selected,current,bold "
+        "color=0x80000008 tip=\"Line\\nbreak\"\n"
+        "cell 1.1 text=\"1234\" tag=\"1234\" icon=\"_1\" flags=- color=0x80000011\n");
 }

@@ -21,7 +21,7 @@ namespace {
 // Keeps a copy of the row texts, updated only from notifications, and checks every bracket
 // against the list's state at that moment.
 class MirrorObserver : public ListViewObserver {
-public:
+  public:
     explicit MirrorObserver(ListView& lv) : lv_(lv) { rebuild(); }
 
     void beginReset() override {
@@ -81,7 +81,7 @@ public:
     std::vector<std::string> calls;
     int selectionChanges = 0;
 
-private:
+  private:
     void rebuild() { rows_ = actual(); }
     ListView& lv_;
     std::vector<Text> rows_;
@@ -103,8 +103,8 @@ TEST(ListViewObserver, MirrorFollowsEveryKindOfChange) {
     items->item(2)->setText(u"n");
     items->remove(Variant(u"~x"));
     EXPECT_EQ(mirror.mirror(), mirror.actual());
-    lv->setSorted(true);  // a reset
-    items->add(u"a");     // into its place
+    lv->setSorted(true);                              // a reset
+    items->add(u"a");                                 // into its place
     items->item(Variant(int32_t{1}))->setText(u"z");  // moves to the end
     EXPECT_EQ(mirror.mirror(), mirror.actual());
     lv->setSortOrder(1);
@@ -129,9 +129,10 @@ TEST(ListViewObserver, NotificationsOfSimpleChanges) {
     items->item(1)->listSubItems()->add(u"cell");
     lv->columnHeaders()->add(u"Header");
     items->remove(Variant(int32_t{1}));
-    EXPECT_EQ(obs.calls, (std::vector<std::string>{"aboutToInsert 1-1", "inserted", "changed 1", "changed 0",
-                                                    "headersAboutToBeReset", "headersReset",
-                                                    "aboutToRemove 0-0", "removed"}));
+    EXPECT_EQ(obs.calls,
+              (std::vector<std::string>{"aboutToInsert 1-1", "inserted", "changed 1", "changed 0",
+                                        "headersAboutToBeReset", "headersReset",
+                                        "aboutToRemove 0-0", "removed"}));
     lv->input().clickRow(1);
     EXPECT_GE(obs.selectionChanges, 1);
     lv->removeObserver(&obs);

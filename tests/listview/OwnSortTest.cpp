@@ -47,9 +47,13 @@ TEST(OwnSort, OrdersRowTextsByCollation) {
         {"digits compare as text", {u"10", u"2", u"9"}, 0, {u"10", u"2", u"9"}},
         {"digits descending", {u"10", u"2", u"9"}, 1, {u"9", u"2", u"10"}},
         {"letter case is ignored", {u"b", u"C", u"a"}, 0, {u"a", u"b", u"C"}},
-        {"Cyrillic in alphabet order", {u"Яблоко", u"арбуз", u"Вишня", u"гриб", u"Ёль", u"ель"}, 0,
+        {"Cyrillic in alphabet order",
+         {u"Яблоко", u"арбуз", u"Вишня", u"гриб", u"Ёль", u"ель"},
+         0,
          {u"арбуз", u"Вишня", u"гриб", u"ель", u"Ёль", u"Яблоко"}},
-        {"accents come after the plain letter", {u"été", u"zèbre", u"Eta", u"ete", u"Ábaco", u"abc"}, 0,
+        {"accents come after the plain letter",
+         {u"été", u"zèbre", u"Eta", u"ete", u"Ábaco", u"abc"},
+         0,
          {u"Ábaco", u"abc", u"Eta", u"ete", u"été", u"zèbre"}},
         {"Latin before Cyrillic", {u"Страна", u"Country"}, 0, {u"Country", u"Страна"}},
         {"empty text first", {u"b", u"", u"a"}, 0, {u"", u"a", u"b"}},
@@ -75,8 +79,8 @@ TEST(OwnSort, IsStableForTextsThatCollateEqual) {
 TEST(OwnSort, SortsByACellAndMissingCellsSortFirst) {
     auto lv = ListView::create();
     auto items = lv->listItems();
-    const char16_t* rows[][2] = {{u"Canada", u"1234"}, {u"Germany", u"10"}, {u"France", nullptr},
-                                 {u"Japan", u"9"}};
+    const char16_t* rows[][2] = {
+        {u"Canada", u"1234"}, {u"Germany", u"10"}, {u"France", nullptr}, {u"Japan", u"9"}};
     for (auto& r : rows) {
         auto row = items->add(r[0]);
         if (r[1]) row->listSubItems()->add(r[1]);

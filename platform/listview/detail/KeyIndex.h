@@ -1,7 +1,8 @@
 #pragma once
 // The key index of the row store: an open-addressing hash table from a key's hash to a row slot,
 // 8 bytes an entry, the keys themselves living in the rows. Linear probing with backward-shift
-// deletion, so removals leave no tombstones; the table doubles at a load of 3/4.
+// deletion, so removals leave no tombstones; the table doubles at a load of 1/2, which keeps the
+// search for an absent key (made for every new key) short.
 
 #include <cstdint>
 #include <functional>
@@ -12,7 +13,7 @@
 namespace zt::detail {
 
 class KeyIndex {
-public:
+  public:
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
     static uint32_t hashOf(TextView key) {
@@ -34,7 +35,7 @@ public:
 
     // Adds slot under key; the caller has made sure no slot holds the key yet.
     void insert(TextView key, uint32_t slot) {
-        if ((size_ + 1) * 4 > table_.size() * 3) grow();
+        if ((size_ + 1) * 2 > table_.size()) grow();
         place(Entry{hashOf(key), slot + 1});
         ++size_;
     }
@@ -70,7 +71,7 @@ public:
     size_t size() const { return size_; }
     size_t bytes() const { return table_.capacity() * sizeof(Entry); }
 
-private:
+  private:
     struct Entry {
         uint32_t hash = 0;
         uint32_t slot1 = 0;  // slot + 1; 0 marks a free entry

@@ -26,7 +26,9 @@ Row* ListData::find(const RowRef& ref) {
     return &r;
 }
 
-const Row* ListData::find(const RowRef& ref) const { return const_cast<ListData*>(this)->find(ref); }
+const Row* ListData::find(const RowRef& ref) const {
+    return const_cast<ListData*>(this)->find(ref);
+}
 
 Row& ListData::row(const RowRef& ref) {
     Row* r = find(ref);
@@ -81,7 +83,8 @@ void ListData::eraseOrder(int32_t pos) {
 uint32_t ListData::addRow(std::optional<int32_t> index0, TextView key, TextView text,
                           TextView smallIconKey) {
     if (!sorted && index0 && (*index0 < 0 || *index0 > rowCount()))
-        fail(lverr::kIndexOutOfBounds, u"Row index " + decimalText(*index0 + 1) + u" is out of bounds");
+        fail(lverr::kIndexOutOfBounds,
+             u"Row index " + decimalText(*index0 + 1) + u" is out of bounds");
     if (!key.empty() && slotOfKey(key) != kNoSlot)
         fail(lverr::kKeyNotUnique, u"The key \"" + Text(key) + u"\" is already used by a row");
     checkPictureKey(smallIconKey, smallIcons, u"SmallIcons");
@@ -323,7 +326,8 @@ void ListData::setCellForeColor(uint32_t slot, int32_t index1, OleColor color) {
 }
 
 void ListData::setSubItemText(uint32_t slot, int32_t index1, TextView text) {
-    if (index1 < 1) fail(lverr::kIndexOutOfBounds, u"Cell index " + decimalText(index1) + u" is out of bounds");
+    if (index1 < 1)
+        fail(lverr::kIndexOutOfBounds, u"Cell index " + decimalText(index1) + u" is out of bounds");
     if (index1 > 0xFFFF) fail(lverr::kInvalidCall, u"A row holds at most 65535 cells");
     Row& r = slots[slot];
     while (r.cells.size() < static_cast<size_t>(index1)) r.cells.emplace_back();
@@ -332,9 +336,7 @@ void ListData::setSubItemText(uint32_t slot, int32_t index1, TextView text) {
 
 // ---- selection --------------------------------------------------------------------------------
 
-uint32_t ListData::currentSlot() const {
-    return find(current_) ? current_.slot : kNoSlot;
-}
+uint32_t ListData::currentSlot() const { return find(current_) ? current_.slot : kNoSlot; }
 uint32_t ListData::anchorSlot() const { return find(anchor_) ? anchor_.slot : kNoSlot; }
 void ListData::setCurrent(uint32_t slot) {
     current_ = slot == kNoSlot ? RowRef{kNoSlot, 0, 0} : refOf(slot);
@@ -517,7 +519,8 @@ size_t ListData::headerPosOf(const Variant& indexOrKey) const {
         fail(lverr::kBadIndex, u"A column header index must be a number or a key");
     int32_t i = wholeIndex(indexOrKey);
     if (i < 1 || static_cast<size_t>(i) > headers.size())
-        fail(lverr::kIndexOutOfBounds, u"Column header index " + decimalText(i) + u" is out of bounds");
+        fail(lverr::kIndexOutOfBounds,
+             u"Column header index " + decimalText(i) + u" is out of bounds");
     return static_cast<size_t>(i - 1);
 }
 
@@ -550,11 +553,13 @@ static void checkWidth(double w) {
 uint64_t ListData::addHeader(std::optional<int32_t> index1, TextView key, TextView text,
                              std::optional<double> width, int32_t alignment, TextView icon) {
     if (index1 && (*index1 < 1 || static_cast<size_t>(*index1) > headers.size() + 1))
-        fail(lverr::kIndexOutOfBounds, u"Column header index " + decimalText(*index1) + u" is out of bounds");
+        fail(lverr::kIndexOutOfBounds,
+             u"Column header index " + decimalText(*index1) + u" is out of bounds");
     if (!key.empty())
         for (const auto& h : headers)
             if (h.key == key)
-                fail(lverr::kKeyNotUnique, u"The key \"" + Text(key) + u"\" is already used by a column header");
+                fail(lverr::kKeyNotUnique,
+                     u"The key \"" + Text(key) + u"\" is already used by a column header");
     checkAlignment(alignment);
     if (width) checkWidth(*width);
     checkPictureKey(icon, headerIcons, u"ColumnHeaderIcons");
@@ -590,7 +595,8 @@ void ListData::setHeaderKey(uint64_t id, TextView key) {
     if (!key.empty())
         for (const auto& other : headers)
             if (other.id != id && other.key == key)
-                fail(lverr::kKeyNotUnique, u"The key \"" + Text(key) + u"\" is already used by a column header");
+                fail(lverr::kKeyNotUnique,
+                     u"The key \"" + Text(key) + u"\" is already used by a column header");
     h.key = Text(key);
     headerChanged(id);
 }
@@ -607,11 +613,12 @@ void ListData::checkPictureKey(TextView key, const std::shared_ptr<ImageList>& i
                                const char16_t* listName) {
     if (key.empty()) return;
     if (!images)
-        fail(lverr::kBadPropertyValue, u"Picture key \"" + Text(key) + u"\" refused: the list view has no " +
-                                           listName + u" image list");
+        fail(lverr::kBadPropertyValue, u"Picture key \"" + Text(key) +
+                                           u"\" refused: the list view has no " + listName +
+                                           u" image list");
     if (!images->containsKey(key))
-        fail(lverr::kBadPropertyValue,
-             u"Picture key \"" + Text(key) + u"\" refused: the " + listName + u" image list does not hold it");
+        fail(lverr::kBadPropertyValue, u"Picture key \"" + Text(key) + u"\" refused: the " +
+                                           listName + u" image list does not hold it");
 }
 
 // ---- bulk -------------------------------------------------------------------------------------
