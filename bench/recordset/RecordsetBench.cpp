@@ -23,8 +23,8 @@ constexpr int32_t kRecords = 1'000'000;
 
 size_t heapInUse() { return mallinfo2().uordblks + mallinfo2().hblkhd; }
 
-const char16_t* const kWords[] = {u"Canada", u"Germany", u"France", u"Japan", u"Österreich",
-                                  u"España", u"Россия", u"Україна", u"Ελλάδα", u"Brasil"};
+const char16_t* const kWords[] = {u"Canada", u"Germany", u"France",  u"Japan",  u"Österreich",
+                                  u"España", u"Россия",  u"Україна", u"Ελλάδα", u"Brasil"};
 
 std::shared_ptr<Recordset> fill(int32_t n) {
     auto rs = Recordset::create();
@@ -53,15 +53,15 @@ std::shared_ptr<Recordset> fill(int32_t n) {
 
 void perRecord(benchmark::State& state, int64_t records) {
     state.counters["per_record"] = benchmark::Counter(
-        static_cast<double>(records), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        static_cast<double>(records),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void AppendRecords(benchmark::State& state) {
     for (auto _ : state) {
         const size_t before = heapInUse();
         auto rs = fill(kRecords);
-        state.counters["bytes_per_record"] =
-            static_cast<double>(heapInUse() - before) / kRecords;
+        state.counters["bytes_per_record"] = static_cast<double>(heapInUse() - before) / kRecords;
         benchmark::DoNotOptimize(rs);
     }
     perRecord(state, kRecords);
@@ -86,8 +86,8 @@ void ReadInOrder(benchmark::State& state) {
     auto rs = fill(kRecords);
     rs->setSort(u"[name]");
     auto fields = rs->fields();
-    std::shared_ptr<Field> all[] = {fields->item(0), fields->item(1), fields->item(2), fields->item(3),
-                                    fields->item(4)};
+    std::shared_ptr<Field> all[] = {fields->item(0), fields->item(1), fields->item(2),
+                                    fields->item(3), fields->item(4)};
     for (auto _ : state) {
         rs->moveFirst();
         size_t sum = 0;
@@ -108,13 +108,14 @@ std::string database() {
                             .string();
         sqlite3* db = nullptr;
         sqlite3_open(p.c_str(), &db);
-        sqlite3_exec(db,
-                     "PRAGMA journal_mode=OFF; CREATE TABLE r (key INTEGER, name TEXT, note TEXT,"
-                     " count INTEGER, stamp DATETIME);"
-                     "WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < 999999)"
-                     " INSERT INTO r SELECT i, 'name ' || (i * 7919 % 100000), 'note ' || (i % 977),"
-                     " i * 31 % 1000000, datetime(946684800 + i * 60, 'unixepoch') FROM s;",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            db,
+            "PRAGMA journal_mode=OFF; CREATE TABLE r (key INTEGER, name TEXT, note TEXT,"
+            " count INTEGER, stamp DATETIME);"
+            "WITH RECURSIVE s(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM s WHERE i < 999999)"
+            " INSERT INTO r SELECT i, 'name ' || (i * 7919 % 100000), 'note ' || (i % 977),"
+            " i * 31 % 1000000, datetime(946684800 + i * 60, 'unixepoch') FROM s;",
+            nullptr, nullptr, nullptr);
         sqlite3_close(db);
         std::atexit([] { std::filesystem::remove(path); });
         return p;

@@ -15,15 +15,19 @@ uint8_t widthOf(Storage s) {
     switch (s) {
         case Storage::Int8:
         case Storage::UInt8:
-        case Storage::Bool: return 1;
-        case Storage::Int16: return 2;
+        case Storage::Bool:
+            return 1;
+        case Storage::Int16:
+            return 2;
         case Storage::Int32:
-        case Storage::Float: return 4;
+        case Storage::Float:
+            return 4;
         case Storage::Int64:
         case Storage::Double:
         case Storage::Currency:
         case Storage::Date:
-        case Storage::Text: return 8;
+        case Storage::Text:
+            return 8;
     }
     return 8;
 }
@@ -37,7 +41,8 @@ void Column::resize(size_t n) {
     if (n > rows_) {
         nulls_.resize(words, ~uint64_t{0});
         // Bits of the new records in the last word that was already there.
-        for (size_t r = rows_; r < n && (r & 63) != 0; ++r) nulls_[r >> 6] |= uint64_t{1} << (r & 63);
+        for (size_t r = rows_; r < n && (r & 63) != 0; ++r)
+            nulls_[r >> 6] |= uint64_t{1} << (r & 63);
     } else {
         nulls_.resize(words);
         if (n == 0) {
@@ -62,7 +67,8 @@ void Column::reserve(size_t n) {
 }
 
 void Column::setNull(size_t row) {
-    if (storage_ == Storage::Text && !isNull(row)) staleUnits_ += load<TextSlot>(row).length;
+    if (storage_ == Storage::Text && !isNull(row))
+        staleUnits_ += TextArena::length(load<TextSlot>(row));
     std::memset(&data_[row * width_], 0, width_);
     nulls_[row >> 6] |= uint64_t{1} << (row & 63);
 }
@@ -70,32 +76,23 @@ void Column::setNull(size_t row) {
 TextView Column::text(size_t row) const {
     assert(storage_ == Storage::Text && "text access to a column of another storage");
     if (isNull(row)) return {};
-    TextSlot slot = load<TextSlot>(row);
-    return TextView(texts_.data() + slot.offset, slot.length);
+    return texts_.view(load<TextSlot>(row));
 }
 
 void Column::setText(size_t row, TextView s) {
     assert(storage_ == Storage::Text && "text access to a column of another storage");
-    if (!isNull(row)) {
-        staleUnits_ += load<TextSlot>(row).length;
-        nulls_[row >> 6] |= uint64_t{1} << (row & 63);  // so that compaction skips it
-    }
-    if (staleUnits_ > (1u << 16) && staleUnits_ > texts_.size() / 2) compactTexts();
-    if (texts_.size() + s.size() > std::numeric_limits<uint32_t>::max())
-        raiseError(err::kOverflow, u"ADODB.Recordset", u"The texts of one field exceed 4 G characters");
-    TextSlot slot{static_cast<uint32_t>(texts_.size()), static_cast<uint32_t>(s.size())};
-    texts_.append(s);
+    // Stored first, so that a text the arena cannot take leaves the record as it was.
+    const TextSlot slot = texts_.add(s);
+    if (!isNull(row)) staleUnits_ += TextArena::length(load<TextSlot>(row));
     store(row, slot);
+    if (staleUnits_ > (1u << 16) && staleUnits_ > texts_.units() / 2) compactTexts();
 }
 
 void Column::compactTexts() {
-    std::u16string packed;
-    packed.reserve(texts_.size() - staleUnits_);
+    TextArena packed;
     for (size_t r = 0; r < rows_; ++r) {
         if (isNull(r)) continue;
-        TextSlot slot = load<TextSlot>(r);
-        TextSlot moved{static_cast<uint32_t>(packed.size()), slot.length};
-        packed.append(texts_, slot.offset, slot.length);
+        TextSlot moved = packed.add(texts_.view(load<TextSlot>(r)));
         std::memcpy(&data_[r * width_], &moved, sizeof moved);
     }
     texts_ = std::move(packed);
@@ -105,24 +102,78 @@ void Column::compactTexts() {
 Variant Column::get(size_t row) const {
     if (isNull(row)) return Variant::null();
     switch (storage_) {
-        case Storage::Int8: return Variant(static_cast<int16_t>(load<int8_t>(row)));
-        case Storage::UInt8: return Variant(static_cast<int16_t>(load<uint8_t>(row)));
-        case Storage::Int16: return Variant(load<int16_t>(row));
-        case Storage::Int32: return Variant(load<int32_t>(row));
-        case Storage::Int64: return Variant(load<int64_t>(row));
-        case Storage::Float: return Variant(static_cast<double>(load<float>(row)));
-        case Storage::Double: return Variant(load<double>(row));
-        case Storage::Currency: return Variant(static_cast<double>(load<int64_t>(row)) / 10000.0);
-        case Storage::Date: return Variant(Date{load<double>(row)});
-        case Storage::Bool: return Variant(load<uint8_t>(row) != 0);
-        case Storage::Text: return Variant(Text(text(row)));
+        case Storage::Int8:
+            return Variant(static_cast<int16_t>(load<int8_t>(row)));
+        case Storage::UInt8:
+            return Variant(static_cast<int16_t>(load<uint8_t>(row)));
+        case Storage::Int16:
+            return Variant(load<int16_t>(row));
+        case Storage::Int32:
+            return Variant(load<int32_t>(row));
+        case Storage::Int64:
+            return Variant(load<int64_t>(row));
+        case Storage::Float:
+            return Variant(static_cast<double>(load<float>(row)));
+        case Storage::Double:
+            return Variant(load<double>(row));
+        case Storage::Currency:
+            return Variant(static_cast<double>(load<int64_t>(row)) / 10000.0);
+        case Storage::Date:
+            return Variant(Date{load<double>(row)});
+        case Storage::Bool:
+            return Variant(load<uint8_t>(row) != 0);
+        case Storage::Text:
+            return Variant(Text(text(row)));
     }
     return Variant::null();
 }
 
 size_t Column::bytesUsed() const {
-    return data_.capacity() + nulls_.capacity() * sizeof(uint64_t) +
-           texts_.capacity() * sizeof(char16_t);
+    return data_.capacity() + nulls_.capacity() * sizeof(uint64_t) + texts_.bytesUsed();
+}
+
+TextSlot TextArena::add(TextView s) {
+    if (s.size() > kChunkUnits) {
+        if (s.size() > kLengthMask)
+            raiseError(err::kOverflow, u"ADODB.Recordset", u"A text exceeds 2 G characters");
+        ownTexts_.emplace_back(s);
+        units_ += s.size();
+        return {static_cast<uint32_t>(ownTexts_.size() - 1),
+                static_cast<uint32_t>(s.size()) | kOwnText};
+    }
+    const auto n = static_cast<uint32_t>(s.size());
+    if (kChunkUnits - usedInLast_ < n) {
+        if (chunks_.size() >= (size_t{1} << 32) / kChunkUnits)
+            raiseError(err::kOverflow, u"ADODB.Recordset",
+                       u"The texts of one field exceed 4 G characters");
+        chunks_.emplace_back(new char16_t[kChunkUnits]);
+        usedInLast_ = 0;
+    }
+    const auto offset = static_cast<uint32_t>((chunks_.size() - 1) * kChunkUnits + usedInLast_);
+    if (n > 0) std::memcpy(chunks_.back().get() + usedInLast_, s.data(), n * sizeof(char16_t));
+    usedInLast_ += n;
+    units_ += n;
+    return {offset, n};
+}
+
+TextView TextArena::view(TextSlot slot) const {
+    if (slot.length & kOwnText) return ownTexts_[slot.offset];
+    if (slot.length == 0) return {};
+    return TextView(chunks_[slot.offset / kChunkUnits].get() + slot.offset % kChunkUnits,
+                    slot.length);
+}
+
+void TextArena::clear() {
+    chunks_.clear();
+    ownTexts_.clear();
+    usedInLast_ = kChunkUnits;
+    units_ = 0;
+}
+
+size_t TextArena::bytesUsed() const {
+    size_t bytes = chunks_.size() * kChunkUnits * sizeof(char16_t);
+    for (const auto& t : ownTexts_) bytes += t.capacity() * sizeof(char16_t);
+    return bytes;
 }
 
 }  // namespace zt::detail
@@ -145,7 +196,8 @@ T wholeIn(const Variant& v) {
 
 int64_t currencyOf(const Variant& v) {
     constexpr double kLimit = 922337203685477.5807;
-    if (v.type() == VarType::Int16 || v.type() == VarType::Int32) return int64_t{toInt32(v)} * 10000;
+    if (v.type() == VarType::Int16 || v.type() == VarType::Int32)
+        return int64_t{toInt32(v)} * 10000;
     if (v.type() == VarType::Int64) {
         if (v.int64() > 922337203685477LL || v.int64() < -922337203685477LL) outOfRange();
         return v.int64() * 10000;
@@ -163,24 +215,40 @@ void storeValue(Column& c, size_t row, int32_t /*type*/, int32_t definedSize, co
     }
     if (v.isObject()) raiseError(err::kTypeMismatch, u"Conversion", u"An object is no field value");
     switch (c.storage()) {
-        case Storage::Int8: c.store(row, wholeIn<int8_t>(v)); return;
-        case Storage::UInt8: c.store(row, wholeIn<uint8_t>(v)); return;
-        case Storage::Int16: c.store(row, toInt16(v)); return;
-        case Storage::Int32: c.store(row, toInt32(v)); return;
-        case Storage::Int64: c.store(row, toInt64(v)); return;
+        case Storage::Int8:
+            c.store(row, wholeIn<int8_t>(v));
+            return;
+        case Storage::UInt8:
+            c.store(row, wholeIn<uint8_t>(v));
+            return;
+        case Storage::Int16:
+            c.store(row, toInt16(v));
+            return;
+        case Storage::Int32:
+            c.store(row, toInt32(v));
+            return;
+        case Storage::Int64:
+            c.store(row, toInt64(v));
+            return;
         case Storage::Float: {
             double d = toDouble(v);
             if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) outOfRange();
             c.store(row, static_cast<float>(d));
             return;
         }
-        case Storage::Double: c.store(row, toDouble(v)); return;
-        case Storage::Currency: c.store(row, currencyOf(v)); return;
+        case Storage::Double:
+            c.store(row, toDouble(v));
+            return;
+        case Storage::Currency:
+            c.store(row, currencyOf(v));
+            return;
         case Storage::Date: {
             c.store(row, toDate(v).serial);
             return;
         }
-        case Storage::Bool: c.store(row, static_cast<uint8_t>(toBool(v) ? 1 : 0)); return;
+        case Storage::Bool:
+            c.store(row, static_cast<uint8_t>(toBool(v) ? 1 : 0));
+            return;
         case Storage::Text: {
             Text converted;
             TextView t;

@@ -1,15 +1,18 @@
 #pragma once
 // Compact storage of one field's values across all records: a typed array in the field's natural
 // C++ form (int32_t for Integer, double for Date, ...) and one null bit per record. Texts are kept
-// in one UTF-16 buffer per column, each record holding an offset and a length into it; a text
-// that is overwritten leaves its old units behind until the column compacts itself (when more
-// than half of a large buffer is stale). No value ever takes a heap object of its own.
+// in a text arena per column (fixed chunks of UTF-16 units, so that growing never copies them or
+// leaves half a buffer unused), each record holding an offset and a length into it; a text that
+// is overwritten leaves its old units behind until the column compacts itself (when more than
+// half of a large arena is stale). No value takes a heap object of its own, except a single text
+// longer than a chunk.
 //
 // Internal to the record source; Field and Recordset convert values before they store them, so a
 // conversion failure never reaches a column.
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,8 +21,37 @@
 
 namespace zt::detail {
 
+// Where a text lives: `offset` counts units across the arena's chunks; a length with its top bit
+// set marks a text longer than a chunk, kept on its own, `offset` then being its index.
+struct TextSlot {
+    uint32_t offset;
+    uint32_t length;
+};
+
+class TextArena {
+  public:
+    static constexpr uint32_t kChunkUnits = 1u << 15;
+
+    // Stores a copy of s; error 6 once the arena's 4 G units are used up.
+    TextSlot add(TextView s);
+    TextView view(TextSlot slot) const;
+    static size_t length(TextSlot slot) { return slot.length & kLengthMask; }
+    // Units stored so far, live or stale.
+    size_t units() const { return units_; }
+    void clear();
+    size_t bytesUsed() const;
+
+  private:
+    static constexpr uint32_t kOwnText = 1u << 31;
+    static constexpr uint32_t kLengthMask = kOwnText - 1;
+    std::vector<std::unique_ptr<char16_t[]>> chunks_;
+    uint32_t usedInLast_ = kChunkUnits;  // units used in the last chunk (full: none yet)
+    std::vector<std::u16string> ownTexts_;
+    size_t units_ = 0;
+};
+
 class Column {
-public:
+  public:
     explicit Column(fieldtype::Storage storage);
 
     fieldtype::Storage storage() const { return storage_; }
@@ -58,21 +90,16 @@ public:
     // Bytes held, for the benchmarks.
     size_t bytesUsed() const;
 
-private:
+  private:
     void markSet(size_t row) { nulls_[row >> 6] &= ~(uint64_t{1} << (row & 63)); }
     void compactTexts();
-
-    struct TextSlot {
-        uint32_t offset;
-        uint32_t length;
-    };
 
     fieldtype::Storage storage_;
     uint8_t width_;
     size_t rows_ = 0;
     std::vector<unsigned char> data_;
-    std::vector<uint64_t> nulls_;   // bit set = null
-    std::u16string texts_;          // Text storage only
+    std::vector<uint64_t> nulls_;  // bit set = null
+    TextArena texts_;              // Text storage only
     size_t staleUnits_ = 0;
 };
 

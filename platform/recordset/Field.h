@@ -17,7 +17,7 @@ namespace zt {
 class Recordset;
 
 class Field : public Object {
-public:
+  public:
     Field(Recordset* owner, int32_t position, Text name, int32_t type, int32_t definedSize,
           int32_t attributes);
 
@@ -40,7 +40,7 @@ public:
     Text typeName() const override { return u"Field"; }
     Text progId() const override { return u"ADODB.Field"; }
 
-private:
+  private:
     friend class Recordset;
     Recordset& owner() const;  // error 91 once detached
     void detach() { owner_ = nullptr; }

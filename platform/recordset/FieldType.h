@@ -9,29 +9,41 @@
 namespace zt::fieldtype {
 
 inline constexpr int32_t kEmpty = 0;
-inline constexpr int32_t kSmallInt = 2;           // int16_t
-inline constexpr int32_t kInteger = 3;            // int32_t
-inline constexpr int32_t kSingle = 4;             // float
-inline constexpr int32_t kDouble = 5;             // double
-inline constexpr int32_t kCurrency = 6;           // int64_t ten-thousandths; reads as a double
-inline constexpr int32_t kDate = 7;               // Date (day count)
-inline constexpr int32_t kBSTR = 8;               // text
-inline constexpr int32_t kBoolean = 11;           // bool
-inline constexpr int32_t kTinyInt = 16;           // int8_t
-inline constexpr int32_t kUnsignedTinyInt = 17;   // uint8_t
-inline constexpr int32_t kBigInt = 20;            // int64_t
-inline constexpr int32_t kChar = 129;             // text
-inline constexpr int32_t kWChar = 130;            // text
-inline constexpr int32_t kDBDate = 133;           // Date, date part only
-inline constexpr int32_t kDBTime = 134;           // Date, time part only
-inline constexpr int32_t kDBTimeStamp = 135;      // Date
-inline constexpr int32_t kVarChar = 200;          // text
-inline constexpr int32_t kLongVarChar = 201;      // text
-inline constexpr int32_t kVarWChar = 202;         // text
-inline constexpr int32_t kLongVarWChar = 203;     // text
+inline constexpr int32_t kSmallInt = 2;          // int16_t
+inline constexpr int32_t kInteger = 3;           // int32_t
+inline constexpr int32_t kSingle = 4;            // float
+inline constexpr int32_t kDouble = 5;            // double
+inline constexpr int32_t kCurrency = 6;          // int64_t ten-thousandths; reads as a double
+inline constexpr int32_t kDate = 7;              // Date (day count)
+inline constexpr int32_t kBSTR = 8;              // text
+inline constexpr int32_t kBoolean = 11;          // bool
+inline constexpr int32_t kTinyInt = 16;          // int8_t
+inline constexpr int32_t kUnsignedTinyInt = 17;  // uint8_t
+inline constexpr int32_t kBigInt = 20;           // int64_t
+inline constexpr int32_t kChar = 129;            // text
+inline constexpr int32_t kWChar = 130;           // text
+inline constexpr int32_t kDBDate = 133;          // Date, date part only
+inline constexpr int32_t kDBTime = 134;          // Date, time part only
+inline constexpr int32_t kDBTimeStamp = 135;     // Date
+inline constexpr int32_t kVarChar = 200;         // text
+inline constexpr int32_t kLongVarChar = 201;     // text
+inline constexpr int32_t kVarWChar = 202;        // text
+inline constexpr int32_t kLongVarWChar = 203;    // text
 
 // How a field type keeps its values.
-enum class Storage : uint8_t { Int8, UInt8, Int16, Int32, Int64, Float, Double, Currency, Date, Bool, Text };
+enum class Storage : uint8_t {
+    Int8,
+    UInt8,
+    Int16,
+    Int32,
+    Int64,
+    Float,
+    Double,
+    Currency,
+    Date,
+    Bool,
+    Text
+};
 
 // True for every type code listed above except kEmpty.
 bool isSupported(int32_t type);

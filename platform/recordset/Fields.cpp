@@ -38,21 +38,24 @@ std::shared_ptr<Field> Fields::item(TextView name) const {
 
 std::shared_ptr<Field> Fields::item(const Variant& positionOrName) const {
     switch (positionOrName.type()) {
-        case VarType::Text: return item(TextView(positionOrName.text()));
+        case VarType::Text:
+            return item(TextView(positionOrName.text()));
         case VarType::Int16:
         case VarType::Int32:
         case VarType::Int64:
         case VarType::Double: {
             double d = toDouble(positionOrName);
             if (d != std::trunc(d) || d < INT32_MIN || d > INT32_MAX)
-                raise(err::kFieldNotFound, u"Item cannot be found in the collection corresponding "
-                                           u"to the requested name or ordinal: position " +
-                                               plainText(positionOrName));
+                raise(err::kFieldNotFound,
+                      u"Item cannot be found in the collection corresponding "
+                      u"to the requested name or ordinal: position " +
+                          plainText(positionOrName));
             return item(static_cast<int32_t>(d));
         }
         default:
-            raise(err::kTypeMismatch, u"A field is chosen by its 0-based position or its name, not by " +
-                                          positionOrName.typeName());
+            raise(err::kTypeMismatch,
+                  u"A field is chosen by its 0-based position or its name, not by " +
+                      positionOrName.typeName());
     }
 }
 
@@ -74,32 +77,32 @@ std::shared_ptr<Enumerator> Fields::newEnum() const {
 
 const DispatchTable& Fields::dispatchTable() const {
     static const DispatchTable table(
-        u"Fields",
-        {{u"Item", kDispidValue, InvokeKind::Method | InvokeKind::Get, false,
-          [](Object& self, Args& args) -> Variant {
-              requireArgs(args, 1, 1, u"Item");
-              return static_cast<Fields&>(self).item(args[0]);
-          }},
-         {u"Count", 1, InvokeKind::Get, false,
-          [](Object& self, Args& args) -> Variant {
-              requireArgs(args, 0, 0, u"Count");
-              return static_cast<Fields&>(self).count();
-          }},
-         {u"Append", 2, InvokeKind::Method, false,
-          [](Object& self, Args& args) -> Variant {
-              requireArgs(args, 2, 5, u"Append");
-              const Variant& size = optionalArg(args, 2, Variant(int32_t{0}));
-              const Variant& attributes = optionalArg(args, 3, Variant(int32_t{-1}));
-              // A fifth argument (a first value) is taken for hosts that pass it and ignored.
-              static_cast<Fields&>(self).append(plainText(args[0]), toInt32(args[1]),
-                                                toInt32(size), toInt32(attributes));
-              return {};
-          }},
-         {u"_NewEnum", kDispidNewEnum, InvokeKind::Method | InvokeKind::Get, true,
-          [](Object& self, Args& args) -> Variant {
-              requireArgs(args, 0, 0, u"_NewEnum");
-              return static_cast<Fields&>(self).newEnum();
-          }}});
+        u"Fields", {{u"Item", kDispidValue, InvokeKind::Method | InvokeKind::Get, false,
+                     [](Object& self, Args& args) -> Variant {
+                         requireArgs(args, 1, 1, u"Item");
+                         return static_cast<Fields&>(self).item(args[0]);
+                     }},
+                    {u"Count", 1, InvokeKind::Get, false,
+                     [](Object& self, Args& args) -> Variant {
+                         requireArgs(args, 0, 0, u"Count");
+                         return static_cast<Fields&>(self).count();
+                     }},
+                    {u"Append", 2, InvokeKind::Method, false,
+                     [](Object& self, Args& args) -> Variant {
+                         requireArgs(args, 2, 5, u"Append");
+                         const Variant& size = optionalArg(args, 2, Variant(int32_t{0}));
+                         const Variant& attributes = optionalArg(args, 3, Variant(int32_t{-1}));
+                         // A fifth argument (a first value) is taken for hosts that pass it and
+                         // ignored.
+                         static_cast<Fields&>(self).append(plainText(args[0]), toInt32(args[1]),
+                                                           toInt32(size), toInt32(attributes));
+                         return {};
+                     }},
+                    {u"_NewEnum", kDispidNewEnum, InvokeKind::Method | InvokeKind::Get, true,
+                     [](Object& self, Args& args) -> Variant {
+                         requireArgs(args, 0, 0, u"_NewEnum");
+                         return static_cast<Fields&>(self).newEnum();
+                     }}});
     return table;
 }
 

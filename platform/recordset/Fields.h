@@ -15,7 +15,7 @@ namespace zt {
 class Recordset;
 
 class Fields : public Object {
-public:
+  public:
     explicit Fields(Recordset* owner) : owner_(owner) {}
 
     int32_t count() const;
@@ -43,7 +43,7 @@ public:
     Text typeName() const override { return u"Fields"; }
     Text progId() const override { return u"ADODB.Fields"; }
 
-private:
+  private:
     friend class Recordset;
     Recordset& owner() const;  // error 91 once detached
     void detach() { owner_ = nullptr; }

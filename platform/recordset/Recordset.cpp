@@ -64,7 +64,8 @@ struct Recordset::Impl {
     // The physical record that field reads and writes address, or -1.
     int64_t currentRow() const {
         switch (mode) {
-            case Mode::Closed: return -1;
+            case Mode::Closed:
+                return -1;
             case Mode::Static:
                 return pos >= 0 && pos < static_cast<int64_t>(rows)
                            ? static_cast<int64_t>(physical(pos))
@@ -72,14 +73,16 @@ struct Recordset::Impl {
             case Mode::ForwardMemory:
                 if (pending >= 0) return pending;
                 return pos < static_cast<int64_t>(rows) ? pos : -1;
-            case Mode::Stream: return streamEnd ? -1 : 0;
+            case Mode::Stream:
+                return streamEnd ? -1 : 0;
         }
         return -1;
     }
 
     void addRecord() {
         if (rows >= static_cast<size_t>(INT32_MAX))
-            raiseError(err::kOverflow, u"ADODB.Recordset", u"A record source holds at most 2147483647 records");
+            raiseError(err::kOverflow, u"ADODB.Recordset",
+                       u"A record source holds at most 2147483647 records");
         for (Column& c : columns) c.resize(rows + 1);
         if (sorted) order.push_back(static_cast<uint32_t>(rows));
         ++rows;
@@ -120,7 +123,8 @@ std::shared_ptr<Field> Recordset::fieldNamed(TextView name) const {
 
 std::shared_ptr<Field> Recordset::appendField(TextView name, int32_t type, int32_t definedSize,
                                               int32_t attributes) {
-    if (isOpen()) raise(err::kInvalidCall, u"Fields can be appended only before the record source is opened");
+    if (isOpen())
+        raise(err::kInvalidCall, u"Fields can be appended only before the record source is opened");
     if (trim(name).empty()) raise(err::kInvalidCall, u"A field needs a name");
     if (!fieldtype::isSupported(type))
         raise(err::kInvalidCall, u"The field type " + decimalText(type) + u" of \"" + Text(name) +
@@ -128,9 +132,11 @@ std::shared_ptr<Field> Recordset::appendField(TextView name, int32_t type, int32
     if (definedSize < 0) raise(err::kInvalidCall, u"A defined size cannot be negative");
     Text upper = toUpper(name);
     if (d_->byName.count(upper))
-        raise(err::kDuplicateKey, u"The record source already has a field named \"" + Text(name) + u"\"");
+        raise(err::kDuplicateKey,
+              u"The record source already has a field named \"" + Text(name) + u"\"");
     const auto position = static_cast<int32_t>(d_->defs.size());
-    auto handle = std::make_shared<Field>(this, position, Text(name), type, definedSize, attributes);
+    auto handle =
+        std::make_shared<Field>(this, position, Text(name), type, definedSize, attributes);
     d_->defs.push_back({upper, handle});
     d_->byName.emplace(std::move(upper), position);
     return handle;
@@ -141,16 +147,18 @@ std::shared_ptr<Field> Recordset::appendField(TextView name, int32_t type, int32
 bool Recordset::isOpen() const { return d_->mode != Mode::Closed; }
 
 void Recordset::open(const Variant& source, const Variant& connection, int32_t cursorType,
-                     int32_t lockType, int32_t /*options*/, const std::vector<Variant>& parameters) {
+                     int32_t lockType, int32_t /*options*/,
+                     const std::vector<Variant>& parameters) {
     if (isOpen()) raise(err::kInvalidCall, u"The record source is already open");
     if (cursorType < cursortype::kUnspecified || cursorType > cursortype::kStatic)
-        raise(err::kInvalidCall, u"Cursor type " + decimalText(cursorType) +
-                                     u" is none of -1 (unspecified), 0 (forward-only), 1, 2, 3 (static)");
+        raise(err::kInvalidCall,
+              u"Cursor type " + decimalText(cursorType) +
+                  u" is none of -1 (unspecified), 0 (forward-only), 1, 2, 3 (static)");
     if (source.isObject() || connection.isObject())
         raise(err::kTypeMismatch, u"The source and the connection are texts");
     if (cursorType == cursortype::kUnspecified) cursorType = d_->cursorProperty;
-    const int32_t cursor = cursorType == cursortype::kUnspecified ? cursortype::kStatic
-                                                                   : normalisedCursor(cursorType);
+    const int32_t cursor =
+        cursorType == cursortype::kUnspecified ? cursortype::kStatic : normalisedCursor(cursorType);
     Impl& d = *d_;
 
     if (isAbsent(source) && isAbsent(connection)) {
@@ -167,7 +175,8 @@ void Recordset::open(const Variant& source, const Variant& connection, int32_t c
         raise(err::kInvalidCall, u"A query needs a connection naming its SQLite database");
     if (isAbsent(source)) raise(err::kInvalidCall, u"A connection needs a query as the source");
     if (!d.defs.empty() && !d.queryFields)
-        raise(err::kInvalidCall, u"A record source with fields appended by hand cannot open a query");
+        raise(err::kInvalidCall,
+              u"A record source with fields appended by hand cannot open a query");
 
     detail::SqliteConnection spec = detail::parseSqliteConnection(plainText(connection));
     auto query = std::make_unique<detail::SqliteQuery>(spec, plainText(source), parameters);
@@ -201,7 +210,9 @@ void Recordset::open(const Variant& source, const Variant& connection, int32_t c
         if (cursor == cursortype::kForwardOnly) {
             if (hasRow) {
                 for (Column& c : d.columns) c.resize(1);
-                for (int i = 0; i < n; ++i) query->read(i, types[static_cast<size_t>(i)], d.columns[static_cast<size_t>(i)], 0);
+                for (int i = 0; i < n; ++i)
+                    query->read(i, types[static_cast<size_t>(i)], d.columns[static_cast<size_t>(i)],
+                                0);
                 d.rows = 1;
                 d.query = std::move(query);
             }
@@ -211,7 +222,8 @@ void Recordset::open(const Variant& source, const Variant& connection, int32_t c
             for (bool more = hasRow; more; more = query->step()) {
                 d.addRecord();
                 for (int i = 0; i < n; ++i)
-                    query->read(i, types[static_cast<size_t>(i)], d.columns[static_cast<size_t>(i)], d.rows - 1);
+                    query->read(i, types[static_cast<size_t>(i)], d.columns[static_cast<size_t>(i)],
+                                d.rows - 1);
             }
             d.mode = Mode::Static;
         }
@@ -265,10 +277,14 @@ void Recordset::update() {
 bool Recordset::eof() const {
     const Impl& d = *d_;
     switch (d.mode) {
-        case Mode::Closed: closedError(*this);
-        case Mode::Static: return d.rows == 0 || d.pos >= static_cast<int64_t>(d.rows);
-        case Mode::ForwardMemory: return d.currentRow() < 0;
-        case Mode::Stream: return d.streamEnd;
+        case Mode::Closed:
+            closedError(*this);
+        case Mode::Static:
+            return d.rows == 0 || d.pos >= static_cast<int64_t>(d.rows);
+        case Mode::ForwardMemory:
+            return d.currentRow() < 0;
+        case Mode::Stream:
+            return d.streamEnd;
     }
     return true;
 }
@@ -276,18 +292,22 @@ bool Recordset::eof() const {
 bool Recordset::bof() const {
     const Impl& d = *d_;
     switch (d.mode) {
-        case Mode::Closed: closedError(*this);
-        case Mode::Static: return d.rows == 0 || d.pos < 0;
-        case Mode::ForwardMemory: return d.rows == 0;
-        case Mode::Stream: return d.streamEmpty;
+        case Mode::Closed:
+            closedError(*this);
+        case Mode::Static:
+            return d.rows == 0 || d.pos < 0;
+        case Mode::ForwardMemory:
+            return d.rows == 0;
+        case Mode::Stream:
+            return d.streamEmpty;
     }
     return true;
 }
 
 namespace {
 [[noreturn]] void forwardOnlyError(const Recordset& rs, const char16_t* operation) {
-    rs.raise(err::kInvalidCall, Text(operation) +
-                                    u" is not allowed on a forward-only record source (cursor type 0)");
+    rs.raise(err::kInvalidCall,
+             Text(operation) + u" is not allowed on a forward-only record source (cursor type 0)");
 }
 }  // namespace
 
@@ -311,7 +331,8 @@ void Recordset::movePrevious() {
     Impl& d = *d_;
     if (d.mode == Mode::Closed) closedError(*this);
     if (d.mode != Mode::Static) forwardOnlyError(*this, u"MovePrevious");
-    if (bof()) raise(err::kInvalidCall, u"MovePrevious at BOF: there is no record before the first");
+    if (bof())
+        raise(err::kInvalidCall, u"MovePrevious at BOF: there is no record before the first");
     d.pending = -1;
     --d.pos;
 }
@@ -319,9 +340,11 @@ void Recordset::movePrevious() {
 void Recordset::moveNext() {
     Impl& d = *d_;
     switch (d.mode) {
-        case Mode::Closed: closedError(*this);
+        case Mode::Closed:
+            closedError(*this);
         case Mode::Static:
-            if (eof()) raise(err::kInvalidCall, u"MoveNext at EOF: there is no record after the last");
+            if (eof())
+                raise(err::kInvalidCall, u"MoveNext at EOF: there is no record after the last");
             d.pending = -1;
             ++d.pos;
             return;
@@ -330,11 +353,13 @@ void Recordset::moveNext() {
                 d.pending = -1;  // stores the new record; the reader stays where it was
                 return;
             }
-            if (eof()) raise(err::kInvalidCall, u"MoveNext at EOF: there is no record after the last");
+            if (eof())
+                raise(err::kInvalidCall, u"MoveNext at EOF: there is no record after the last");
             ++d.pos;
             return;
         case Mode::Stream: {
-            if (d.streamEnd) raise(err::kInvalidCall, u"MoveNext at EOF: there is no record after the last");
+            if (d.streamEnd)
+                raise(err::kInvalidCall, u"MoveNext at EOF: there is no record after the last");
             try {
                 if (!d.query->step()) {
                     d.streamEnd = true;
@@ -365,18 +390,24 @@ int32_t Recordset::cursorType() const {
     const Impl& d = *d_;
     switch (d.mode) {
         case Mode::Closed:
-            return d.cursorProperty == cursortype::kUnspecified ? cursortype::kStatic : d.cursorProperty;
-        case Mode::Static: return cursortype::kStatic;
-        default: return cursortype::kForwardOnly;
+            return d.cursorProperty == cursortype::kUnspecified ? cursortype::kStatic
+                                                                : d.cursorProperty;
+        case Mode::Static:
+            return cursortype::kStatic;
+        default:
+            return cursortype::kForwardOnly;
     }
 }
 
 void Recordset::setCursorType(int32_t cursorType) {
-    if (isOpen()) raise(err::kInvalidCall, u"The cursor type cannot change while the record source is open");
+    if (isOpen())
+        raise(err::kInvalidCall, u"The cursor type cannot change while the record source is open");
     if (cursorType < cursortype::kUnspecified || cursorType > cursortype::kStatic)
-        raise(err::kInvalidCall, u"Cursor type " + decimalText(cursorType) +
-                                     u" is none of -1 (unspecified), 0 (forward-only), 1, 2, 3 (static)");
-    d_->cursorProperty = cursorType == cursortype::kUnspecified ? cursorType : normalisedCursor(cursorType);
+        raise(err::kInvalidCall,
+              u"Cursor type " + decimalText(cursorType) +
+                  u" is none of -1 (unspecified), 0 (forward-only), 1, 2, 3 (static)");
+    d_->cursorProperty =
+        cursorType == cursortype::kUnspecified ? cursorType : normalisedCursor(cursorType);
 }
 
 int32_t Recordset::lockType() const {
@@ -404,8 +435,8 @@ void Recordset::setSort(TextView expression) {
     for (const auto& key : keys) {
         auto it = d.byName.find(toUpper(key.field));
         if (it == d.byName.end())
-            raise(err::kProviderError, u"The sort field \"" + key.field +
-                                           u"\" is not a field of the record source");
+            raise(err::kProviderError,
+                  u"The sort field \"" + key.field + u"\" is not a field of the record source");
         orderKeys.push_back({&d.columns[static_cast<size_t>(it->second)], key.descending});
     }
     std::vector<uint32_t> order;

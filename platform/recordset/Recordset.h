@@ -46,7 +46,7 @@ namespace zt {
 inline constexpr char16_t kRecordsetProgId[] = u"ADODB.Recordset";
 
 class Recordset : public Object {
-public:
+  public:
     Recordset();
     ~Recordset() override;
     Recordset(const Recordset&) = delete;
@@ -62,9 +62,10 @@ public:
     // Source text and connection text: a SQLite query; parameters are bound to its "?" marks in
     // order (the way to pass user input; never build SQL from it). lockType and options are kept
     // for hosts that pass them; the connection text decides whether the database is opened for
-    // writing (see SqliteProvider.h), and the records of a query are read-only either way. Opening an open record source, a source without a connection or a
-    // cursor type outside -1..3 is error 5; a query over fields appended by hand is error 5.
-    // On failure the record source stays closed and keeps its appended fields.
+    // writing (see SqliteProvider.h), and the records of a query are read-only either way. Opening
+    // an open record source, a source without a connection or a cursor type outside -1..3 is error
+    // 5; a query over fields appended by hand is error 5. On failure the record source stays closed
+    // and keeps its appended fields.
     void open(const Variant& source, const Variant& connection,
               int32_t cursorType = cursortype::kUnspecified,
               int32_t lockType = locktype::kUnspecified, int32_t options = -1,
@@ -105,7 +106,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     friend class Field;
     friend class Fields;
 

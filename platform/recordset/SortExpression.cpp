@@ -92,21 +92,28 @@ int compareLoaded(const Column& c, uint32_t a, uint32_t b) {
 int compareValues(const PreparedKey& k, uint32_t a, uint32_t b) {
     const Column& c = *k.column;
     switch (c.storage()) {
-        case Storage::Int8: return compareLoaded<int8_t>(c, a, b);
+        case Storage::Int8:
+            return compareLoaded<int8_t>(c, a, b);
         case Storage::UInt8:
-        case Storage::Bool: return compareLoaded<uint8_t>(c, a, b);
-        case Storage::Int16: return compareLoaded<int16_t>(c, a, b);
-        case Storage::Int32: return compareLoaded<int32_t>(c, a, b);
+        case Storage::Bool:
+            return compareLoaded<uint8_t>(c, a, b);
+        case Storage::Int16:
+            return compareLoaded<int16_t>(c, a, b);
+        case Storage::Int32:
+            return compareLoaded<int32_t>(c, a, b);
         case Storage::Int64:
-        case Storage::Currency: return compareLoaded<int64_t>(c, a, b);
-        case Storage::Float: return compareLoaded<float>(c, a, b);
+        case Storage::Currency:
+            return compareLoaded<int64_t>(c, a, b);
+        case Storage::Float:
+            return compareLoaded<float>(c, a, b);
         case Storage::Double:
-        case Storage::Date: return compareLoaded<double>(c, a, b);
+        case Storage::Date:
+            return compareLoaded<double>(c, a, b);
         case Storage::Text: {
             const size_t la = k.keyStart[a + 1] - k.keyStart[a];
             const size_t lb = k.keyStart[b + 1] - k.keyStart[b];
-            int r = std::memcmp(k.keyBytes.data() + k.keyStart[a], k.keyBytes.data() + k.keyStart[b],
-                                std::min(la, lb));
+            int r = std::memcmp(k.keyBytes.data() + k.keyStart[a],
+                                k.keyBytes.data() + k.keyStart[b], std::min(la, lb));
             if (r != 0) return r;
             return la < lb ? -1 : lb < la ? 1 : 0;
         }
@@ -128,17 +135,25 @@ uint64_t orderBits(const Column& c, uint32_t row) {
         return (bits & kSign) ? ~bits : bits | kSign;
     };
     switch (c.storage()) {
-        case Storage::Int8: return ofWhole(c.load<int8_t>(row));
+        case Storage::Int8:
+            return ofWhole(c.load<int8_t>(row));
         case Storage::UInt8:
-        case Storage::Bool: return c.load<uint8_t>(row);
-        case Storage::Int16: return ofWhole(c.load<int16_t>(row));
-        case Storage::Int32: return ofWhole(c.load<int32_t>(row));
+        case Storage::Bool:
+            return c.load<uint8_t>(row);
+        case Storage::Int16:
+            return ofWhole(c.load<int16_t>(row));
+        case Storage::Int32:
+            return ofWhole(c.load<int32_t>(row));
         case Storage::Int64:
-        case Storage::Currency: return ofWhole(c.load<int64_t>(row));
-        case Storage::Float: return ofReal(c.load<float>(row));
+        case Storage::Currency:
+            return ofWhole(c.load<int64_t>(row));
+        case Storage::Float:
+            return ofReal(c.load<float>(row));
         case Storage::Double:
-        case Storage::Date: return ofReal(c.load<double>(row));
-        case Storage::Text: break;
+        case Storage::Date:
+            return ofReal(c.load<double>(row));
+        case Storage::Text:
+            break;
     }
     return 0;
 }
@@ -202,7 +217,8 @@ std::vector<uint32_t> sortedOrder(const std::vector<OrderKey>& keys, size_t rows
         e.row = r;
         const bool null = first.column->isNull(r);
         e.nullRank = null != first.descending ? 0 : 1;  // nulls first ascending, last descending
-        e.key = null ? 0 : (firstIsText ? textChunk(first, r, 0) : orderBits(*first.column, r)) ^ flip;
+        e.key =
+            null ? 0 : (firstIsText ? textChunk(first, r, 0) : orderBits(*first.column, r)) ^ flip;
     }
     std::sort(entries.begin(), entries.end(), entryLess);
 

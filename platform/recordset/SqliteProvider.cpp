@@ -32,7 +32,8 @@ std::vector<std::pair<Text, Text>> splitPairs(TextView text) {
         size_t semi = text.find(u';', i);
         if (eq == TextView::npos || (semi != TextView::npos && semi < eq)) {
             Text stray = trim(text.substr(i, semi == TextView::npos ? TextView::npos : semi - i));
-            if (!stray.empty()) providerError(u"The connection part \"" + stray + u"\" has no \"=\"");
+            if (!stray.empty())
+                providerError(u"The connection part \"" + stray + u"\" has no \"=\"");
             if (semi == TextView::npos) break;
             i = semi + 1;
             continue;
@@ -43,7 +44,8 @@ std::vector<std::pair<Text, Text>> splitPairs(TextView text) {
         Text value;
         if (v < text.size() && text[v] == u'"') {
             size_t close = text.find(u'"', v + 1);
-            if (close == TextView::npos) providerError(u"A quoted connection value has no closing quote");
+            if (close == TextView::npos)
+                providerError(u"A quoted connection value has no closing quote");
             value = Text(text.substr(v + 1, close - v - 1));
             i = close + 1;
             while (i < text.size() && text[i] == u' ') ++i;
@@ -78,17 +80,23 @@ SqliteConnection parseSqliteConnection(TextView connection) {
             if (isKey(key, {u"Data Source", u"DataSource", u"Database", u"Filename"})) {
                 spec.path = toUtf8(value);
             } else if (isKey(key, {u"Mode"})) {
-                if (equalsNoCase(value, u"Read")) spec.readWrite = false;
-                else if (equalsNoCase(value, u"ReadWrite")) spec.readWrite = true;
-                else providerError(u"The connection mode \"" + value + u"\" is neither Read nor ReadWrite");
+                if (equalsNoCase(value, u"Read"))
+                    spec.readWrite = false;
+                else if (equalsNoCase(value, u"ReadWrite"))
+                    spec.readWrite = true;
+                else
+                    providerError(u"The connection mode \"" + value +
+                                  u"\" is neither Read nor ReadWrite");
             } else if (isKey(key, {u"Busy Timeout", u"BusyTimeout"})) {
                 auto n = parseNumber(value);
                 if (!n || *n < 0 || *n > 60000 || *n != std::trunc(*n))
-                    providerError(u"The busy timeout \"" + value + u"\" is not a whole number of milliseconds from 0 to 60000");
+                    providerError(u"The busy timeout \"" + value +
+                                  u"\" is not a whole number of milliseconds from 0 to 60000");
                 spec.busyTimeoutMs = static_cast<int>(*n);
             } else if (isKey(key, {u"Provider"})) {
                 if (toUpper(value).find(u"SQLITE") == Text::npos)
-                    providerError(u"The provider \"" + value + u"\" is not available; record sources open SQLite databases");
+                    providerError(u"The provider \"" + value +
+                                  u"\" is not available; record sources open SQLite databases");
             } else {
                 providerError(u"Unknown connection key \"" + key + u"\"");
             }
@@ -103,8 +111,8 @@ SqliteQuery::SqliteQuery(const SqliteConnection& connection, TextView sql,
                          const std::vector<Variant>& parameters) {
     // Never SQLITE_OPEN_CREATE: a missing file is an error, not a new empty database. Without
     // SQLITE_OPEN_URI a path is always taken literally.
-    const int flags = (connection.readWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
-                      SQLITE_OPEN_NOMUTEX;
+    const int flags =
+        (connection.readWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(connection.path.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         Text message = fromSqlite(db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
@@ -117,8 +125,8 @@ SqliteQuery::SqliteQuery(const SqliteConnection& connection, TextView sql,
     sqlite3_extended_result_codes(db_, 0);
 
     const void* tail = nullptr;
-    rc = sqlite3_prepare16_v2(db_, sql.data(), static_cast<int>(sql.size() * sizeof(char16_t)), &stmt_,
-                              &tail);
+    rc = sqlite3_prepare16_v2(db_, sql.data(), static_cast<int>(sql.size() * sizeof(char16_t)),
+                              &stmt_, &tail);
     if (rc != SQLITE_OK) fail(u"Cannot prepare the query");
     if (!stmt_) {
         sqlite3_close(db_);
@@ -140,7 +148,8 @@ SqliteQuery::SqliteQuery(const SqliteConnection& connection, TextView sql,
             stmt_ = nullptr;
             sqlite3_close(db_);
             db_ = nullptr;
-            providerError(u"The source holds more than one SQL statement; a query is one statement");
+            providerError(
+                u"The source holds more than one SQL statement; a query is one statement");
         }
         if (nextTail == rest) break;
         rest = static_cast<const char16_t*>(nextTail);
@@ -161,12 +170,20 @@ SqliteQuery::SqliteQuery(const SqliteConnection& connection, TextView sql,
         const Variant& p = parameters[static_cast<size_t>(i)];
         switch (p.type()) {
             case VarType::Empty:
-            case VarType::Null: rc = sqlite3_bind_null(stmt_, i + 1); break;
+            case VarType::Null:
+                rc = sqlite3_bind_null(stmt_, i + 1);
+                break;
             case VarType::Int16:
             case VarType::Int32:
-            case VarType::Int64: rc = sqlite3_bind_int64(stmt_, i + 1, toInt64(p)); break;
-            case VarType::Bool: rc = sqlite3_bind_int64(stmt_, i + 1, p.boolean() ? 1 : 0); break;
-            case VarType::Double: rc = sqlite3_bind_double(stmt_, i + 1, p.dbl()); break;
+            case VarType::Int64:
+                rc = sqlite3_bind_int64(stmt_, i + 1, toInt64(p));
+                break;
+            case VarType::Bool:
+                rc = sqlite3_bind_int64(stmt_, i + 1, p.boolean() ? 1 : 0);
+                break;
+            case VarType::Double:
+                rc = sqlite3_bind_double(stmt_, i + 1, p.dbl());
+                break;
             case VarType::Date:
             case VarType::Text: {
                 Text t = plainText(p);
@@ -181,7 +198,8 @@ SqliteQuery::SqliteQuery(const SqliteConnection& connection, TextView sql,
                 sqlite3_close(db_);
                 db_ = nullptr;
                 raiseError(err::kTypeMismatch, kSource,
-                           u"Parameter " + decimalText(i + 1) + u" is an object; parameters are plain values");
+                           u"Parameter " + decimalText(i + 1) +
+                               u" is an object; parameters are plain values");
             }
         }
         if (rc != SQLITE_OK) fail(u"Cannot bind parameter " + decimalText(i + 1));
@@ -230,8 +248,10 @@ int32_t SqliteQuery::fieldType(int column, bool hasRow) const {
                 sqlite3_int64 v = sqlite3_column_int64(stmt_, column);
                 return v >= INT32_MIN && v <= INT32_MAX ? fieldtype::kInteger : fieldtype::kBigInt;
             }
-            case SQLITE_FLOAT: return fieldtype::kDouble;
-            default: return fieldtype::kVarWChar;
+            case SQLITE_FLOAT:
+                return fieldtype::kDouble;
+            default:
+                return fieldtype::kVarWChar;
         }
     }
     Text name = toUpper(fromUtf8(declared));
@@ -240,12 +260,12 @@ int32_t SqliteQuery::fieldType(int column, bool hasRow) const {
     static const struct {
         const char16_t* name;
         int32_t type;
-    } kMap[] = {{u"INT", fieldtype::kInteger},       {u"INTEGER", fieldtype::kInteger},
-                {u"SMALLINT", fieldtype::kInteger},  {u"TINYINT", fieldtype::kInteger},
-                {u"MEDIUMINT", fieldtype::kInteger}, {u"BIGINT", fieldtype::kBigInt},
-                {u"INT8", fieldtype::kBigInt},       {u"REAL", fieldtype::kDouble},
-                {u"DOUBLE", fieldtype::kDouble},     {u"DOUBLE PRECISION", fieldtype::kDouble},
-                {u"FLOAT", fieldtype::kDouble},      {u"DATE", fieldtype::kDate},
+    } kMap[] = {{u"INT", fieldtype::kInteger},          {u"INTEGER", fieldtype::kInteger},
+                {u"SMALLINT", fieldtype::kInteger},     {u"TINYINT", fieldtype::kInteger},
+                {u"MEDIUMINT", fieldtype::kInteger},    {u"BIGINT", fieldtype::kBigInt},
+                {u"INT8", fieldtype::kBigInt},          {u"REAL", fieldtype::kDouble},
+                {u"DOUBLE", fieldtype::kDouble},        {u"DOUBLE PRECISION", fieldtype::kDouble},
+                {u"FLOAT", fieldtype::kDouble},         {u"DATE", fieldtype::kDate},
                 {u"DATETIME", fieldtype::kDBTimeStamp}, {u"TIMESTAMP", fieldtype::kDBTimeStamp}};
     for (const auto& m : kMap)
         if (name == m.name) return m.type;
@@ -271,8 +291,9 @@ void SqliteQuery::read(int column, int32_t type, Column& dest, size_t destRow) c
         return;
     }
     auto refuse = [&](const Text& shown) {
-        providerError(u"The value " + shown + u" in row " + decimalText(rowNumber_) + u" of field \"" +
-                      columnName(column) + u"\" does not fit its type " + fieldtype::typeName(type));
+        providerError(u"The value " + shown + u" in row " + decimalText(rowNumber_) +
+                      u" of field \"" + columnName(column) + u"\" does not fit its type " +
+                      fieldtype::typeName(type));
     };
     auto textValue = [&] {
         const void* p = sqlite3_column_text16(stmt_, column);
@@ -338,8 +359,10 @@ void SqliteQuery::read(int column, int32_t type, Column& dest, size_t destRow) c
             return;
         }
         case fieldtype::Storage::Text:
-            if (kind == SQLITE_TEXT) dest.setText(destRow, textValue());
-            else dest.setText(destRow, shown());
+            if (kind == SQLITE_TEXT)
+                dest.setText(destRow, textValue());
+            else
+                dest.setText(destRow, shown());
             return;
         default:
             // The provider maps columns to the storages above only.

@@ -52,7 +52,7 @@ SqliteConnection parseSqliteConnection(TextView connection);
 
 // One prepared statement on its own database connection; both are released by the destructor.
 class SqliteQuery {
-public:
+  public:
     // Opens the database and prepares and binds the statement; raises on any failure and then
     // holds nothing open.
     SqliteQuery(const SqliteConnection& connection, TextView sql,
@@ -74,7 +74,7 @@ public:
     // Reads a column of the current row into dest at destRow, strictly as the field type takes it.
     void read(int column, int32_t fieldType, Column& dest, size_t destRow) const;
 
-private:
+  private:
     [[noreturn]] void fail(const Text& context) const;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;

@@ -32,8 +32,9 @@ int32_t length(TextView s) { return static_cast<int32_t>(s.size()); }
 }  // namespace
 
 int compareText(TextView a, TextView b) {
-    UCollationResult r = ucol_strcoll(collator(), reinterpret_cast<const UChar*>(a.data()),
-                                      length(a), reinterpret_cast<const UChar*>(b.data()), length(b));
+    UCollationResult r =
+        ucol_strcoll(collator(), reinterpret_cast<const UChar*>(a.data()), length(a),
+                     reinterpret_cast<const UChar*>(b.data()), length(b));
     return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
 }
 
@@ -42,9 +43,9 @@ void appendSortKey(TextView s, std::string& out) {
     size_t room = s.size() * 4 + 16;
     for (;;) {
         out.resize(start + room);
-        int32_t needed = ucol_getSortKey(collator(), reinterpret_cast<const UChar*>(s.data()),
-                                         length(s), reinterpret_cast<uint8_t*>(&out[start]),
-                                         static_cast<int32_t>(room));
+        int32_t needed =
+            ucol_getSortKey(collator(), reinterpret_cast<const UChar*>(s.data()), length(s),
+                            reinterpret_cast<uint8_t*>(&out[start]), static_cast<int32_t>(room));
         if (needed <= static_cast<int32_t>(room)) {
             // The key's length includes its terminating zero byte, which is dropped.
             out.resize(start + (needed > 0 ? needed - 1 : 0));

@@ -27,12 +27,16 @@ const Date kMoment = makeDate(2024, 2, 29, 13, 45, 10);
 
 const ValueRow kValues[] = {
     {"text 1234 into Integer", fieldtype::kInteger, Variant(u"1234"), Variant(int32_t{1234})},
-    {"double into Integer rounds half to even", fieldtype::kInteger, Variant(2.5), Variant(int32_t{2})},
+    {"double into Integer rounds half to even", fieldtype::kInteger, Variant(2.5),
+     Variant(int32_t{2})},
     {"abc into Integer", fieldtype::kInteger, Variant(u"abc"), Variant(), err::kTypeMismatch},
-    {"too large for Integer", fieldtype::kInteger, Variant(int64_t{1} << 40), Variant(), err::kOverflow},
+    {"too large for Integer", fieldtype::kInteger, Variant(int64_t{1} << 40), Variant(),
+     err::kOverflow},
     {"text into SmallInt", fieldtype::kSmallInt, Variant(u"-7"), Variant(int16_t{-7})},
-    {"too large for SmallInt", fieldtype::kSmallInt, Variant(int32_t{40000}), Variant(), err::kOverflow},
-    {"too large for TinyInt", fieldtype::kTinyInt, Variant(int32_t{200}), Variant(), err::kOverflow},
+    {"too large for SmallInt", fieldtype::kSmallInt, Variant(int32_t{40000}), Variant(),
+     err::kOverflow},
+    {"too large for TinyInt", fieldtype::kTinyInt, Variant(int32_t{200}), Variant(),
+     err::kOverflow},
     {"UnsignedTinyInt", fieldtype::kUnsignedTinyInt, Variant(int32_t{200}), Variant(int16_t{200})},
     {"text into BigInt", fieldtype::kBigInt, Variant(u"5000000000"), Variant(int64_t{5000000000})},
     {"text into Double", fieldtype::kDouble, Variant(u"2.5"), Variant(2.5)},
@@ -42,13 +46,15 @@ const ValueRow kValues[] = {
     {"text into Date", fieldtype::kDate, Variant(u"2024-02-29"), Variant(kDay)},
     {"text with a time into DBTimeStamp", fieldtype::kDBTimeStamp, Variant(u"2024-02-29 13:45:10"),
      Variant(kMoment)},
-    {"no date into Date", fieldtype::kDate, Variant(u"next Tuesday"), Variant(), err::kTypeMismatch},
+    {"no date into Date", fieldtype::kDate, Variant(u"next Tuesday"), Variant(),
+     err::kTypeMismatch},
     {"True into Boolean", fieldtype::kBoolean, Variant(u"True"), Variant(true)},
     {"number into Boolean", fieldtype::kBoolean, Variant(int32_t{0}), Variant(false)},
     {"number into text", fieldtype::kBSTR, Variant(int32_t{1234}), Variant(u"1234")},
     {"date into text", fieldtype::kVarWChar, Variant(kMoment), Variant(u"2024-02-29 13:45:10")},
     {"text within its defined size", fieldtype::kVarWChar, Variant(u"abc"), Variant(u"abc"), 0, 3},
-    {"text beyond its defined size", fieldtype::kVarWChar, Variant(u"abcd"), Variant(), err::kInvalidCall, 3},
+    {"text beyond its defined size", fieldtype::kVarWChar, Variant(u"abcd"), Variant(),
+     err::kInvalidCall, 3},
     {"null into Integer", fieldtype::kInteger, Variant::null(), Variant::null()},
     {"empty into text stores null", fieldtype::kBSTR, Variant(), Variant::null()},
     {"an object into Integer", fieldtype::kInteger, Variant(Recordset::create()), Variant(),
@@ -96,28 +102,35 @@ TEST(FieldValues, RefusedWriteKeepsEveryOtherFieldOfTheRecord) {
     EXPECT_EQ(data->value(), Variant(u"France"));
 }
 
-TEST(FieldValues, OverwrittenTextsStayCorrectThroughCompaction) {
-    // Enough rewrites of one record's text to make the column compact its text buffer.
+TEST(FieldValues, TextsStayCorrectThroughRewritesAndCompaction) {
+    // Rewrites of one record's text leave enough stale units to make the column compact its text
+    // arena, which moves the texts of the other records; empty texts and texts longer than one
+    // arena chunk are among the ones that must survive.
     auto rs = Recordset::create();
     auto a = rs->fields()->append(u"a", fieldtype::kVarWChar);
     auto b = rs->fields()->append(u"b", fieldtype::kVarWChar);
     rs->open();
-    for (int i = 0; i < 3; ++i) {
-        rs->addNew();
-        a->setValue(u"keep " + decimalText(i));
-        b->setValue(u"first");
-        rs->update();
-    }
     const Text big(1000, u'x');
+    const Text huge(40000, u'h');
+    auto add = [&](const Text& ta, const Text& tb) {
+        rs->addNew();
+        a->setValue(ta);
+        b->setValue(tb);
+    };
+    add(u"keep 0", u"first");
+    for (int i = 0; i < 300; ++i) b->setValue(big + decimalText(i));
+    add(u"", u"second");
+    add(huge + u"!", huge);
     for (int i = 0; i < 300; ++i) b->setValue(big + decimalText(i));
     b->setValue(Variant::null());
     rs->moveFirst();
     std::vector<Text> seen;
     while (!rs->eof()) {
-        seen.push_back(plainText(a->value()) + u"/" + (b->isNull() ? Text(u"null") : plainText(b->value())));
+        seen.push_back(plainText(a->value()) + u"/" +
+                       (b->isNull() ? Text(u"null") : plainText(b->value())));
         rs->moveNext();
     }
-    EXPECT_EQ(seen, (std::vector<Text>{u"keep 0/first", u"keep 1/first", u"keep 2/null"}));
+    EXPECT_EQ(seen, (std::vector<Text>{u"keep 0/" + big + u"299", u"/second", huge + u"!/null"}));
 }
 
 }  // namespace

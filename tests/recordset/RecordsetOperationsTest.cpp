@@ -31,7 +31,9 @@ std::string run(const std::string& script) {
         bool digits = !ref.empty() && ref.find_first_not_of("0123456789") == std::string::npos;
         return digits ? Variant(static_cast<int32_t>(std::stoi(ref))) : Variant(fromUtf8(ref));
     };
-    auto shown = [](const Variant& v) { return v.isNull() ? std::string("<null>") : toUtf8(plainText(v)); };
+    auto shown = [](const Variant& v) {
+        return v.isNull() ? std::string("<null>") : toUtf8(plainText(v));
+    };
     auto yes = [](bool b) { return std::string(b ? "T" : "F"); };
     while (std::getline(commands, command, ';')) {
         std::istringstream words(command);
@@ -41,26 +43,46 @@ std::string run(const std::string& script) {
         if (op.empty()) continue;
         std::string report;
         try {
-            if (op == "append") rs->fields()->append(fromUtf8(a), std::stoi(b));
-            else if (op == "open") rs->open();
-            else if (op == "open0") rs->open(Variant(), Variant(), cursortype::kForwardOnly);
-            else if (op == "close") rs->close();
-            else if (op == "addnew") rs->addNew();
-            else if (op == "update") rs->update();
-            else if (op == "first") rs->moveFirst();
-            else if (op == "next") rs->moveNext();
-            else if (op == "prev") rs->movePrevious();
-            else if (op == "last") rs->moveLast();
-            else if (op == "sort") rs->setSort(fromUtf8(a + (b.empty() ? "" : " " + b)));
-            else if (op == "set") rs->fields()->item(field(a))->setValue(Variant(fromUtf8(b)));
-            else if (op == "get") report = shown(rs->fields()->item(field(a))->value());
-            else if (op == "eof") report = yes(rs->eof());
-            else if (op == "bof") report = yes(rs->bof());
-            else if (op == "cursor") report = std::to_string(rs->cursorType());
-            else if (op == "count") report = std::to_string(rs->recordCount());
-            else if (op == "nfields") report = std::to_string(rs->fields()->count());
-            else if (op == "name") report = toUtf8(rs->fields()->item(field(a))->name());
-            else if (op == "type") report = std::to_string(rs->fields()->item(field(a))->type());
+            if (op == "append")
+                rs->fields()->append(fromUtf8(a), std::stoi(b));
+            else if (op == "open")
+                rs->open();
+            else if (op == "open0")
+                rs->open(Variant(), Variant(), cursortype::kForwardOnly);
+            else if (op == "close")
+                rs->close();
+            else if (op == "addnew")
+                rs->addNew();
+            else if (op == "update")
+                rs->update();
+            else if (op == "first")
+                rs->moveFirst();
+            else if (op == "next")
+                rs->moveNext();
+            else if (op == "prev")
+                rs->movePrevious();
+            else if (op == "last")
+                rs->moveLast();
+            else if (op == "sort")
+                rs->setSort(fromUtf8(a + (b.empty() ? "" : " " + b)));
+            else if (op == "set")
+                rs->fields()->item(field(a))->setValue(Variant(fromUtf8(b)));
+            else if (op == "get")
+                report = shown(rs->fields()->item(field(a))->value());
+            else if (op == "eof")
+                report = yes(rs->eof());
+            else if (op == "bof")
+                report = yes(rs->bof());
+            else if (op == "cursor")
+                report = std::to_string(rs->cursorType());
+            else if (op == "count")
+                report = std::to_string(rs->recordCount());
+            else if (op == "nfields")
+                report = std::to_string(rs->fields()->count());
+            else if (op == "name")
+                report = toUtf8(rs->fields()->item(field(a))->name());
+            else if (op == "type")
+                report = std::to_string(rs->fields()->item(field(a))->type());
             else if (op == "read") {
                 for (const Text& t : testing::readColumn(*rs, field(a)))
                     report += (report.empty() ? "" : ",") + toUtf8(t);
@@ -82,37 +104,43 @@ struct ScriptRow {
 };
 
 // Three records 1, 2, 3 in field a, each stored by Update.
-#define THREE "append a 3; open; addnew; set a 1; update; addnew; set a 2; update; addnew; set a 3; update;"
-#define THREE_FORWARD "append a 3; open0; addnew; set a 1; update; addnew; set a 2; update; addnew; set a 3; update;"
+#define THREE \
+    "append a 3; open; addnew; set a 1; update; addnew; set a 2; update; addnew; set a 3; update;"
+#define THREE_FORWARD                                                                        \
+    "append a 3; open0; addnew; set a 1; update; addnew; set a 2; update; addnew; set a 3; " \
+    "update;"
 
 const ScriptRow kOperations[] = {
     // create and Fields.Append
     {"a new record source has no fields", "nfields", "0"},
-    {"append adds fields in order", "append fIcon 3; append fData 8; nfields; name 0; name 1; type 0; type 1",
+    {"append adds fields in order",
+     "append fIcon 3; append fData 8; nfields; name 0; name 1; type 0; type 1",
      "2 fIcon fData 3 8"},
-    {"a duplicate name is refused without regard to case", "append fData 8; append FDATA 3; nfields",
-     "!457 1"},
+    {"a duplicate name is refused without regard to case",
+     "append fData 8; append FDATA 3; nfields", "!457 1"},
     {"append after Open is refused", "append a 3; open; append b 3; nfields", "!5 1"},
     {"an unsupported type is refused", "append a 999; nfields", "!5 0"},
     // Open
-    {"Open with -1s gives an empty static source", "append a 3; open; cursor; bof; eof; count", "3 T T 0"},
-    {"Open with cursor type 0 gives a forward-only source", "append a 3; open0; cursor; bof; eof", "0 T T"},
+    {"Open with -1s gives an empty static source", "append a 3; open; cursor; bof; eof; count",
+     "3 T T 0"},
+    {"Open with cursor type 0 gives a forward-only source", "append a 3; open0; cursor; bof; eof",
+     "0 T T"},
     {"Open twice is refused", "open; open", "!5"},
     {"a closed source refuses moves and values", "append a 3; eof; addnew; open; close; eof; first",
      "!5 !5 !5 !5"},
     {"Close discards the records and keeps the fields", THREE "close; open; count; nfields", "0 1"},
     // AddNew and Update
-    {"AddNew makes the new record current", "append a 3; open; addnew; bof; eof; get a; set a 7; get a",
-     "F F <null> 7"},
-    {"Update keeps the stored record current", "append a 3; open; addnew; set a 5; update; get a; eof",
-     "5 F"},
+    {"AddNew makes the new record current",
+     "append a 3; open; addnew; bof; eof; get a; set a 7; get a", "F F <null> 7"},
+    {"Update keeps the stored record current",
+     "append a 3; open; addnew; set a 5; update; get a; eof", "5 F"},
     {"Update without a current record is refused", "append a 3; open; update", "!5"},
     {"a pending record is stored by the next AddNew",
      "append a 3; open; addnew; set a 1; addnew; set a 2; first; read a", "1,2"},
     {"a fourth record never updated is stored when the reader moves to the first",
      THREE "addnew; set a 4; first; read a; count", "1,2,3,4 4"},
-    {"a fourth record never updated is stored by MoveNext", THREE "addnew; set a 4; next; eof; first; read a",
-     "T 1,2,3,4"},
+    {"a fourth record never updated is stored by MoveNext",
+     THREE "addnew; set a 4; next; eof; first; read a", "T 1,2,3,4"},
     // Fields.Item, Field.Name, Field.Value
     {"Item by 0-based position and by name without regard to case",
      "append fIcon 3; append fData 8; open; addnew; set 1 Canada; set FICON 5; get 0; get fdata",
@@ -120,15 +148,17 @@ const ScriptRow kOperations[] = {
     {"Item of a position or name not held fails", "append a 3; open; addnew; get 1; get b; name -1",
      "!3265 !3265 !3265"},
     {"a value without a current record fails", "append a 3; open; get a; set a 1", "!5 !5"},
-    {"an unwritten value reads null", "append a 3; append b 8; open; addnew; set a 1; get b", "<null>"},
+    {"an unwritten value reads null", "append a 3; append b 8; open; addnew; set a 1; get b",
+     "<null>"},
     // EOF, BOF, MoveFirst, MoveNext
-    {"EOF is true after the last record", THREE "first; eof; next; next; eof; next; eof; next", "F F T !5"},
+    {"EOF is true after the last record", THREE "first; eof; next; next; eof; next; eof; next",
+     "F F T !5"},
     {"MoveFirst on an empty source stays at both ends", "append a 3; open; first; bof; eof", "T T"},
     {"BOF after moving before the first record", THREE "first; prev; bof; eof; prev", "T F !5"},
     {"MoveLast goes to the last record", THREE "first; last; get a; next; eof", "3 T"},
     // forward-only in memory: a queue read from its first record
-    {"forward-only reads from the first record after filling", THREE_FORWARD "bof; eof; read a; eof",
-     "F F 1,2,3 T"},
+    {"forward-only reads from the first record after filling",
+     THREE_FORWARD "bof; eof; read a; eof", "F F 1,2,3 T"},
     {"forward-only stores a pending fourth record when the reader moves",
      THREE_FORWARD "addnew; set a 4; next; read a", "1,2,3,4"},
     {"forward-only refuses MoveFirst, MoveLast, MovePrevious and Sort",
@@ -175,10 +205,12 @@ TEST(RecordsetOperations, LateBoundCallsReachTheTypedMembers) {
     auto rs = Recordset::create();
     Args none;
     Variant fields = rs->invoke(u"Fields", InvokeKind::Get, none);
-    fields.object()->invoke(u"Append", InvokeKind::Method, {Variant(u"fIcon"), Variant(int32_t{3}),
-                                                            Variant(int32_t{0}), Variant(int32_t{-1})});
-    rs->invoke(u"Open", InvokeKind::Method,
-               {Variant(), Variant(), Variant(int32_t{-1}), Variant(int32_t{-1}), Variant(int32_t{-1})});
+    fields.object()->invoke(
+        u"Append", InvokeKind::Method,
+        {Variant(u"fIcon"), Variant(int32_t{3}), Variant(int32_t{0}), Variant(int32_t{-1})});
+    rs->invoke(
+        u"Open", InvokeKind::Method,
+        {Variant(), Variant(), Variant(int32_t{-1}), Variant(int32_t{-1}), Variant(int32_t{-1})});
     EXPECT_EQ(rs->invoke(u"CursorType", InvokeKind::Get), Variant(int32_t{3}));
     EXPECT_EQ(rs->invoke(u"EOF", InvokeKind::Get), Variant(true));
     rs->invoke(u"AddNew", InvokeKind::Method);
@@ -207,12 +239,14 @@ TEST(RecordsetOperations, OpenRefusesWhatItCannotOpen) {
         {"a cursor type outside -1..3", Variant(), Variant(), 7, err::kInvalidCall},
         {"a query without a connection", Variant(u"SELECT 1"), Variant(), -1, err::kInvalidCall},
         {"a connection without a query", Variant(), Variant(u"/tmp/x.db"), -1, err::kInvalidCall},
-        {"an object as the source", Variant(Recordset::create()), Variant(), -1, err::kTypeMismatch},
+        {"an object as the source", Variant(Recordset::create()), Variant(), -1,
+         err::kTypeMismatch},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         auto rs = Recordset::create();
-        EXPECT_EQ(errorOf([&] { rs->open(row.source, row.connection, row.cursor); }).number(), row.number);
+        EXPECT_EQ(errorOf([&] { rs->open(row.source, row.connection, row.cursor); }).number(),
+                  row.number);
         EXPECT_FALSE(rs->isOpen());
     }
 }

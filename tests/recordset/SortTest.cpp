@@ -14,8 +14,8 @@ namespace zt {
 namespace {
 
 using testing::errorOf;
-using testing::utf8;
 using testing::readColumn;
+using testing::utf8;
 
 // Records (id, n, name, when): ids in the order added; n and names with ties and nulls.
 std::shared_ptr<Recordset> sample() {
@@ -30,10 +30,10 @@ std::shared_ptr<Recordset> sample() {
         const char16_t* name;
         const char16_t* when;
     } recs[] = {
-        {10, u"banana", u"2024-03-01"},      // 1
-        {2, u"Apple", u"2023-12-31 23:59:59"},  // 2
-        {9, nullptr, nullptr},               // 3
-        {2, u"cherry", u"2024-01-01"},       // 4
+        {10, u"banana", u"2024-03-01"},          // 1
+        {2, u"Apple", u"2023-12-31 23:59:59"},   // 2
+        {9, nullptr, nullptr},                   // 3
+        {2, u"cherry", u"2024-01-01"},           // 4
         {10, u"apple", u"2024-03-01 00:00:01"},  // 5
     };
     int32_t id = 1;
@@ -127,9 +127,9 @@ TEST(Sort, TextsFollowTheCollationWithCyrillicAndAccents) {
     rs->setSort(u"[name]");
     // Accents and Ё count only after the letters (émile < ete < été; ёж < ёлка < ель); case not
     // at all; Latin before Cyrillic.
-    const std::vector<Text> expected = {u"Émile", u"ete",   u"été",  u"f",    u"Zebra",
-                                        u"zèbre", u"анна",  u"Борис", u"ёж",  u"Ёлка",
-                                        u"ЕЛЬ",   u"Ете",   u"Ярослав"};
+    const std::vector<Text> expected = {u"Émile", u"ete",  u"été",    u"f",  u"Zebra",
+                                        u"zèbre", u"анна", u"Борис",  u"ёж", u"Ёлка",
+                                        u"ЕЛЬ",   u"Ете",  u"Ярослав"};
     std::vector<Text> got = readColumn(*rs, Variant(u"name"));
     EXPECT_EQ(got, expected);
     // The collation the list view uses gives the same order.
@@ -191,7 +191,8 @@ namespace {
 // Random texts with long shared beginnings, accents, case and nulls, and small numbers with many
 // ties: the record source's order must be the one a plain stable sort with compareText gives.
 TEST(Sort, AgreesWithAStableReferenceSortOnRandomData) {
-    const char16_t* pieces[] = {u"common beginning of a long text ", u"e", u"é", u"E", u"ё", u"Ж", u"z", u"1"};
+    const char16_t* pieces[] = {
+        u"common beginning of a long text ", u"e", u"é", u"E", u"ё", u"Ж", u"z", u"1"};
     std::mt19937 random(7);
     auto rs = Recordset::create();
     auto text = rs->fields()->append(u"t", fieldtype::kVarWChar);

@@ -16,21 +16,23 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::errorOf;
-using testing::utf8;
 using testing::readColumn;
+using testing::utf8;
 
 class SqliteQueries : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("zt-recordset-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("zt-recordset-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         path_ = (dir_ / "sample.db").string();
         exec(
             "CREATE TABLE t (id INTEGER, amount REAL, label TEXT, day DATE, stamp DATETIME,"
             "                big BIGINT, small SMALLINT, price NUMERIC(10,2));"
-            "INSERT INTO t VALUES (1, 2.5, 'Canada', '2024-02-29', '2024-02-29 13:45:10', 5000000000, 7, 1.5);"
+            "INSERT INTO t VALUES (1, 2.5, 'Canada', '2024-02-29', '2024-02-29 13:45:10', "
+            "5000000000, 7, 1.5);"
             "INSERT INTO t VALUES (2, NULL, 'Ёлка', NULL, '2024-03-01T08:00:00', NULL, NULL, NULL);"
             "INSERT INTO t VALUES (3, -1e10, NULL, '1999-12-31', NULL, -1, 0, 12);");
     }
@@ -40,7 +42,8 @@ protected:
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
         char* message = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &message), SQLITE_OK)
+            << (message ? message : "");
         sqlite3_free(message);
         sqlite3_close(db);
     }
@@ -86,7 +89,8 @@ TEST_F(SqliteQueries, ForwardOnlyAndStaticReadTheSameTypedValues) {
         u"id:3=Long 3 amount:5=Double -10000000000 label:202=<null> day:7=Date 1999-12-31 "
         u"stamp:135=<null> big:20=LongLong -1 small:3=Long 0 price:202=String 12 ",
     };
-    for (int32_t cursor : {cursortype::kForwardOnly, cursortype::kStatic, cursortype::kUnspecified}) {
+    for (int32_t cursor :
+         {cursortype::kForwardOnly, cursortype::kStatic, cursortype::kUnspecified}) {
         SCOPED_TRACE(cursor);
         auto rs = query(u"SELECT * FROM t ORDER BY id", cursor);
         EXPECT_EQ(rs->cursorType(), cursor == 0 ? 0 : 3);
@@ -107,17 +111,19 @@ TEST_F(SqliteQueries, StaticResultsSortAndMoveFirstForwardOnlyOnesRefuse) {
 }
 
 TEST_F(SqliteQueries, ExpressionColumnsTakeTheTypeOfTheirFirstValue) {
-    auto rs = query(u"SELECT count(*) AS c, 1.5 AS r, 'a' || 'b' AS s, NULL AS z, 5000000000 AS b FROM t",
-                    cursortype::kStatic);
+    auto rs =
+        query(u"SELECT count(*) AS c, 1.5 AS r, 'a' || 'b' AS s, NULL AS z, 5000000000 AS b FROM t",
+              cursortype::kStatic);
     std::vector<int32_t> types;
-    for (int32_t i = 0; i < rs->fields()->count(); ++i) types.push_back(rs->fields()->item(i)->type());
+    for (int32_t i = 0; i < rs->fields()->count(); ++i)
+        types.push_back(rs->fields()->item(i)->type());
     EXPECT_EQ(types, (std::vector<int32_t>{3, 5, 202, 202, 20}));
     EXPECT_EQ(rs->fields()->item(u"c")->value(), Variant(int32_t{3}));
 }
 
 TEST_F(SqliteQueries, ParametersAreBoundNeverSpliced) {
-    auto rs = query(u"SELECT label FROM t WHERE id > ? AND label <> ? ORDER BY id", cursortype::kStatic,
-                    {Variant(int32_t{1}), Variant(u"x")});
+    auto rs = query(u"SELECT label FROM t WHERE id > ? AND label <> ? ORDER BY id",
+                    cursortype::kStatic, {Variant(int32_t{1}), Variant(u"x")});
     EXPECT_EQ(readColumn(*rs, Variant(0)), (std::vector<Text>{u"Ёлка"}));
 
     auto hostile = query(u"SELECT id FROM t WHERE label = ?", cursortype::kForwardOnly,
@@ -126,8 +132,8 @@ TEST_F(SqliteQueries, ParametersAreBoundNeverSpliced) {
     EXPECT_EQ(query(u"SELECT count(*) FROM t", 3)->fields()->item(0)->value(), Variant(int32_t{3}));
 
     auto typed = query(u"SELECT ? , ?, ?, ?, ?", cursortype::kStatic,
-                       {Variant(makeDate(2024, 1, 2)), Variant(true), Variant(2.25), Variant::null(),
-                        Variant(int64_t{1} << 40)});
+                       {Variant(makeDate(2024, 1, 2)), Variant(true), Variant(2.25),
+                        Variant::null(), Variant(int64_t{1} << 40)});
     EXPECT_EQ(typed->fields()->item(0)->value(), Variant(u"2024-01-02"));
     EXPECT_EQ(typed->fields()->item(1)->value(), Variant(int32_t{1}));
     EXPECT_EQ(typed->fields()->item(2)->value(), Variant(2.25));
@@ -137,8 +143,8 @@ TEST_F(SqliteQueries, ParametersAreBoundNeverSpliced) {
     // Late-bound: the arguments after the fifth are the parameters.
     auto late = Recordset::create();
     late->invoke(u"Open", InvokeKind::Method,
-                 {Variant(u"SELECT id FROM t WHERE id = ?"), Variant(connection()), Variant(int32_t{0}),
-                  Variant(int32_t{-1}), Variant(int32_t{-1}), Variant(u"3")});
+                 {Variant(u"SELECT id FROM t WHERE id = ?"), Variant(connection()),
+                  Variant(int32_t{0}), Variant(int32_t{-1}), Variant(int32_t{-1}), Variant(u"3")});
     EXPECT_EQ(readColumn(*late, Variant(u"id")), (std::vector<Text>{u"3"}));
 }
 
@@ -154,21 +160,60 @@ TEST_F(SqliteQueries, FailuresComeBackAsClearErrors) {
     const Text missing = fromUtf8((dir_ / "missing.db").string());
     const std::vector<Row> rows = {
         {"syntax error", u"SELEC * FROM t", connection(), {}, err::kProviderError, u"syntax error"},
-        {"missing table", u"SELECT * FROM nope", connection(), {}, err::kProviderError, u"no such table: nope"},
-        {"missing file by data source", u"SELECT 1", u"Data Source=" + missing, {}, err::kFileError,
+        {"missing table",
+         u"SELECT * FROM nope",
+         connection(),
+         {},
+         err::kProviderError,
+         u"no such table: nope"},
+        {"missing file by data source",
+         u"SELECT 1",
+         u"Data Source=" + missing,
+         {},
+         err::kFileError,
          u"missing.db"},
-        {"missing file by plain path", u"SELECT 1", missing, {}, err::kFileError, u"unable to open"},
-        {"a write on a read-only connection", u"DELETE FROM t", connection(), {}, err::kProviderError,
+        {"missing file by plain path",
+         u"SELECT 1",
+         missing,
+         {},
+         err::kFileError,
+         u"unable to open"},
+        {"a write on a read-only connection",
+         u"DELETE FROM t",
+         connection(),
+         {},
+         err::kProviderError,
          u"readonly"},
-        {"two statements", u"SELECT 1; DELETE FROM t", connection() + u";Mode=ReadWrite", {},
-         err::kProviderError, u"more than one"},
-        {"too few parameters", u"SELECT ? + ?", connection(), {Variant(int32_t{1})}, err::kProviderError,
+        {"two statements",
+         u"SELECT 1; DELETE FROM t",
+         connection() + u";Mode=ReadWrite",
+         {},
+         err::kProviderError,
+         u"more than one"},
+        {"too few parameters",
+         u"SELECT ? + ?",
+         connection(),
+         {Variant(int32_t{1})},
+         err::kProviderError,
          u"2 parameter marks"},
-        {"an unknown connection key", u"SELECT 1", connection() + u";Colour=blue", {}, err::kProviderError,
+        {"an unknown connection key",
+         u"SELECT 1",
+         connection() + u";Colour=blue",
+         {},
+         err::kProviderError,
          u"Colour"},
-        {"another provider", u"SELECT 1", u"Provider=Other.Engine;" + connection(), {}, err::kProviderError,
+        {"another provider",
+         u"SELECT 1",
+         u"Provider=Other.Engine;" + connection(),
+         {},
+         err::kProviderError,
          u"Other.Engine"},
-        {"a bad mode", u"SELECT 1", connection() + u";Mode=Sometimes", {}, err::kProviderError, u"Sometimes"},
+        {"a bad mode",
+         u"SELECT 1",
+         connection() + u";Mode=Sometimes",
+         {},
+         err::kProviderError,
+         u"Sometimes"},
         {"no file named", u"SELECT 1", u"Mode=Read", {}, err::kInvalidCall, u"no database"},
     };
     for (const auto& row : rows) {
@@ -188,18 +233,21 @@ TEST_F(SqliteQueries, FailuresComeBackAsClearErrors) {
 }
 
 TEST_F(SqliteQueries, StoredValuesThatDoNotFitTheirFieldFailWhenRead) {
-    exec("CREATE TABLE s (i INTEGER, d DATE, r REAL);"
-         "INSERT INTO s VALUES (1, '2024-01-01', 1);"
-         "INSERT INTO s VALUES (5000000000, 'not a date', 2);"
-         "INSERT INTO s VALUES (2.5, 45000, 3);");
+    exec(
+        "CREATE TABLE s (i INTEGER, d DATE, r REAL);"
+        "INSERT INTO s VALUES (1, '2024-01-01', 1);"
+        "INSERT INTO s VALUES (5000000000, 'not a date', 2);"
+        "INSERT INTO s VALUES (2.5, 45000, 3);");
     struct Row {
         const char* name;
         const char16_t* sql;
         const char16_t* mentions;
     } rows[] = {
         {"a 64-bit number in an INTEGER column", u"SELECT i FROM s ORDER BY rowid", u"5000000000"},
-        {"a text that is no date in a DATE column", u"SELECT d FROM s ORDER BY rowid", u"not a date"},
-        {"a fraction in an INTEGER column", u"SELECT i FROM s WHERE rowid <> 2 ORDER BY rowid", u"2.5"},
+        {"a text that is no date in a DATE column", u"SELECT d FROM s ORDER BY rowid",
+         u"not a date"},
+        {"a fraction in an INTEGER column", u"SELECT i FROM s WHERE rowid <> 2 ORDER BY rowid",
+         u"2.5"},
         {"a number in a DATE column", u"SELECT d FROM s WHERE rowid <> 2 ORDER BY rowid", u"45000"},
     };
     for (const auto& row : rows) {
@@ -236,8 +284,8 @@ TEST_F(SqliteQueries, QueryResultsAreReadOnlyAndTheirFieldsGoWithClose) {
 
 TEST_F(SqliteQueries, ReadWriteModeRunsStatementsWithoutRows) {
     auto rs = Recordset::create();
-    rs->open(Variant(u"DELETE FROM t WHERE id = ?"), Variant(connection() + u"; Mode = ReadWrite"), 3, -1, -1,
-             {Variant(int32_t{2})});
+    rs->open(Variant(u"DELETE FROM t WHERE id = ?"), Variant(connection() + u"; Mode = ReadWrite"),
+             3, -1, -1, {Variant(int32_t{2})});
     EXPECT_TRUE(rs->bof() && rs->eof());
     EXPECT_EQ(rs->fields()->count(), 0);
     EXPECT_EQ(query(u"SELECT count(*) FROM t", 3)->fields()->item(0)->value(), Variant(int32_t{2}));
@@ -248,8 +296,9 @@ TEST_F(SqliteQueries, ABusyDatabaseFailsInsteadOfWaiting) {
     ASSERT_EQ(sqlite3_open(path_.c_str(), &holder), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
     auto rs = Recordset::create();
-    AutomationError e = errorOf(
-        [&] { rs->open(Variant(u"SELECT * FROM t"), Variant(connection() + u";Busy Timeout=20"), 0); });
+    AutomationError e = errorOf([&] {
+        rs->open(Variant(u"SELECT * FROM t"), Variant(connection() + u";Busy Timeout=20"), 0);
+    });
     EXPECT_EQ(e.number(), err::kProviderError);
     EXPECT_NE(e.description().find(u"locked"), Text::npos) << utf8(e.description());
     sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -257,14 +306,17 @@ TEST_F(SqliteQueries, ABusyDatabaseFailsInsteadOfWaiting) {
 }
 
 TEST(SqliteConnectionText, NamesTheFileAndItsOptions) {
-    auto spec = detail::parseSqliteConnection(u"Provider=SQLite; data source=\"/tmp/a;b.db\"; Mode=ReadWrite; Busy Timeout=50");
+    auto spec = detail::parseSqliteConnection(
+        u"Provider=SQLite; data source=\"/tmp/a;b.db\"; Mode=ReadWrite; Busy Timeout=50");
     EXPECT_EQ(spec.path, "/tmp/a;b.db");
     EXPECT_TRUE(spec.readWrite);
     EXPECT_EQ(spec.busyTimeoutMs, 50);
     auto plain = detail::parseSqliteConnection(u"  /var/db/x.sqlite ");
     EXPECT_EQ(plain.path, "/var/db/x.sqlite");
     EXPECT_FALSE(plain.readWrite);
-    EXPECT_EQ(errorOf([] { detail::parseSqliteConnection(u"Data Source=x;Busy Timeout=forever"); }).number(),
+    EXPECT_EQ(errorOf([] {
+                  detail::parseSqliteConnection(u"Data Source=x;Busy Timeout=forever");
+              }).number(),
               err::kProviderError);
 }
 
