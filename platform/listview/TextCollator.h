@@ -11,7 +11,7 @@
 namespace zt {
 
 class TextCollator {
-  public:
+public:
     static TextCollator& instance();
 
     // Negative, zero or positive as a sorts before, with or after b.
@@ -23,7 +23,7 @@ class TextCollator {
     TextCollator& operator=(const TextCollator&) = delete;
     ~TextCollator();
 
-  private:
+private:
     TextCollator();
     struct Impl;
     Impl* impl_;

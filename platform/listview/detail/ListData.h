@@ -81,7 +81,7 @@ inline constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
 inline constexpr const char16_t* kListViewSource = u"MSComctlLib.ListView";
 
 class ListData {
-  public:
+public:
     ListData() = default;
     ListData(const ListData&) = delete;
     ListData& operator=(const ListData&) = delete;
@@ -206,7 +206,7 @@ class ListData {
     std::vector<ListViewObserver*> observers;
     int bulkDepth = 0;
 
-  private:
+private:
     // Where a row with this sort text goes: after every row that collates before or equal to it
     // (in the sort direction). `skip` is a position left out of the search (the row itself).
     int32_t sortedInsertPos(TextView text, int32_t skip) const;

@@ -11,7 +11,7 @@
 namespace zt::detail {
 
 class SmallText {
-  public:
+public:
     static constexpr size_t kInline = 7;
 
     SmallText() { clearRaw(); }
@@ -58,7 +58,7 @@ class SmallText {
     }
     bool operator==(TextView s) const { return view() == s; }
 
-  private:
+private:
     static constexpr uint16_t kHeapMarker = 0xFFFF;
 
     uint16_t marker() const {
