@@ -4,6 +4,8 @@
 
 #include "platform/automation/Conversions.h"
 #include "platform/listview/ColumnHeaders.h"
+#include "platform/listview/ListItems.h"
+#include "platform/listview/ListSubItems.h"
 #include "platform/listview/ListViewDump.h"
 
 namespace zt::test {
@@ -116,6 +118,46 @@ std::string rowsDump(const ListView& lv) {
     std::string line, out;
     while (std::getline(in, line))
         if (line.rfind("row ", 0) == 0 || line.rfind("cell ", 0) == 0) out += line + "\n";
+    return out;
+}
+
+namespace {
+std::string tagText(const Variant& v) {
+    if (v.isText()) return u8(v.text());
+    if (v.isNull()) return "#null";
+    if (v.isEmpty()) return "";
+    return "#" + u8(plainText(v));
+}
+}  // namespace
+
+std::string rows(const ListView& lv) {
+    std::string out;
+    for (int32_t r = 0; r < lv.rowCount(); ++r) {
+        auto item = lv.itemAt(r);
+        std::string line = u8(item->text());
+        auto part = [&](const char* name, const std::string& v) {
+            if (!v.empty()) line += std::string(" ") + name + "=" + v;
+        };
+        part("tag", tagText(item->tag()));
+        part("icon", u8(item->smallIcon()));
+        part("key", u8(item->key()));
+        part("tip", u8(item->toolTipText()));
+        if (item->selected()) line += " +sel";
+        if (item->checked()) line += " +chk";
+        if (item->bold()) line += " +bold";
+        if (item->ghosted()) line += " +ghost";
+        if (item->foreColor() == kColorGrayText) line += " +grey";
+        auto cells = item->listSubItems();
+        for (int32_t c = 1; c <= cells->count(); ++c) {
+            auto cell = cells->item(c);
+            line += " | " + u8(cell->text());
+            part("tag", tagText(cell->tag()));
+            part("icon", u8(cell->reportIcon()));
+            if (cell->bold()) line += " +bold";
+            if (cell->foreColor() == kColorGrayText) line += " +grey";
+        }
+        out += line + "\n";
+    }
     return out;
 }
 

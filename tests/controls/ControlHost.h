@@ -102,6 +102,11 @@ private:
 std::vector<std::string> rowTexts(const ListView& lv);
 // The row and cell lines of the platform's dump (no list view or header lines).
 std::string rowsDump(const ListView& lv);
+// One line per row: "text tag=T icon=I key=K tip=P +sel +chk +bold +grey | cell | cell", where
+// every part after the text is left out when empty or false, and each cell reads
+// "text tag=T icon=I +bold +grey". A Tag that is no text is written as #<plain text>, a null Tag
+// as #null; +grey stands for the grey-text colour.
+std::string rows(const ListView& lv);
 // Header captions in order.
 std::vector<std::string> captions(const ListView& lv);
 

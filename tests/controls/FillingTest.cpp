@@ -1,0 +1,328 @@
+// List filling: row and cell texts, Tags, pictures, keys, tool tips, check marks, null values,
+// dates and column formats, bold and grey rows, padding of missing cells, the end-of-fill
+// selection, what a failing fill leaves, and the same list from forward-only, static and SQLite
+// record sources.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "platform/automation/Conversions.h"
+#include "platform/listview/ColumnHeaders.h"
+#include "platform/listview/ListItems.h"
+#include "platform/listview/ListSubItems.h"
+#include "tests/controls/ControlHost.h"
+
+using namespace zt;
+using namespace zt::test;
+
+namespace {
+
+using I = int32_t;
+const Variant kNull = Variant::null();
+
+std::vector<Text> pictureKeys(int n) {
+    std::vector<Text> keys;
+    for (int i = 1; i <= n; ++i) keys.push_back(u"_" + decimalText(i));
+    return keys;
+}
+
+const std::vector<Column> kTrialbedColumns = {{u"Country", u"fIcon+fData", u"icon"},
+                                              {u"People", u"fPIcon+fPeople", u"icon"}};
+
+}  // namespace
+
+TEST(Filling, TheTestProgramsRows) {
+    ControlHost h(trialbedSetup());
+    h.bind(trialbedSource());
+    EXPECT_EQ(rows(*h.list),
+              "Canada tag=Canada icon=_1 tip=Canada | 1234 tag=1234 icon=_5\n"
+              "Germany tag=Germany icon=_2 tip=Germany | 4567 tag=4567 icon=_6\n"
+              "France tag=France icon=_3 tip=France | 7890 tag=7890 icon=_7\n"
+              "Japan tag=Japan icon=_4 tip=Japan | 1234 tag=1234 icon=_8\n");
+    EXPECT_FALSE(h.list->checkboxes());
+    EXPECT_EQ(h.list->selectedItem(), nullptr);
+    EXPECT_TRUE(h.events.empty());
+    EXPECT_EQ(h.sink.size(), 2u);  // the read and resize traces only
+}
+
+TEST(Filling, PicturesOnlyWithASmallIconImageList) {
+    struct Case {
+        const char* name;
+        std::vector<Column> columns;
+        bool images;
+        std::string firstRow;
+    };
+    const std::vector<Case> cases = {
+        {"test program's columns, no image list", kTrialbedColumns, false,
+         "Canada tag=Canada | 1234 tag=1234"},
+        {"an iconic first entry alone, with pictures", {{u"I", u"fIcon", u"icon"}}, true,
+         " tag=1 icon=_1"},
+        {"an iconic first entry alone, without pictures", {{u"I", u"fIcon", u"icon"}}, false,
+         "1 tag=1"},
+        {"an iconic cell without pictures keeps its padding text",
+         {{u"C", u"fData", u""}, {u"P", u"fPIcon", u"icon"}}, false, "Canada tag=Canada | NULL tag=5"},
+        {"an iconic cell with pictures has no text",
+         {{u"C", u"fData", u""}, {u"P", u"fPIcon", u"icon"}}, true,
+         "Canada tag=Canada |  tag=5 icon=_5"},
+        {"a text column shows the picture field's number",
+         {{u"C", u"fData", u""}, {u"P", u"fPIcon", u""}}, true, "Canada tag=Canada | 5 tag=5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostSetup s = plainSetup(c.columns);
+        if (c.images) s.iconKeys = pictureKeys(8);
+        ControlHost h(std::move(s));
+        h.bind(trialbedSource());
+        std::string all = rows(*h.list);
+        EXPECT_EQ(all.substr(0, all.find('\n')), c.firstRow);
+        EXPECT_EQ(h.list->rowCount(), 4);
+    }
+}
+
+TEST(Filling, AKeyFieldGivesRowKeysAndSelectsTheFirstRow) {
+    ControlHost h(plainSetup({{u"C", u"fData", u""}}));
+    h.bind(makeSource({{u"KEY", 3}, {u"fData", 8}},
+                      {{I(123), Variant(u"a")}, {Variant(7.0), Variant(u"b")}, {I(-5), Variant(u"c")}}));
+    EXPECT_EQ(rows(*h.list),
+              "a tag=a key=~123 +sel\n"
+              "b tag=b key=~7\n"
+              "c tag=c key=~-5\n");
+    EXPECT_EQ(h.events, (std::vector<std::string>{"SelectItem(123)"}));
+    auto st = h.ctl->state();
+    EXPECT_EQ(st.selectedKey, u"123");
+    EXPECT_EQ(st.selectedItem, u"123");
+    EXPECT_EQ(st.clickState, 1);
+    EXPECT_FALSE(h.list->hideSelection());
+}
+
+TEST(Filling, DatesEmptyDatesAndColumnFormats) {
+    ControlHost h(plainSetup({{u"Year", u"fWhen", u"yyyy"},
+                              {u"When", u"fWhen2", u"d mmm yyyy"},
+                              {u"Raw", u"fRaw", u""}},
+                             {{u"FilterCondition", Variant(u"fRaw=2024-03-05 14:07:09")}}));
+    const Variant d1(makeDate(2024, 3, 5)), d2(makeDate(2024, 3, 5, 14, 7, 9)), empty(kEmptyDate);
+    h.bind(makeSource({{u"fWhen", 7}, {u"fWhen2", 135}, {u"fRaw", 7}},
+                      {{d1, d1, d2}, {empty, empty, empty}, {d2, kNull, d1}}));
+    EXPECT_EQ(rows(*h.list),
+              "2024 tag=2024-03-05 +ghost +grey | 5 Mar 2024 tag=2024-03-05 +grey | "
+              "2024-03-05 14:07:09 tag=2024-03-05 14:07:09 +grey\n"
+              " tag=1900-01-01 |  tag=1900-01-01 |  tag=1900-01-01\n"
+              "2024 tag=2024-03-05 14:07:09 | NULL tag=NULL | 2024-03-05 tag=2024-03-05\n");
+    EXPECT_EQ(h.sink.size(), 2u);
+}
+
+TEST(Filling, NullsShowTheNullTextAndEveryRecordStays) {
+    HostSetup s = plainSetup({{u"Country", u"fIcon+fData", u"icon"}, {u"P", u"fPIcon", u"icon"},
+                              {u"T", u"fText", u""}},
+                             {{u"ToolTipFieldName", Variant(u"fTip")},
+                              {u"CheckFieldName", Variant(u"fCheck")},
+                              {u"NullValue", Variant(u"NET")},
+                              {u"BoldCondition", Variant(u"fText=NET")}});
+    s.iconKeys = pictureKeys(8);
+    ControlHost h(std::move(s));
+    h.bind(makeSource({{u"KEY", 3}, {u"fIcon", 3}, {u"fData", 8}, {u"fTip", 8}, {u"fCheck", 3},
+                       {u"fPIcon", 3}, {u"fText", 8}},
+                      {{I(1), I(1), Variant(u"a"), Variant(u"tipA"), I(-1), I(5), Variant(u"x")},
+                       {kNull, kNull, kNull, kNull, kNull, kNull, kNull},
+                       {I(3), I(3), Variant(u"c"), Variant(u"tipC"), I(0), I(7), Variant(u"z")}}));
+    EXPECT_EQ(rows(*h.list),
+              "a tag=a icon=_1 key=~1 tip=tipA +sel +chk |  tag=5 icon=_5 | x tag=x\n"
+              "NET tag=NET +bold | NET tag=NET +bold | NET tag=NET +bold\n"
+              "c tag=c icon=_3 key=~3 tip=tipC |  tag=7 icon=_7 | z tag=z\n");
+    EXPECT_EQ(h.events, (std::vector<std::string>{"SelectItem(1)"}));
+    EXPECT_EQ(h.sink.size(), 2u);
+
+    // A null in a row-text field that is not iconic.
+    ControlHost t(plainSetup({{u"C", u"fData", u""}}));
+    t.bind(makeSource({{u"fData", 8}}, {{Variant(u"a")}, {kNull}, {Variant(u"c")}}));
+    EXPECT_EQ(rows(*t.list), "a tag=a\nNULL tag=NULL\nc tag=c\n");
+}
+
+TEST(Filling, CheckValues) {
+    ControlHost h(plainSetup({{u"C", u"fData", u""}}, {{u"CheckFieldName", Variant(u"fCheck")}}));
+    h.bind(makeSource({{u"fData", 8}, {u"fCheck", 3}},
+                      {{Variant(u"minus one"), I(-1)}, {Variant(u"one"), I(1)}, {Variant(u"zero"), I(0)},
+                       {Variant(u"null"), kNull}}));
+    EXPECT_TRUE(h.list->checkboxes());
+    EXPECT_EQ(rows(*h.list),
+              "minus one tag=minus one +chk\none tag=one +chk\nzero tag=zero\nnull tag=null\n");
+}
+
+TEST(Filling, MissingCellsArePaddedWithTheNullText) {
+    ControlHost h(plainSetup({{u"C", u"fData", u""}, {u"X", u"nothing", u""}, {u"Y", u"", u""},
+                              {u"Z", u"still nothing", u""}, {u"P", u"fPeople", u""}},
+                             {{u"NullValue", Variant(u"-")}}));
+    h.bind(trialbedSource());
+    // "Y" has no key and takes no ordinal: fPeople is cell 3.
+    EXPECT_EQ(rows(*h.list).substr(0, rows(*h.list).find('\n')), "Canada tag=Canada | - | - | 1234 tag=1234");
+}
+
+TEST(Filling, BoldAndGreyRowsMarkEveryCell) {
+    struct Case {
+        const char* name;
+        const char16_t* bold;
+        const char16_t* filter;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"bold on a cell field, grey on the row-text field", u"fPeople=1234", u"fData=Germany",
+         "Canada tag=Canada +bold | 1234 tag=1234 +bold\n"
+         "Germany tag=Germany +ghost +grey | 4567 tag=4567 +grey\n"
+         "France tag=France | 7890 tag=7890\n"
+         "Japan tag=Japan +bold | 1234 tag=1234 +bold\n"},
+        {"bold and grey at once", u"fPeople=1234", u"fData=Japan",
+         "Canada tag=Canada +bold | 1234 tag=1234 +bold\n"
+         "Germany tag=Germany | 4567 tag=4567\n"
+         "France tag=France | 7890 tag=7890\n"
+         "Japan tag=Japan +bold +ghost +grey | 1234 tag=1234 +bold +grey\n"},
+        {"conditions on fields no column shows", u"fToolTip=France", u"fPIcon=5",
+         "Canada tag=Canada +ghost +grey | 1234 tag=1234 +grey\n"
+         "Germany tag=Germany | 4567 tag=4567\n"
+         "France tag=France +bold | 7890 tag=7890 +bold\n"
+         "Japan tag=Japan | 1234 tag=1234\n"},
+        {"text is compared exactly", u"fData=canada", u"fPeople=1234.0",
+         "Canada tag=Canada | 1234 tag=1234\n"
+         "Germany tag=Germany | 4567 tag=4567\n"
+         "France tag=France | 7890 tag=7890\n"
+         "Japan tag=Japan | 1234 tag=1234\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlHost h(plainSetup({{u"C", u"fData", u""}, {u"P", u"fPeople", u""}},
+                                 {{u"BoldCondition", Variant(c.bold)},
+                                  {u"FilterCondition", Variant(c.filter)}}));
+        h.bind(trialbedSource());
+        EXPECT_EQ(rows(*h.list), c.expected);
+    }
+}
+
+TEST(Filling, EmptyMapOrNoRecordsTouchNothingMore) {
+    // A map left empty (no header names a field): the fill does not run at all.
+    ControlHost e(plainSetup({{u"C", u"nothing", u""}}));
+    e.list->setSorted(true);
+    e.bind(trialbedSource());
+    EXPECT_EQ(e.list->rowCount(), 0);
+    EXPECT_TRUE(e.list->sorted());
+    EXPECT_EQ(e.sink.size(), 2u);
+
+    // No records: empty list, own sort off, nothing selected or raised.
+    ControlHost h(plainSetup({{u"C", u"fData", u""}}));
+    h.bind(keyedTrialbedSource());
+    h.list->setSorted(true);
+    h.clearRecords();
+    h.bind(makeSource({{u"KEY", 3}, {u"fData", 8}}, {}));
+    EXPECT_EQ(h.list->rowCount(), 0);
+    EXPECT_FALSE(h.list->sorted());
+    EXPECT_EQ(h.list->selectedItem(), nullptr);
+    EXPECT_TRUE(h.events.empty());
+    EXPECT_TRUE(h.sink.empty());
+}
+
+TEST(Filling, AFailureKeepsTheRowsAddedAndSkipsTheSelection) {
+    struct Case {
+        const char* name;
+        std::vector<FieldSpec> fields;
+        std::vector<Record> records;
+        std::vector<std::pair<Text, Variant>> props;
+        int32_t rowsLeft;
+    };
+    const std::vector<Case> cases = {
+        {"a duplicate row key", {{u"KEY", 3}, {u"fIcon", 3}},
+         {{I(1), I(1)}, {I(2), I(2)}, {I(1), I(3)}, {I(4), I(4)}}, {}, 3},
+        {"a key that is no whole number", {{u"fKey", 8}, {u"fIcon", 3}},
+         {{Variant(u"1"), I(1)}, {Variant(u"x"), I(2)}, {Variant(u"3"), I(3)}},
+         {{u"KeyFieldName", Variant(u"fKey")}}, 2},
+        {"a picture key the image list lacks", {{u"KEY", 3}, {u"fIcon", 3}},
+         {{I(1), I(1)}, {I(2), I(9)}, {I(3), I(3)}}, {}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostSetup s = plainSetup({{u"I", u"fIcon", u"icon"}}, c.props);
+        s.iconKeys = pictureKeys(8);
+        ControlHost h(std::move(s));
+        h.clearRecords();
+        h.bind(makeSource(c.fields, c.records));
+        EXPECT_EQ(h.list->rowCount(), c.rowsLeft);
+        ASSERT_EQ(h.sink.size(), 1u);
+        EXPECT_EQ(h.sink[0].rfind("ZtADOControls.ZtRowlane ", 0), std::string::npos)
+            << "the error's own source comes first: " << h.sink[0];
+        EXPECT_TRUE(h.events.empty());
+        EXPECT_EQ(h.list->selectedItem(), nullptr);
+    }
+}
+
+TEST(Filling, ForwardOnlyGivesTheSameListAsStatic) {
+    // Every record stored: a forward-only source with a pending record is read twice by the record
+    // source layer itself (see PlatformRecordset below).
+    auto stored = [](int32_t cursor) {
+        using S = int16_t;
+        return makeSource({{u"fIcon", 3}, {u"fToolTip", 8}, {u"fData", 8}, {u"fPeople", 3}, {u"fPIcon", 3}},
+                          {{S(1), u"Canada", u"Canada", u"1234", S(5)},
+                           {S(2), u"Germany", u"Germany", u"4567", S(6)},
+                           {S(3), u"France", u"France", u"7890", S(7)},
+                           {S(4), u"Japan", u"Japan", u"1234", S(8)}},
+                          cursor);
+    };
+    using Make = std::function<RecordsetRef(int32_t)>;
+    for (const Make& source : {Make(stored), Make(&keyedTrialbedSource)}) {
+        ControlHost a(trialbedSetup()), b(trialbedSetup());
+        a.bind(source(-1));
+        auto fwd = source(0);
+        ASSERT_EQ(fwd->cursorType(), 0);
+        b.bind(fwd);
+        EXPECT_EQ(rows(*a.list), rows(*b.list));
+        EXPECT_EQ(a.list->rowCount(), 4);
+        EXPECT_EQ(b.sink, a.sink);
+        EXPECT_TRUE(fwd->eof());
+    }
+}
+
+TEST(Filling, ASqliteStreamingCursorGivesTheSameListAsMemory) {
+    const auto path = std::filesystem::path(::testing::TempDir()) / "zt-controls-fill.db";
+    std::filesystem::remove(path);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.string().c_str(), &db), SQLITE_OK);
+    const char* sql =
+        "CREATE TABLE t(KEY INTEGER, fData TEXT, fPeople INTEGER, fBorn DATE);"
+        "INSERT INTO t VALUES(10,'Canada',1234,'1867-07-01');"
+        "INSERT INTO t VALUES(20,'Germany',NULL,'1990-10-03');"
+        "INSERT INTO t VALUES(30,NULL,7890,NULL);";
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    const std::vector<Column> cols = {{u"C", u"fData", u""}, {u"P", u"fPeople", u""},
+                                      {u"B", u"fBorn", u"d mmm yyyy"}};
+    ControlHost q(plainSetup(cols)), m(plainSetup(cols));
+    auto rs = Recordset::create();
+    rs->open(Variant(u"SELECT KEY, fData, fPeople, fBorn FROM t ORDER BY KEY"),
+             Variant(u"Data Source=" + fromUtf8(path.string())), 0);
+    ASSERT_EQ(rs->recordCount(), -1);  // streaming
+    q.bind(rs);
+    m.bind(makeSource({{u"KEY", 3}, {u"fData", 202}, {u"fPeople", 3}, {u"fBorn", 7}},
+                      {{I(10), Variant(u"Canada"), I(1234), Variant(makeDate(1867, 7, 1))},
+                       {I(20), Variant(u"Germany"), kNull, Variant(makeDate(1990, 10, 3))},
+                       {I(30), kNull, I(7890), kNull}}));
+    EXPECT_EQ(rows(*q.list), rows(*m.list));
+    EXPECT_EQ(rows(*q.list),
+              "Canada tag=Canada key=~10 +sel | 1234 tag=1234 | 1 Jul 1867 tag=1867-07-01\n"
+              "Germany tag=Germany key=~20 | NULL tag=NULL | 3 Oct 1990 tag=1990-10-03\n"
+              "NULL tag=NULL key=~30 | 7890 tag=7890 | NULL tag=NULL\n");
+    EXPECT_EQ(q.events, m.events);
+    EXPECT_EQ(q.sink, m.sink);
+}
+
+// The record source layer: a forward-only in-memory source whose last record is still pending
+// hands that record to a reader first and then again after the first MoveNext stored it, so a
+// plain read loop sees it twice. Disabled until the record source layer settles which it means.
+TEST(PlatformRecordset, DISABLED_ForwardOnlyPendingRecordIsReadOnce) {
+    auto rs = makeSource({{u"f", 8}}, {{Variant(u"a")}, {Variant(u"b")}}, 0, /*lastPending=*/true);
+    std::vector<Text> seen;
+    while (!rs->eof()) {
+        seen.push_back(rs->fields()->item(0)->value().text());
+        rs->moveNext();
+    }
+    EXPECT_EQ(seen, (std::vector<Text>{u"a", u"b"}));
+}
