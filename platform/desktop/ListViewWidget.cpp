@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <cmath>
 
@@ -223,7 +224,9 @@ void ListViewWidget::syncSelection() {
         selection.select(model_->index(r, 0), model_->index(end, 0));
         r = end + 1;
     }
-    sm->select(selection, QItemSelectionModel::ClearAndSelect);
+    QItemSelectionModel::SelectionFlags command = QItemSelectionModel::ClearAndSelect;
+    if (list.fullRowSelect()) command |= QItemSelectionModel::Rows;
+    sm->select(selection, command);
     int current = list.currentRow();
     sm->setCurrentIndex(current >= 0 ? model_->index(current, 0) : QModelIndex(),
                         QItemSelectionModel::NoUpdate);
@@ -242,9 +245,32 @@ void ListViewWidget::applyHeaderWidths(int column) {
 }
 
 void ListViewWidget::applyProperties() {
-    auto images = listView().smallIcons();
+    ListView& list = listView();
+    auto images = list.smallIcons();
     setIconSize(images ? QSize(images->imageWidth(), images->imageHeight()) : QSize(16, 16));
+    const bool fullRow = list.fullRowSelect();
+    if (fullRow != allColumnsShowFocus()) {
+        setAllColumnsShowFocus(fullRow);
+        setSelectionBehavior(fullRow ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+        syncSelection();
+    }
     viewport()->update();
+}
+
+void ListViewWidget::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    QTreeView::drawRow(painter, option, index);
+    if (!listView().gridLines()) return;
+    painter->save();
+    painter->setPen(systemColor(kColorButtonFace));
+    const QRect r = option.rect;
+    painter->drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    const QHeaderView* h = header();
+    for (int c = 0; c < h->count(); ++c) {
+        int x = h->sectionViewportPosition(c) + h->sectionSize(c) - 1;
+        painter->drawLine(x, r.top(), x, r.bottom());
+    }
+    painter->restore();
 }
 
 bool ListViewWidget::onCheckBox(const QModelIndex& index, const QPoint& pos) {

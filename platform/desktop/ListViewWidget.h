@@ -18,8 +18,9 @@
 //
 // The widget never selects on its own: its selection and current index are copied from the list
 // view whenever the model reports a selection change or a reset (the row itself, column 0, is
-// what a report view without full-row select highlights). With HideSelection on, the selection is
-// not drawn while the widget has no focus. A header the user drags wider writes its new Width
+// what a report view without full-row select highlights; with FullRowSelect, the whole row). With
+// HideSelection on, the selection is not drawn while the widget has no focus. GridLines draws a
+// light line under every row and at the right of every column. A header the user drags wider writes its new Width
 // back to the column header.
 //
 // Failures: any automation error an event sink raises while input is forwarded is caught here and
@@ -64,6 +65,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
 
 private:
     void syncSelection();

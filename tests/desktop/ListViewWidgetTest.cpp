@@ -1,0 +1,254 @@
+// Real input on the list view widget runs the same code as simulated input: for each gesture, a
+// list driven through the widget (QTest mouse and key events) and a twin list driven through
+// ListViewInput end with the same events, in the same order, and the same selection; and the
+// widget shows the selection the list view holds.
+
+#include <QHeaderView>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "DesktopTestSupport.h"
+#include "platform/automation/AutomationError.h"
+#include "platform/desktop/ErrorBoundary.h"
+#include "platform/desktop/ListViewModel.h"
+#include "platform/desktop/ListViewWidget.h"
+#include "platform/listview/ListViewEvents.h"
+#include "platform/listview/ListViewInput.h"
+
+namespace zt {
+namespace {
+
+using testing::EventLog;
+using testing::qtApp;
+using testing::sampleList;
+using testing::selectionOf;
+
+// One list shown in a widget, and its twin without one.
+struct Twins {
+    explicit Twins(bool multiSelect, int rows = 6) : real(sampleList(rows)), simulated(sampleList(rows)) {
+        qtApp();
+        real->setMultiSelect(multiSelect);
+        simulated->setMultiSelect(multiSelect);
+        widget = std::make_unique<ListViewWidget>(real);
+        widget->resize(300, 200);
+        widget->show();
+        QCoreApplication::processEvents();
+        realLog = std::make_unique<EventLog>(*real);
+        simulatedLog = std::make_unique<EventLog>(*simulated);
+    }
+    // The centre of a row in viewport coordinates, and the same point in twips.
+    QPoint rowPoint(int row1) const { return widget->rowRect(row1 - 1).center(); }
+    QPoint emptyPoint() const { return QPoint(100, viewport()->height() - 3); }
+    MousePoint twips(QPoint p) const { return {p.x() * 15.0, p.y() * 15.0}; }
+    QWidget* viewport() const { return widget->viewport(); }
+
+    std::shared_ptr<ListView> real, simulated;
+    std::unique_ptr<ListViewWidget> widget;
+    std::unique_ptr<EventLog> realLog, simulatedLog;
+};
+
+struct Gesture {
+    const char* name;
+    bool multiSelect;
+    std::function<void(Twins&)> real;
+    std::function<void(Twins&)> simulated;
+};
+
+TEST(ListViewWidget, RealInputRunsTheSimulatedInput) {
+    const Gesture gestures[] = {
+        {"click", false,
+         [](Twins& t) { QTest::mouseClick(t.viewport(), Qt::LeftButton, {}, t.rowPoint(3)); },
+         [](Twins& t) { t.simulated->input().clickRow(3, 0, t.twips(t.rowPoint(3))); }},
+        {"control click adds in multi-select", true,
+         [](Twins& t) {
+             QTest::mouseClick(t.viewport(), Qt::LeftButton, {}, t.rowPoint(2));
+             QTest::mouseClick(t.viewport(), Qt::LeftButton, Qt::ControlModifier, t.rowPoint(5));
+         },
+         [](Twins& t) {
+             t.simulated->input().clickRow(2, 0, t.twips(t.rowPoint(2)));
+             t.simulated->input().clickRow(5, kCtrlMask, t.twips(t.rowPoint(5)));
+         }},
+        {"shift click extends from the anchor", true,
+         [](Twins& t) {
+             QTest::mouseClick(t.viewport(), Qt::LeftButton, {}, t.rowPoint(2));
+             QTest::mouseClick(t.viewport(), Qt::LeftButton, Qt::ShiftModifier, t.rowPoint(4));
+         },
+         [](Twins& t) {
+             t.simulated->input().clickRow(2, 0, t.twips(t.rowPoint(2)));
+             t.simulated->input().clickRow(4, kShiftMask, t.twips(t.rowPoint(4)));
+         }},
+        {"double click", false,
+         [](Twins& t) {
+             // A real double click: press and release, then the second press as a double click.
+             QTest::mouseClick(t.viewport(), Qt::LeftButton, {}, t.rowPoint(4));
+             QTest::mouseDClick(t.viewport(), Qt::LeftButton, {}, t.rowPoint(4));
+         },
+         [](Twins& t) { t.simulated->input().doubleClickRow(4, 0, t.twips(t.rowPoint(4))); }},
+        {"click on empty space", false,
+         [](Twins& t) {
+             QTest::mouseClick(t.viewport(), Qt::LeftButton, {}, t.rowPoint(1));
+             QTest::mouseClick(t.viewport(), Qt::RightButton, {}, t.emptyPoint());
+         },
+         [](Twins& t) {
+             t.simulated->input().clickRow(1, 0, t.twips(t.rowPoint(1)));
+             t.simulated->input().clickEmptySpace(kRightButton, 0, t.twips(t.emptyPoint()));
+         }},
+        {"keys move with shift state", true,
+         [](Twins& t) {
+             QTest::keyClick(t.widget.get(), Qt::Key_Down);
+             QTest::keyClick(t.widget.get(), Qt::Key_Down, Qt::ShiftModifier);
+             QTest::keyClick(t.widget.get(), Qt::Key_End, Qt::ControlModifier);
+             QTest::keyClick(t.widget.get(), Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(t.widget.get(), Qt::Key_Return);
+         },
+         [](Twins& t) {
+             // A modifier key is a key of its own (16 Shift, 17 Control) before the key it holds.
+             t.simulated->input().pressKey(vk::kDown);
+             t.simulated->input().pressKey(16, kShiftMask);
+             t.simulated->input().pressKey(vk::kDown, kShiftMask);
+             t.simulated->input().pressKey(17, kCtrlMask);
+             t.simulated->input().pressKey(vk::kEnd, kCtrlMask);
+             t.simulated->input().pressKey(17, kCtrlMask);
+             t.simulated->input().pressKey(vk::kA, kCtrlMask);
+             t.simulated->input().pressKey(vk::kEnter);
+         }},
+        {"header click", false,
+         [](Twins& t) {
+             QHeaderView* h = t.widget->header();
+             QPoint p(h->sectionViewportPosition(1) + h->sectionSize(1) / 2, h->height() / 2);
+             QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, p);
+         },
+         [](Twins& t) { t.simulated->input().clickHeader(2); }},
+    };
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.name);
+        Twins t(g.multiSelect);
+        g.real(t);
+        g.simulated(t);
+        EXPECT_FALSE(t.realLog->lines.empty());
+        EXPECT_EQ(t.realLog->lines, t.simulatedLog->lines);
+        EXPECT_EQ(selectionOf(*t.real), selectionOf(*t.simulated));
+    }
+}
+
+TEST(ListViewWidget, CheckBoxClickTogglesWithoutSelecting) {
+    Twins t(false);
+    t.real->setCheckboxes(true);
+    t.simulated->setCheckboxes(true);
+    QCoreApplication::processEvents();
+    // The check box sits at the start of the row; find it by trying the first pixels.
+    QRect row = t.widget->rowRect(1);
+    bool toggled = false;
+    for (int x = row.left(); x < row.left() + 30 && !toggled; ++x) {
+        QTest::mouseClick(t.viewport(), Qt::LeftButton, {}, QPoint(x, row.center().y()));
+        toggled = t.real->rowFlags(1).checked;
+        if (!toggled) t.real->listItems()->item(2)->setSelected(false);
+    }
+    ASSERT_TRUE(toggled);
+    EXPECT_EQ(t.realLog->lines.back(), "ItemCheck row2");
+    EXPECT_FALSE(t.real->rowFlags(1).selected);
+}
+
+TEST(ListViewWidget, ShowsTheSelectionTheListViewHolds) {
+    auto list = sampleList(5);
+    list->setMultiSelect(true);
+    qtApp();
+    ListViewWidget widget(list);
+    widget.show();
+    auto selectedRows = [&] {
+        std::vector<int> rows;
+        for (const QModelIndex& i : widget.selectionModel()->selectedIndexes()) rows.push_back(i.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    list->listItems()->item(2)->setSelected(true);
+    list->listItems()->item(4)->setSelected(true);
+    EXPECT_EQ(selectedRows(), (std::vector<int>{1, 3}));
+    list->setSelectedItem(list->listItems()->item(5));
+    EXPECT_EQ(widget.currentIndex().row(), 4);
+    // Sorting reorders the rows; the selection goes with them.
+    list->setSortOrder(1);
+    list->setSorted(true);
+    EXPECT_EQ(list->rowText(0), u"row 5");
+    std::vector<int> expected;
+    for (int r = 0; r < list->rowCount(); ++r)
+        if (list->rowFlags(r).selected) expected.push_back(r);
+    EXPECT_EQ(selectedRows(), expected);
+    // Qt's own selection gestures do not select: only the list view does.
+    widget.selectionModel()->clearSelection();
+    list->listItems()->clear();
+    EXPECT_TRUE(selectedRows().empty());
+}
+
+TEST(ListViewWidget, SinkErrorsStopAtTheWidget) {
+    auto list = sampleList(3);
+    qtApp();
+    ListViewWidget widget(list);
+    widget.resize(300, 200);
+    widget.show();
+    QCoreApplication::processEvents();
+    std::vector<BoundaryError> caught;
+    BoundaryErrorHandler previous =
+        setBoundaryErrorHandler([&](const BoundaryError& e) { caught.push_back(e); });
+    auto sink = list->eventSource().connect([](const Event& e) {
+        if (e.dispid == lvevent::kItemClick) raiseError(5, u"Host", u"the host refused");
+    });
+    QTest::mouseClick(widget.viewport(), Qt::LeftButton, {}, widget.rowRect(1).center());
+    setBoundaryErrorHandler(previous);
+    ASSERT_EQ(caught.size(), 1u);
+    EXPECT_EQ(caught[0].number, 5);
+    EXPECT_EQ(caught[0].description, u"the host refused");
+    // What came before the failing event stays done.
+    EXPECT_TRUE(list->rowFlags(1).selected);
+}
+
+TEST(ListViewWidget, HeaderDragWritesTheWidthBack) {
+    auto list = sampleList(1);
+    list->columnHeaders()->item(1)->setWidth(1500);
+    qtApp();
+    ListViewWidget widget(list);
+    widget.resize(400, 200);
+    widget.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(widget.header()->sectionSize(0), 100);
+    // A width set by the list view is not written back as if the user had dragged.
+    list->columnHeaders()->item(1)->setWidth(3000);
+    EXPECT_EQ(widget.header()->sectionSize(0), 200);
+    EXPECT_EQ(list->columnHeaders()->item(1)->width(), 3000.0);
+    // The user's drag of the section edge is.
+    QWidget* hv = widget.header()->viewport();
+    int edge = widget.header()->sectionSize(0) - 1, y = widget.header()->height() / 2;
+    QTest::mousePress(hv, Qt::LeftButton, {}, QPoint(edge, y));
+    QMouseEvent move(QEvent::MouseMove, QPointF(edge + 40, y), hv->mapToGlobal(QPointF(edge + 40, y)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(hv, &move);
+    QTest::mouseRelease(hv, Qt::LeftButton, {}, QPoint(edge + 40, y));
+    EXPECT_EQ(list->columnHeaders()->item(1)->width(), widget.header()->sectionSize(0) * 15.0);
+    EXPECT_GT(widget.header()->sectionSize(0), 200);
+}
+
+TEST(ListViewWidget, VirtualKeysOfQtKeys) {
+    struct Row {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int16_t code;
+    };
+    const Row rows[] = {
+        {"letter", Qt::Key_Q, {}, 81},        {"digit", Qt::Key_7, {}, 55},
+        {"keypad digit", Qt::Key_7, Qt::KeypadModifier, 103},
+        {"enter", Qt::Key_Enter, Qt::KeypadModifier, 13}, {"return", Qt::Key_Return, {}, 13},
+        {"escape", Qt::Key_Escape, {}, 27},   {"page down", Qt::Key_PageDown, {}, 34},
+        {"f5", Qt::Key_F5, {}, 116},          {"delete", Qt::Key_Delete, {}, 46},
+        {"unknown", Qt::Key_MediaPlay, {}, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(virtualKeyOf(r.key, r.modifiers), r.code);
+    }
+    EXPECT_EQ(shiftStateOf(Qt::ShiftModifier | Qt::AltModifier), kShiftMask | kAltMask);
+}
+
+}  // namespace
+}  // namespace zt
