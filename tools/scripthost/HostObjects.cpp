@@ -1,0 +1,207 @@
+#include "tools/scripthost/HostObjects.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "controls/ZtRowlane.h"
+#include "controls/colSelectedItems.h"
+#include "platform/automation/ClassRegistry.h"
+#include "platform/automation/Conversions.h"
+#include "platform/automation/ErrorCodes.h"
+#include "platform/automation/EventSource.h"
+#include "platform/container/FormFile.h"
+#include "platform/listview/ImageList.h"
+#include "platform/listview/ListView.h"
+#include "platform/listview/ListViewEvents.h"
+#include "platform/recordset/Recordset.h"
+
+namespace zt::script {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char16_t kControlProgId[] = u"ZtADOControls.ZtRowlane";
+
+Text& problem() {
+    static Text text;
+    return text;
+}
+
+// The registry folder of this run; removed when the process ends.
+struct RunRegistry {
+    fs::path folder;
+    ~RunRegistry() {
+        if (folder.empty()) return;
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+};
+
+RunRegistry& runRegistry() {
+    static RunRegistry r;
+    return r;
+}
+
+bool usableEntry() {
+    auto entry = findRegisteredClass(kControlProgId);
+    if (!entry || entry->library.empty()) return false;
+    std::error_code ec;
+    return fs::is_regular_file(entry->library, ec);
+}
+
+void prepareOnce(const std::string& library) {
+    if (!isBuiltInClass(u"MSComctlLib.ListView"))
+        registerBuiltInClass(u"MSComctlLib.ListView", [] { return ObjectRef(ListView::create()); });
+    if (!isBuiltInClass(u"MSComctlLib.ImageList"))
+        registerBuiltInClass(u"MSComctlLib.ImageList", [] { return ObjectRef(ImageList::create()); });
+    if (!isBuiltInClass(kRecordsetProgId))
+        registerBuiltInClass(Text(kRecordsetProgId), [] { return ObjectRef(Recordset::create()); });
+
+    const std::string path = library.empty() ? defaultControlLibrary() : library;
+    std::error_code ec;
+    const bool found = !path.empty() && fs::is_regular_file(path, ec);
+    const char* env = std::getenv("ZT_CLASS_REGISTRY");
+    try {
+        if (env && *env) {
+            if (usableEntry()) return;
+            if (!found) {
+                problem() = u"the control library " + fromUtf8(path) + u" was not found";
+                return;
+            }
+            registerServerLibrary(fs::absolute(path).string());
+            return;
+        }
+        if (!found) {
+            problem() = u"the control library " + fromUtf8(path) + u" was not found";
+            return;
+        }
+        std::string tmpl = (fs::temp_directory_path() / "ztscript-XXXXXX").string();
+        if (!mkdtemp(tmpl.data())) {
+            problem() = u"no temporary folder for the class registry of this run";
+            return;
+        }
+        runRegistry().folder = tmpl;
+        setClassRegistryPath((fs::path(tmpl) / "classes.reg").string());
+        registerServerLibrary(fs::absolute(path).string());
+    } catch (const AutomationError& e) {
+        problem() = u"the control library could not be registered: " + e.description();
+    }
+}
+
+}  // namespace
+
+std::string defaultControlLibrary() {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    return (self.parent_path() / "libZtADOControls.so").string();
+}
+
+void prepareClasses(const std::string& library) {
+    static std::once_flag once;
+    std::call_once(once, [&] { prepareOnce(library); });
+}
+
+const Text& libraryProblem() { return problem(); }
+
+// ---- FormObject --------------------------------------------------------------------------------
+
+namespace {
+
+Form& formOf(Object& o) { return static_cast<FormObject&>(o).form(); }
+
+std::vector<DispatchMember> formMembers(const Form& form) {
+    std::vector<DispatchMember> m{
+        {u"Item", kDispidValue, InvokeKind::Method | InvokeKind::Get, false,
+         [](Object& o, Args& a) -> Variant {
+             requireArgs(a, 1, 1, u"Item");
+             Form& f = formOf(o);
+             if (a[0].isText()) {
+                 ControlSite* site = f.find(a[0].text());
+                 if (!site)
+                     raiseError(err::kInvalidCall, u"Form",
+                                u"The form has no control named " + a[0].text());
+                 return site->object();
+             }
+             int32_t index = toInt32(a[0]);
+             if (index < 0 || static_cast<size_t>(index) >= f.controlCount())
+                 raiseError(err::kOutOfRange, u"Form", u"No control at position " + decimalText(index));
+             return f.control(static_cast<size_t>(index)).object();
+         }},
+        {u"Name", 1, InvokeKind::Get, false,
+         [](Object& o, Args&) -> Variant { return formOf(o).name(); }},
+        {u"Caption", 2, InvokeKind::Get, false,
+         [](Object& o, Args&) -> Variant { return formOf(o).caption(); }},
+        {u"Count", 3, InvokeKind::Get, false,
+         [](Object& o, Args&) -> Variant { return static_cast<int32_t>(formOf(o).controlCount()); }},
+        {u"UserMode", 4, InvokeKind::Get, false,
+         [](Object& o, Args&) -> Variant { return Text(formOf(o).isRunTime() ? u"Run" : u"Design"); }},
+        {u"Save", 5, InvokeKind::Method, false,
+         [](Object& o, Args& a) -> Variant {
+             requireArgs(a, 1, 1, u"Save");
+             saveForm(formOf(o), fs::path(toUtf8(plainText(a[0]))));
+             return {};
+         }},
+    };
+    int32_t id = 100;
+    for (size_t i = 0; i < form.controlCount(); ++i) {
+        const ControlSite& site = form.control(i);
+        bool taken = false;
+        for (const auto& member : m) taken = taken || equalsNoCase(member.name, site.name());
+        if (taken || site.name().empty()) continue;
+        Text name = site.name();
+        m.push_back({name, id++, InvokeKind::Get, false, [name](Object& o, Args& a) -> Variant {
+                         requireArgs(a, 0, 0, name);
+                         ControlSite* s = formOf(o).find(name);
+                         if (!s) raiseError(err::kNoObject, u"Form", u"The control " + name + u" is gone");
+                         return s->object();
+                     }});
+    }
+    return m;
+}
+
+}  // namespace
+
+FormObject::FormObject(std::unique_ptr<Form> form)
+    : form_(std::move(form)), table_(u"Form", formMembers(*form_)) {}
+
+FormObject::~FormObject() = default;
+
+// ---- ErrObject ---------------------------------------------------------------------------------
+
+const DispatchTable& ErrObject::dispatchTable() const {
+    static const DispatchTable table(
+        u"ErrObject",
+        {{u"Number", kDispidValue, InvokeKind::Get, false,
+          [](Object& o, Args&) -> Variant { return static_cast<ErrObject&>(o).number; }},
+         {u"Source", 1, InvokeKind::Get, false,
+          [](Object& o, Args&) -> Variant { return static_cast<ErrObject&>(o).source; }},
+         {u"Description", 2, InvokeKind::Get, false,
+          [](Object& o, Args&) -> Variant { return static_cast<ErrObject&>(o).description; }},
+         {u"Clear", 3, InvokeKind::Method, false, [](Object& o, Args&) -> Variant {
+              static_cast<ErrObject&>(o).clear();
+              return {};
+          }}});
+    return table;
+}
+
+// ---- Event declarations ------------------------------------------------------------------------
+
+std::vector<Text> declaredEventParams(const Object& source, TextView eventName) {
+    const std::vector<EventDecl>* decls = nullptr;
+    const Text type = source.typeName();
+    if (type == u"ListView") decls = &listViewEventDecls();
+    else if (type == u"ZtRowlane") decls = &ZtRowlane::eventTable();
+    else if (type == u"colSelectedItems") decls = &colSelectedItems::eventTable();
+    if (!decls) return {};
+    for (const EventDecl& d : *decls)
+        if (equalsNoCase(d.name, eventName)) return d.params;
+    return {};
+}
+
+}  // namespace zt::script
