@@ -36,16 +36,14 @@ void ListItem::setKey(TextView key) {
     data_->setRowKey(ref_.slot, key);
 }
 Variant ListItem::tag() const {
-    const auto& r = data_->row(ref_);
-    return detail::ListData::tagOf(r.text, r.bits, r.extra ? &r.extra->tag : nullptr);
+    return data_->tagOf(data_->row(ref_));
 }
 void ListItem::setTag(Variant tag) {
     data_->row(ref_);
     data_->setRowTag(ref_.slot, std::move(tag));
 }
 Text ListItem::smallIcon() const {
-    const auto& r = data_->row(ref_);
-    return r.extra ? r.extra->smallIcon.text() : Text();
+    return Text(data_->smallIconOf(data_->row(ref_)));
 }
 void ListItem::setSmallIcon(TextView key) {
     data_->row(ref_);
@@ -57,8 +55,7 @@ void ListItem::setSelected(bool on) {
     data_->setSelected(ref_.slot, on);
 }
 Text ListItem::toolTipText() const {
-    const auto& r = data_->row(ref_);
-    return r.extra ? r.extra->toolTip.text() : Text();
+    return Text(data_->toolTipOf(data_->row(ref_)));
 }
 void ListItem::setToolTipText(TextView text) {
     data_->row(ref_);
@@ -98,8 +95,8 @@ Text ListItem::subItem(int32_t n) const {
     if (n < 1)
         detail::ListData::fail(lverr::kIndexOutOfBounds,
                                u"Cell index " + decimalText(n) + u" is out of bounds");
-    if (static_cast<size_t>(n) > r.cells.size()) return {};
-    return r.cells[static_cast<size_t>(n - 1)].text.text();
+    if (n > r.cellCount) return {};
+    return r.cells[n - 1].text.text();
 }
 void ListItem::setSubItem(int32_t n, TextView text) {
     data_->row(ref_);

@@ -16,7 +16,7 @@ using detail::textArg;
 
 bool ListSubItem::valid() const {
     const auto* r = data_->find(row_);
-    return r && static_cast<size_t>(index_) <= r->cells.size();
+    return r && index_ <= r->cellCount;
 }
 
 Text ListSubItem::text() const {
@@ -29,8 +29,7 @@ void ListSubItem::setText(TextView text) {
 }
 Variant ListSubItem::tag() const {
     data_->row(row_);
-    const auto& c = data_->cell(row_.slot, index_);
-    return detail::ListData::tagOf(c.text, c.bits, c.extra ? &c.extra->tag : nullptr);
+    return data_->tagOf(data_->cell(row_.slot, index_));
 }
 void ListSubItem::setTag(Variant tag) {
     data_->row(row_);
@@ -38,8 +37,7 @@ void ListSubItem::setTag(Variant tag) {
 }
 Text ListSubItem::reportIcon() const {
     data_->row(row_);
-    const auto& c = data_->cell(row_.slot, index_);
-    return c.extra ? c.extra->reportIcon.text() : Text();
+    return Text(data_->reportIconOf(data_->cell(row_.slot, index_)));
 }
 void ListSubItem::setReportIcon(TextView key) {
     data_->row(row_);
@@ -86,7 +84,7 @@ const DispatchTable& ListSubItem::dispatchTable() const {
 
 // ---- ListSubItems ---------------------------------------------------------------------------
 
-int32_t ListSubItems::count() const { return static_cast<int32_t>(data_->row(row_).cells.size()); }
+int32_t ListSubItems::count() const { return data_->row(row_).cellCount; }
 
 std::shared_ptr<ListSubItem> ListSubItems::add(TextView text) {
     data_->row(row_);
@@ -96,7 +94,7 @@ std::shared_ptr<ListSubItem> ListSubItems::add(TextView text) {
 
 std::shared_ptr<ListSubItem> ListSubItems::item(int32_t index) const {
     const auto& r = data_->row(row_);
-    if (index < 1 || static_cast<size_t>(index) > r.cells.size())
+    if (index < 1 || index > r.cellCount)
         detail::ListData::fail(lverr::kIndexOutOfBounds,
                                u"Cell index " + decimalText(index) + u" is out of bounds");
     return std::make_shared<ListSubItem>(data_, row_, index);

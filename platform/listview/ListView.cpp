@@ -149,8 +149,8 @@ const detail::Row* rowAt(const detail::ListData& d, int32_t row) {
 }
 const detail::Cell* cellAt(const detail::ListData& d, int32_t row, int32_t cell) {
     const detail::Row* r = rowAt(d, row);
-    if (!r || cell < 1 || static_cast<size_t>(cell) > r->cells.size()) return nullptr;
-    return &r->cells[static_cast<size_t>(cell - 1)];
+    if (!r || cell < 1 || cell > r->cellCount) return nullptr;
+    return &r->cells[cell - 1];
 }
 }  // namespace
 
@@ -165,11 +165,11 @@ Text ListView::rowKey(int32_t row) const {
 }
 Text ListView::rowSmallIcon(int32_t row) const {
     auto* r = rowAt(*data_, row);
-    return r && r->extra ? r->extra->smallIcon.text() : Text();
+    return r ? Text(data_->smallIconOf(*r)) : Text();
 }
 Text ListView::rowToolTip(int32_t row) const {
     auto* r = rowAt(*data_, row);
-    return r && r->extra ? r->extra->toolTip.text() : Text();
+    return r ? Text(data_->toolTipOf(*r)) : Text();
 }
 RowFlags ListView::rowFlags(int32_t row) const {
     auto* r = rowAt(*data_, row);
@@ -183,7 +183,7 @@ OleColor ListView::rowForeColor(int32_t row) const {
 }
 int32_t ListView::cellCount(int32_t row) const {
     auto* r = rowAt(*data_, row);
-    return r ? static_cast<int32_t>(r->cells.size()) : 0;
+    return r ? r->cellCount : 0;
 }
 Text ListView::cellText(int32_t row, int32_t cell) const {
     auto* c = cellAt(*data_, row, cell);
@@ -191,7 +191,7 @@ Text ListView::cellText(int32_t row, int32_t cell) const {
 }
 Text ListView::cellReportIcon(int32_t row, int32_t cell) const {
     auto* c = cellAt(*data_, row, cell);
-    return c && c->extra ? c->extra->reportIcon.text() : Text();
+    return c ? Text(data_->reportIconOf(*c)) : Text();
 }
 bool ListView::cellBold(int32_t row, int32_t cell) const {
     auto* c = cellAt(*data_, row, cell);

@@ -123,22 +123,21 @@ Text dumpListView(const ListView& view) {
         out += u" text=";
         quoted(out, r.text.view());
         out += u" tag=";
-        value(out, detail::ListData::tagOf(r.text, r.bits, r.extra ? &r.extra->tag : nullptr));
+        value(out, d.tagOf(r));
         out += u" icon=";
-        quoted(out, r.extra ? r.extra->smallIcon.view() : TextView());
+        quoted(out, d.smallIconOf(r));
         out +=
             u" flags=" + flags(r.bits, slot == current) + u" color=" + hex(r.foreColor) + u" tip=";
-        quoted(out, r.extra ? r.extra->toolTip.view() : TextView());
+        quoted(out, d.toolTipOf(r));
         out += u"\n";
-        for (size_t c = 0; c < r.cells.size(); ++c) {
+        for (uint16_t c = 0; c < r.cellCount; ++c) {
             const auto& cell = r.cells[c];
             out += u"cell " + index + u"." + decimalText(static_cast<long long>(c + 1)) + u" text=";
             quoted(out, cell.text.view());
             out += u" tag=";
-            value(out, detail::ListData::tagOf(cell.text, cell.bits,
-                                               cell.extra ? &cell.extra->tag : nullptr));
+            value(out, d.tagOf(cell));
             out += u" icon=";
-            quoted(out, cell.extra ? cell.extra->reportIcon.view() : TextView());
+            quoted(out, d.reportIconOf(cell));
             out += u" flags=" + flags(cell.bits & detail::kBitBold, false) + u" color=" +
                    hex(cell.foreColor) + u"\n";
         }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
+#include <new>
 #include <numeric>
 
 #include "platform/automation/Conversions.h"
@@ -12,6 +14,8 @@
 #include "platform/listview/TextCollator.h"
 
 namespace zt::detail {
+
+ListData::~ListData() = default;
 
 void ListData::fail(int32_t number, Text description) {
     raiseError(number, kListViewSource, std::move(description));
@@ -101,14 +105,11 @@ uint32_t ListData::addRow(std::optional<int32_t> index0, TextView key, TextView 
         position.push_back(0);
     }
     Row& r = slots[slot];
-    r.text.assign(text);
-    r.key.assign(key);
+    r.text.assign(text, pool);
+    r.key.assign(key, pool);
     r.bits = kBitLive;
     r.foreColor = kColorWindowText;
-    if (!smallIconKey.empty()) {
-        r.extra = std::make_unique<RowExtra>();
-        r.extra->smallIcon.assign(smallIconKey);
-    }
+    if (!smallIconKey.empty()) rowExtra(r).smallIcon.assign(smallIconKey, pool);
     if (!key.empty()) keys.insert(key, slot);
 
     notify([&](ListViewObserver& o) { o.rowsAboutToBeInserted(pos, pos); });
@@ -122,6 +123,30 @@ uint32_t ListData::addRow(std::optional<int32_t> index0, TextView key, TextView 
     return slot;
 }
 
+// Gives back everything a row holds in the pool and the side tables; the row is left empty.
+void ListData::freeRow(Row& r) {
+    for (uint16_t i = 0; i < r.cellCount; ++i) {
+        Cell& c = r.cells[i];
+        c.text.release(pool);
+        if (c.extra) {
+            cellExtras.items[c.extra].reportIcon.release(pool);
+            cellExtras.giveBack(c.extra);
+        }
+    }
+    if (r.cells) pool.release(r.cells, r.cellCapacity * sizeof(Cell));
+    if (r.extra) {
+        RowExtra& e = rowExtras.items[r.extra];
+        e.toolTip.release(pool);
+        e.smallIcon.release(pool);
+        rowExtras.giveBack(r.extra);
+    }
+    r.text.release(pool);
+    r.key.release(pool);
+    uint32_t generation = r.generation;
+    r = Row{};
+    r.generation = generation;
+}
+
 void ListData::removeRow(uint32_t slot) {
     int32_t pos = positionOfSlot(slot);
     notify([&](ListViewObserver& o) { o.rowsAboutToBeRemoved(pos, pos); });
@@ -130,9 +155,8 @@ void ListData::removeRow(uint32_t slot) {
     if (!r.key.empty()) keys.erase(r.key.view(), slot);
     if (wasSelected) --selectedCount;
     eraseOrder(pos);
-    uint32_t gen = r.generation + 1;
-    r = Row{};
-    r.generation = gen;
+    freeRow(r);
+    ++r.generation;
     freeSlots.push_back(slot);
     if (current_.slot == slot) current_ = RowRef{kNoSlot, 0, 0};
     if (anchor_.slot == slot) anchor_ = RowRef{kNoSlot, 0, 0};
@@ -143,10 +167,15 @@ void ListData::removeRow(uint32_t slot) {
 void ListData::clearRows() {
     notify([](ListViewObserver& o) { o.beginReset(); });
     ++epoch;
+    // Rows are plain values: dropping the slots, the pool and the side tables frees everything
+    // without visiting a row.
     std::vector<Row>().swap(slots);
     std::vector<uint32_t>().swap(freeSlots);
     std::vector<uint32_t>().swap(order);
     std::vector<uint32_t>().swap(position);
+    pool.clear();
+    rowExtras.clear();
+    cellExtras.clear();
     keys.clear();
     selectedCount = 0;
     current_ = anchor_ = RowRef{kNoSlot, 0, 0};
@@ -159,46 +188,102 @@ void ListData::notifyRowChanged(uint32_t slot) {
     notify([&](ListViewObserver& o) { o.rowChanged(pos); });
 }
 
-Variant ListData::tagOf(const SmallText& text, uint16_t bits, const Variant* stored) {
-    if (bits & kBitTagSame) return Variant(text.text());
-    if ((bits & kBitTagStored) && stored) return *stored;
-    return Variant();
+// ---- side tables ------------------------------------------------------------------------------
+
+RowExtra& ListData::rowExtra(Row& r) {
+    if (!r.extra) r.extra = rowExtras.acquire();
+    return rowExtras.items[r.extra];
+}
+
+CellExtra& ListData::cellExtra(Cell& c) {
+    if (!c.extra) c.extra = cellExtras.acquire();
+    return cellExtras.items[c.extra];
 }
 
 void ListData::trimExtra(Row& r) {
-    if (r.extra && r.extra->toolTip.empty() && r.extra->smallIcon.empty() &&
-        !(r.bits & kBitTagStored))
-        r.extra.reset();
+    if (!r.extra) return;
+    RowExtra& e = rowExtras.items[r.extra];
+    if (e.toolTip.empty() && e.smallIcon.empty() && !(r.bits & kBitTagStored)) {
+        rowExtras.giveBack(r.extra);
+        r.extra = 0;
+    }
+}
+
+void ListData::trimExtra(Cell& c) {
+    if (!c.extra) return;
+    CellExtra& e = cellExtras.items[c.extra];
+    if (e.reportIcon.empty() && !(c.bits & kBitTagStored)) {
+        cellExtras.giveBack(c.extra);
+        c.extra = 0;
+    }
+}
+
+namespace {
+template <class Thing, class Extra>
+Variant tagOfThing(const Thing& t, const Extra* e) {
+    if (t.bits & kBitTagSame) return Variant(t.text.text());
+    if ((t.bits & kBitTagStored) && e) return e->tag;
+    return Variant();
+}
+}  // namespace
+
+Variant ListData::tagOf(const Row& r) const { return tagOfThing(r, extraOf(r)); }
+Variant ListData::tagOf(const Cell& c) const { return tagOfThing(c, extraOf(c)); }
+TextView ListData::smallIconOf(const Row& r) const {
+    const RowExtra* e = extraOf(r);
+    return e ? e->smallIcon.view() : TextView();
+}
+TextView ListData::toolTipOf(const Row& r) const {
+    const RowExtra* e = extraOf(r);
+    return e ? e->toolTip.view() : TextView();
+}
+TextView ListData::reportIconOf(const Cell& c) const {
+    const CellExtra* e = extraOf(c);
+    return e ? e->reportIcon.view() : TextView();
 }
 
 // Keeps a Tag shared with the text intact when the text changes: the Tag gets its own copy.
-template <class Thing, class Extra>
-static void detachTag(Thing& t, std::unique_ptr<Extra>& extra) {
-    if (!(t.bits & kBitTagSame)) return;
-    if (!extra) extra = std::make_unique<Extra>();
-    extra->tag = Variant(t.text.text());
-    t.bits = static_cast<uint16_t>((t.bits & ~kBitTagSame) | kBitTagStored);
+void ListData::detachTag(Row& r) {
+    if (!(r.bits & kBitTagSame)) return;
+    Variant tag(r.text.text());
+    rowExtra(r).tag = std::move(tag);
+    r.bits = static_cast<uint16_t>((r.bits & ~kBitTagSame) | kBitTagStored);
 }
 
-template <class Thing, class Extra>
-static void storeTag(Thing& t, std::unique_ptr<Extra>& extra, Variant tag) {
+void ListData::detachTag(Cell& c) {
+    if (!(c.bits & kBitTagSame)) return;
+    Variant tag(c.text.text());
+    cellExtra(c).tag = std::move(tag);
+    c.bits = static_cast<uint16_t>((c.bits & ~kBitTagSame) | kBitTagStored);
+}
+
+namespace {
+// A Tag that is the text itself is kept as a flag; any other value in the side table.
+template <class Thing, class Table>
+void storeTag(Thing& t, Table& table, Variant tag, uint32_t (*acquire)(Thing&, Table&)) {
+    if (t.extra) table.items[t.extra].tag = Variant();
     t.bits = static_cast<uint16_t>(t.bits & ~(kBitTagSame | kBitTagStored));
-    if (extra) extra->tag = Variant();
     if (tag.isEmpty()) return;
     if (tag.isText() && t.text == tag.text()) {
         t.bits |= kBitTagSame;
         return;
     }
-    if (!extra) extra = std::make_unique<Extra>();
-    extra->tag = std::move(tag);
+    uint32_t i = acquire(t, table);
+    table.items[i].tag = std::move(tag);
     t.bits |= kBitTagStored;
 }
+template <class Thing, class Table>
+uint32_t acquireExtra(Thing& t, Table& table) {
+    if (!t.extra) t.extra = table.acquire();
+    return t.extra;
+}
+}  // namespace
 
 void ListData::setRowText(uint32_t slot, TextView text) {
     Row& r = slots[slot];
     if (r.text == text) return;
-    detachTag(r, r.extra);
-    r.text.assign(text);
+    detachTag(r);
+    r.text.assign(text, pool);
     if (sorted && sortKey == 0) relocate(slot);
     notifyRowChanged(slot);
 }
@@ -209,36 +294,30 @@ void ListData::setRowKey(uint32_t slot, TextView key) {
     if (!key.empty() && slotOfKey(key) != kNoSlot)
         fail(lverr::kKeyNotUnique, u"The key \"" + Text(key) + u"\" is already used by a row");
     if (!r.key.empty()) keys.erase(r.key.view(), slot);
-    r.key.assign(key);
+    r.key.assign(key, pool);
     if (!key.empty()) keys.insert(key, slot);
     notifyRowChanged(slot);
 }
 
 void ListData::setRowTag(uint32_t slot, Variant tag) {
     Row& r = slots[slot];
-    storeTag(r, r.extra, std::move(tag));
+    storeTag<Row, ExtraTable<RowExtra>>(r, rowExtras, std::move(tag), &acquireExtra);
     trimExtra(r);
 }
 
 void ListData::setRowSmallIcon(uint32_t slot, TextView key) {
     checkPictureKey(key, smallIcons, u"SmallIcons");
     Row& r = slots[slot];
-    if (!r.extra) {
-        if (key.empty()) return;
-        r.extra = std::make_unique<RowExtra>();
-    }
-    r.extra->smallIcon.assign(key);
+    if (smallIconOf(r) == key) return;
+    rowExtra(r).smallIcon.assign(key, pool);
     trimExtra(r);
     notifyRowChanged(slot);
 }
 
 void ListData::setRowToolTip(uint32_t slot, TextView text) {
     Row& r = slots[slot];
-    if (!r.extra) {
-        if (text.empty()) return;
-        r.extra = std::make_unique<RowExtra>();
-    }
-    r.extra->toolTip.assign(text);
+    if (toolTipOf(r) == text) return;
+    rowExtra(r).toolTip.assign(text, pool);
     trimExtra(r);
     notifyRowChanged(slot);
 }
@@ -265,12 +344,30 @@ void ListData::ensureVisible(uint32_t slot) {
 
 // ---- cells ----------------------------------------------------------------------------------
 
+inline constexpr uint16_t kMaxCells = 0xFFFF;
+
+// A new empty cell at the end of the row; the cell array doubles when it is full.
+Cell& ListData::appendCell(Row& r) {
+    if (r.cellCount == kMaxCells) fail(lverr::kInvalidCall, u"A row holds at most 65535 cells");
+    if (r.cellCount == r.cellCapacity) {
+        uint32_t capacity = r.cellCapacity == 0 ? 1u : r.cellCapacity * 2u;
+        if (capacity > kMaxCells) capacity = kMaxCells;
+        auto* cells = static_cast<Cell*>(pool.allocate(capacity * sizeof(Cell)));
+        if (r.cellCount)
+            std::memcpy(static_cast<void*>(cells), r.cells, r.cellCount * sizeof(Cell));
+        if (r.cells) pool.release(r.cells, r.cellCapacity * sizeof(Cell));
+        r.cells = cells;
+        r.cellCapacity = static_cast<uint16_t>(capacity);
+    }
+    Cell* c = new (&r.cells[r.cellCount]) Cell{};
+    ++r.cellCount;
+    return *c;
+}
+
 uint32_t ListData::addCell(uint32_t slot, TextView text) {
     Row& r = slots[slot];
-    if (r.cells.size() >= 0xFFFF) fail(lverr::kInvalidCall, u"A row holds at most 65535 cells");
-    r.cells.emplace_back();
-    r.cells.back().text.assign(text);
-    auto n = static_cast<uint32_t>(r.cells.size());
+    appendCell(r).text.assign(text, pool);
+    uint32_t n = r.cellCount;
     if (sorted && sortKey == static_cast<int32_t>(n) && !text.empty()) relocate(slot);
     notifyRowChanged(slot);
     return n;
@@ -278,35 +375,32 @@ uint32_t ListData::addCell(uint32_t slot, TextView text) {
 
 Cell& ListData::cell(uint32_t slot, int32_t index1) {
     Row& r = slots[slot];
-    if (index1 < 1 || static_cast<size_t>(index1) > r.cells.size())
+    if (index1 < 1 || index1 > r.cellCount)
         fail(lverr::kHandleGone, u"The row has no cell " + decimalText(index1));
-    return r.cells[static_cast<size_t>(index1 - 1)];
+    return r.cells[index1 - 1];
 }
 
 void ListData::setCellText(uint32_t slot, int32_t index1, TextView text) {
     Cell& c = cell(slot, index1);
     if (c.text == text) return;
-    detachTag(c, c.extra);
-    c.text.assign(text);
+    detachTag(c);
+    c.text.assign(text, pool);
     if (sorted && sortKey == index1) relocate(slot);
     notifyRowChanged(slot);
 }
 
 void ListData::setCellTag(uint32_t slot, int32_t index1, Variant tag) {
     Cell& c = cell(slot, index1);
-    storeTag(c, c.extra, std::move(tag));
-    if (c.extra && c.extra->reportIcon.empty() && !(c.bits & kBitTagStored)) c.extra.reset();
+    storeTag<Cell, ExtraTable<CellExtra>>(c, cellExtras, std::move(tag), &acquireExtra);
+    trimExtra(c);
 }
 
 void ListData::setCellReportIcon(uint32_t slot, int32_t index1, TextView key) {
     Cell& c = cell(slot, index1);
     checkPictureKey(key, smallIcons, u"SmallIcons");
-    if (!c.extra) {
-        if (key.empty()) return;
-        c.extra = std::make_unique<CellExtra>();
-    }
-    c.extra->reportIcon.assign(key);
-    if (c.extra->reportIcon.empty() && !(c.bits & kBitTagStored)) c.extra.reset();
+    if (reportIconOf(c) == key) return;
+    cellExtra(c).reportIcon.assign(key, pool);
+    trimExtra(c);
     notifyRowChanged(slot);
 }
 
@@ -328,9 +422,9 @@ void ListData::setCellForeColor(uint32_t slot, int32_t index1, OleColor color) {
 void ListData::setSubItemText(uint32_t slot, int32_t index1, TextView text) {
     if (index1 < 1)
         fail(lverr::kIndexOutOfBounds, u"Cell index " + decimalText(index1) + u" is out of bounds");
-    if (index1 > 0xFFFF) fail(lverr::kInvalidCall, u"A row holds at most 65535 cells");
+    if (index1 > kMaxCells) fail(lverr::kInvalidCall, u"A row holds at most 65535 cells");
     Row& r = slots[slot];
-    while (r.cells.size() < static_cast<size_t>(index1)) r.cells.emplace_back();
+    while (r.cellCount < index1) appendCell(r);
     setCellText(slot, index1, text);
 }
 
@@ -430,8 +524,7 @@ void ListData::setMultiSelect(bool on) {
 TextView ListData::sortTextOf(uint32_t slot) const {
     const Row& r = slots[slot];
     if (sortKey == 0) return r.text.view();
-    if (static_cast<size_t>(sortKey) <= r.cells.size())
-        return r.cells[static_cast<size_t>(sortKey - 1)].text.view();
+    if (sortKey <= r.cellCount) return r.cells[sortKey - 1].text.view();
     return {};
 }
 

@@ -4,8 +4,10 @@
 //
 // Row store: `slots` holds the row records, a removed row's slot is reused (its generation grows,
 // so old handles on it fail); `order` maps a 0-based list position to a slot and `position` maps
-// back. Clear drops the whole store at once and moves to a new epoch, which fails every handle of
-// the old one without visiting it.
+// back. Long texts and cell arrays are blocks of `pool`; tooltips, picture keys and Tags that are
+// not the text itself live in the side tables `rowExtras` and `cellExtras`. Clear drops the slots,
+// the pool and the side tables at once and moves to a new epoch, which fails every handle of the
+// old one without visiting it or its rows.
 //
 // Every mutating routine checks its input before it changes anything: on a failure the store is
 // as it was.
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "platform/automation/Variant.h"
@@ -39,14 +42,18 @@ enum : uint16_t {
     kBitLive = 64,       // the slot holds a row
 };
 
+// Rarely used parts of a cell or row live in side tables, found by index (0: none), so the
+// common row of texts and flags stays small.
 struct CellExtra {
     SmallText reportIcon;
     Variant tag;
 };
 
+// Cells and rows are plain values (trivially copyable): their texts and cell arrays are blocks of
+// the store's pool, released by the store.
 struct Cell {
     SmallText text;
-    std::unique_ptr<CellExtra> extra;
+    uint32_t extra = 0;  // index into ListData::cellExtras
     OleColor foreColor = kColorWindowText;
     uint16_t bits = 0;
 };
@@ -60,11 +67,40 @@ struct RowExtra {
 struct Row {
     SmallText text;
     SmallText key;
-    std::unique_ptr<RowExtra> extra;
-    std::vector<Cell> cells;
+    Cell* cells = nullptr;  // cellCount cells in a pool block of cellCapacity
+    uint32_t extra = 0;     // index into ListData::rowExtras
     OleColor foreColor = kColorWindowText;
     uint32_t generation = 0;
+    uint16_t cellCount = 0;
+    uint16_t cellCapacity = 0;
     uint16_t bits = 0;
+};
+
+static_assert(std::is_trivially_copyable_v<Cell> && std::is_trivially_copyable_v<Row>);
+
+// A side table of extras with reuse of freed entries; entry 0 is never handed out.
+template <class E>
+struct ExtraTable {
+    std::vector<E> items = std::vector<E>(1);
+    std::vector<uint32_t> freeList;
+
+    uint32_t acquire() {
+        if (!freeList.empty()) {
+            uint32_t i = freeList.back();
+            freeList.pop_back();
+            return i;
+        }
+        items.emplace_back();
+        return static_cast<uint32_t>(items.size() - 1);
+    }
+    void giveBack(uint32_t i) {
+        items[i] = E{};
+        freeList.push_back(i);
+    }
+    void clear() {
+        std::vector<E>(1).swap(items);
+        std::vector<uint32_t>().swap(freeList);
+    }
 };
 
 struct Header {
@@ -83,6 +119,7 @@ inline constexpr const char16_t* kListViewSource = u"MSComctlLib.ListView";
 class ListData {
 public:
     ListData() = default;
+    ~ListData();
     ListData(const ListData&) = delete;
     ListData& operator=(const ListData&) = delete;
 
@@ -112,7 +149,6 @@ public:
     // Row members; each notifies rowChanged (and moves the row when its sort text changed).
     void setRowText(uint32_t slot, TextView text);
     void setRowKey(uint32_t slot, TextView key);
-    static Variant tagOf(const SmallText& text, uint16_t bits, const Variant* stored);
     void setRowTag(uint32_t slot, Variant tag);
     void setRowSmallIcon(uint32_t slot, TextView key);
     void setRowToolTip(uint32_t slot, TextView text);
@@ -129,6 +165,19 @@ public:
     void setCellBold(uint32_t slot, int32_t index1, bool on);
     void setCellForeColor(uint32_t slot, int32_t index1, OleColor color);
     void setSubItemText(uint32_t slot, int32_t index1, TextView text);  // pads missing cells
+
+    // Reading the side tables.
+    const RowExtra* extraOf(const Row& r) const {
+        return r.extra ? &rowExtras.items[r.extra] : nullptr;
+    }
+    const CellExtra* extraOf(const Cell& c) const {
+        return c.extra ? &cellExtras.items[c.extra] : nullptr;
+    }
+    Variant tagOf(const Row& r) const;
+    Variant tagOf(const Cell& c) const;
+    TextView smallIconOf(const Row& r) const;
+    TextView toolTipOf(const Row& r) const;
+    TextView reportIconOf(const Cell& c) const;
 
     // ---- selection ----------------------------------------------------------------------------
     bool isSelected(uint32_t slot) const { return (slots[slot].bits & kBitSelected) != 0; }
@@ -179,6 +228,9 @@ public:
 
     // ---- state ----------------------------------------------------------------------------------
     std::vector<Row> slots;
+    BlockPool pool;
+    ExtraTable<RowExtra> rowExtras;
+    ExtraTable<CellExtra> cellExtras;
     std::vector<uint32_t> freeSlots;
     std::vector<uint32_t> order;
     std::vector<uint32_t> position;  // by slot
@@ -215,7 +267,14 @@ private:
     void relocate(uint32_t slot);
     void insertOrder(int32_t pos, uint32_t slot);
     void eraseOrder(int32_t pos);
+    RowExtra& rowExtra(Row& r);     // creates it when missing
+    CellExtra& cellExtra(Cell& c);  // creates it when missing
     void trimExtra(Row& r);
+    void trimExtra(Cell& c);
+    void detachTag(Row& r);
+    void detachTag(Cell& c);
+    void freeRow(Row& r);
+    Cell& appendCell(Row& r);
     RowRef current_{kNoSlot, 0, 0};
     RowRef anchor_{kNoSlot, 0, 0};
 };

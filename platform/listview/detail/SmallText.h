@@ -1,12 +1,15 @@
 #pragma once
 // A 16-byte text for the row store: up to seven UTF-16 units are kept inline (most cell texts,
-// every row key of the form "~1234567", every picture key), longer texts on the heap. The empty
-// text costs nothing beyond the 16 bytes.
+// every row key of the form "~1234567", every picture key), longer texts in a block of the
+// store's BlockPool. A SmallText does not own its block: it is a plain value that the store
+// copies freely, and the store gives the block back (release) when the text is replaced or its
+// row removed, or drops all blocks at once when the list is cleared.
 
 #include <cstdint>
 #include <cstring>
 
 #include "platform/automation/Text.h"
+#include "platform/listview/detail/BlockPool.h"
 
 namespace zt::detail {
 
@@ -14,36 +17,33 @@ class SmallText {
 public:
     static constexpr size_t kInline = 7;
 
-    SmallText() { clearRaw(); }
-    explicit SmallText(TextView s) { assignRaw(s); }
-    SmallText(const SmallText& o) { assignRaw(o.view()); }
-    SmallText(SmallText&& o) noexcept {
-        std::memcpy(raw_, o.raw_, sizeof raw_);
-        o.clearRaw();
-    }
-    SmallText& operator=(const SmallText& o) {
-        if (this != &o) assign(o.view());
-        return *this;
-    }
-    SmallText& operator=(SmallText&& o) noexcept {
-        if (this != &o) {
-            release();
-            std::memcpy(raw_, o.raw_, sizeof raw_);
-            o.clearRaw();
-        }
-        return *this;
-    }
-    ~SmallText() { release(); }
+    SmallText() { std::memset(raw_, 0, sizeof raw_); }
 
-    void assign(TextView s) {
-        if (s.data() >= begin() && s.data() < begin() + size()) {  // assigning from itself
-            Text copy(s);
-            release();
-            assignRaw(copy);
+    // Replaces the text; the old block (if any) goes back to the pool. `s` must not point into
+    // this text's own block.
+    void assign(TextView s, BlockPool& pool) {
+        if (marker() == kHeapMarker && s.size() == size()) {  // same length: reuse the block
+            std::memmove(heapPtr(), s.data(), s.size() * 2);
             return;
         }
-        release();
-        assignRaw(s);
+        release(pool);
+        if (s.size() <= kInline) {
+            if (!s.empty()) std::memcpy(raw_, s.data(), s.size() * 2);
+            setMarker(static_cast<uint16_t>(s.size()));
+            return;
+        }
+        auto* p = static_cast<char16_t*>(pool.allocate(s.size() * 2));
+        std::memcpy(p, s.data(), s.size() * 2);
+        auto len = static_cast<uint32_t>(s.size());
+        std::memcpy(raw_, &p, sizeof p);
+        std::memcpy(raw_ + 8, &len, 4);
+        setMarker(kHeapMarker);
+    }
+
+    // Empties the text and gives its block back.
+    void release(BlockPool& pool) {
+        if (marker() == kHeapMarker) pool.release(heapPtr(), size() * 2);
+        std::memset(raw_, 0, sizeof raw_);
     }
 
     TextView view() const { return TextView(begin(), size()); }
@@ -66,36 +66,15 @@ private:
         std::memcpy(&m, raw_ + 14, 2);
         return m;
     }
-    const char16_t* begin() const {
-        if (marker() != kHeapMarker) return reinterpret_cast<const char16_t*>(raw_);
+    void setMarker(uint16_t m) { std::memcpy(raw_ + 14, &m, 2); }
+    char16_t* heapPtr() const {
         char16_t* p;
         std::memcpy(&p, raw_, sizeof p);
         return p;
     }
-    void clearRaw() { std::memset(raw_, 0, sizeof raw_); }
-    void assignRaw(TextView s) {
-        clearRaw();
-        if (s.size() <= kInline) {
-            if (!s.empty()) std::memcpy(raw_, s.data(), s.size() * 2);
-            uint16_t m = static_cast<uint16_t>(s.size());
-            std::memcpy(raw_ + 14, &m, 2);
-            return;
-        }
-        char16_t* p = new char16_t[s.size()];
-        std::memcpy(p, s.data(), s.size() * 2);
-        uint32_t len = static_cast<uint32_t>(s.size());
-        std::memcpy(raw_, &p, sizeof p);
-        std::memcpy(raw_ + 8, &len, 4);
-        uint16_t m = kHeapMarker;
-        std::memcpy(raw_ + 14, &m, 2);
-    }
-    void release() {
-        if (marker() == kHeapMarker) {
-            char16_t* p;
-            std::memcpy(&p, raw_, sizeof p);
-            delete[] p;
-        }
-        clearRaw();
+    const char16_t* begin() const {
+        if (marker() != kHeapMarker) return reinterpret_cast<const char16_t*>(raw_);
+        return heapPtr();
     }
 
     alignas(8) unsigned char raw_[16];

@@ -1,0 +1,52 @@
+#pragma once
+// The allocator of the row store: blocks for long texts and for the cell arrays of rows, carved
+// from 1 MiB chunks. A released block goes on the free list of its size class and is handed out
+// again, so a list whose texts keep changing does not grow. clear() drops every chunk at once,
+// which is what lets a list of a million rows be cleared without visiting its rows.
+//
+// Size classes: multiples of 16 bytes up to 256, then powers of two up to 64 KiB; larger blocks
+// are allocated on their own and tracked. Blocks are aligned to 16 bytes. Not thread-safe.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace zt::detail {
+
+class BlockPool {
+public:
+    BlockPool() = default;
+    BlockPool(const BlockPool&) = delete;
+    BlockPool& operator=(const BlockPool&) = delete;
+
+    // A block of at least `bytes` bytes (bytes > 0).
+    void* allocate(size_t bytes);
+    // Gives back a block that allocate(bytes) returned, with the same `bytes`.
+    void release(void* block, size_t bytes);
+    // Every block becomes invalid; the memory goes back to the system.
+    void clear();
+    // Bytes taken from the system.
+    size_t reservedBytes() const { return reserved_; }
+
+private:
+    static constexpr size_t kChunkBytes = size_t{1} << 20;
+    static constexpr size_t kLargest = size_t{1} << 16;
+    static constexpr int kClasses = 16 + 8;  // 16..256 by 16, then 512..65536
+
+    static int classOf(size_t bytes);
+    static size_t classBytes(int cls);
+
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    std::vector<std::unique_ptr<std::byte[]>> chunks_;
+    std::byte* cursor_ = nullptr;
+    std::byte* end_ = nullptr;
+    FreeBlock* free_[kClasses] = {};
+    std::unordered_map<void*, std::unique_ptr<std::byte[]>> large_;
+    size_t reserved_ = 0;
+};
+
+}  // namespace zt::detail
