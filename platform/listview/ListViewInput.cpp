@@ -81,6 +81,10 @@ void ListViewInput::clickEmptySpace(int16_t button, int16_t shift, MousePoint at
     if (button == kLeftButton) view_.eventSource().raise(lvevent::kClick, u"Click");
 }
 
+void ListViewInput::pressMouse(int16_t button, int16_t shift, MousePoint at) {
+    raiseMouseDown(button, shift, at);
+}
+
 void ListViewInput::clickCheckBox(int32_t row, MousePoint at) {
     auto& d = *view_.data();
     uint32_t slot = d.slotOfIndex(row);

@@ -12,6 +12,8 @@
 //                           second press: MouseDown(1, s, x, y); DblClick
 //   clickEmptySpace(b, s)   MouseDown(b, s, x, y); selection (every row deselected, unless
 //                           Control is held); Click (left button only)
+//   pressMouse(b, s)        MouseDown(b, s, x, y) alone: a right or middle press anywhere (the
+//                           selection is not touched)
 //   clickCheckBox(r)        MouseDown(1, 0, x, y); Checked toggled; ItemCheck(row r)
 //                           (the selection is not touched; error 5 without Checkboxes)
 //   clickHeader(c)          ColumnClick(header c); nothing else (no MouseDown: the header is not
@@ -60,6 +62,7 @@ public:
     void clickRow(int32_t row, int16_t shift = 0, MousePoint at = {});
     void doubleClickRow(int32_t row, int16_t shift = 0, MousePoint at = {});
     void clickEmptySpace(int16_t button = 1, int16_t shift = 0, MousePoint at = {});
+    void pressMouse(int16_t button, int16_t shift = 0, MousePoint at = {});
     void clickCheckBox(int32_t row, MousePoint at = {});
     void clickHeader(int32_t column);
     void pressKey(int16_t keyCode, int16_t shift = 0);
