@@ -1,0 +1,202 @@
+// The record source snapshot (RecordSource get): fields in order with their types, the values of
+// each row taken back from the list, role properties given as numbers, condition-only fields,
+// nulls, and the round trip of a list through its snapshot.
+
+#include <gtest/gtest.h>
+
+#include "platform/automation/Conversions.h"
+#include "platform/listview/ListItems.h"
+#include "platform/listview/ListSubItems.h"
+#include "tests/controls/ControlHost.h"
+
+using namespace zt;
+using namespace zt::test;
+
+namespace {
+
+using I = int32_t;
+const Variant kNull = Variant::null();
+
+// "name:type" of every field.
+std::string fieldsOf(const Recordset& rs) {
+    std::string out;
+    auto f = rs.fields();
+    for (int32_t i = 0; i < f->count(); ++i) {
+        if (!out.empty()) out += " ";
+        out += u8(f->item(i)->name()) + ":" + std::to_string(f->item(i)->type());
+    }
+    return out;
+}
+
+// Every record from the first, values as plain text ("#null" for a null), fields by " ".
+std::vector<std::string> recordsOf(Recordset& rs) {
+    std::vector<std::string> out;
+    if (rs.bof() && rs.eof()) return out;
+    rs.moveFirst();
+    while (!rs.eof()) {
+        std::string line;
+        auto f = rs.fields();
+        for (int32_t i = 0; i < f->count(); ++i) {
+            Variant v = f->item(i)->value();
+            if (i) line += " ";
+            line += v.isNull() ? "#null" : u8(plainText(v));
+        }
+        out.push_back(line);
+        rs.moveNext();
+    }
+    return out;
+}
+
+std::vector<Text> pictureKeys() {
+    std::vector<Text> keys;
+    for (int i = 1; i <= 8; ++i) keys.push_back(u"_" + decimalText(i));
+    return keys;
+}
+
+}  // namespace
+
+TEST(Snapshot, TheTestProgramsListAndItsPosition) {
+    ControlHost h(trialbedSetup());
+    h.bind(trialbedSource());
+    auto rs = h.ctl->recordSource();
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(fieldsOf(*rs), "fIcon:3 fData:8 fPIcon:3 fPeople:3 fToolTip:8");
+    // Left on the last record added.
+    EXPECT_FALSE(rs->eof());
+    EXPECT_EQ(rs->fields()->item(u"fData")->value(), Variant(u"Japan"));
+    EXPECT_EQ(recordsOf(*rs), (std::vector<std::string>{"1 Canada 5 1234 Canada", "2 Germany 6 4567 Germany",
+                                                         "3 France 7 7890 France", "4 Japan 8 1234 Japan"}));
+    rs->moveFirst();
+    EXPECT_EQ(rs->fields()->item(0)->value().type(), Variant(int32_t(1)).type());
+    // Two reads give two distinct record sources with the same content.
+    auto again = h.ctl->recordSource();
+    EXPECT_NE(again, rs);
+    EXPECT_EQ(recordsOf(*again), recordsOf(*rs));
+}
+
+TEST(Snapshot, NothingWithoutAListViewOrAMap) {
+    ControlHost h(plainSetup({{u"C", u"nothing", u""}}));
+    EXPECT_EQ(h.ctl->recordSource(), nullptr);  // empty map
+    h.bind(trialbedSource());
+    EXPECT_EQ(h.ctl->recordSource(), nullptr);
+    ControlHost g(plainSetup({{u"C", u"fData", u""}}));
+    g.bind(trialbedSource());
+    g.ctl->setDstListViewObject(nullptr);
+    EXPECT_EQ(g.ctl->recordSource(), nullptr);
+}
+
+TEST(Snapshot, AnEmptyListGivesAnOpenSourceWithEveryField) {
+    ControlHost h(plainSetup({{u"C", u"fData", u""}}, {{u"CheckFieldName", Variant(u"fCheck")}}));
+    h.bind(makeSource({{u"KEY", 3}, {u"fData", 8}, {u"fCheck", 3}}, {}));
+    auto rs = h.ctl->recordSource();
+    ASSERT_TRUE(rs);
+    EXPECT_TRUE(rs->isOpen());
+    EXPECT_TRUE(rs->bof() && rs->eof());
+    EXPECT_EQ(fieldsOf(*rs), "fData:8 KEY:3 fCheck:3");
+}
+
+TEST(Snapshot, KeysPicturesChecksAndConditionValues) {
+    HostSetup s = plainSetup({{u"Icon", u"fIcon+fData", u"icon"}, {u"P", u"fPIcon", u"icon"}},
+                             {{u"CheckFieldName", Variant(u"fCheck")},
+                              {u"FilterCondition", Variant(u"fFlag=1")},
+                              {u"BoldCondition", Variant(u"fMark=yes")}});
+    s.iconKeys = pictureKeys();
+    ControlHost h(std::move(s));
+    h.bind(makeSource({{u"KEY", 3}, {u"fIcon", 3}, {u"fData", 8}, {u"fPIcon", 3}, {u"fCheck", 3},
+                       {u"fFlag", 3}, {u"fMark", 8}},
+                      {{I(7), I(4), Variant(u"a"), I(5), I(1), I(1), Variant(u"no")},
+                       {I(8), I(2), Variant(u"b"), I(6), I(0), I(3), Variant(u"yes")}}));
+    auto rs = h.ctl->recordSource();
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(fieldsOf(*rs), "fIcon:3 fData:8 fPIcon:3 fFlag:3 fMark:8 KEY:3 fCheck:3");
+    // The picture "_4" gives 4, "~7" gives 7; a ghosted row gives the filter value, a bold row the
+    // bold value, and the others 0.
+    EXPECT_EQ(recordsOf(*rs), (std::vector<std::string>{"4 a 5 1 0 7 1", "2 b 6 0 yes 8 0"}));
+}
+
+TEST(Snapshot, RolePropertiesGivenAsNumbersAreRewritten) {
+    ControlHost h(plainSetup({{u"A", u"fA", u""}, {u"B", u"fB", u""}, {u"D", u"fD", u""}},
+                             {{u"KeyFieldName", Variant(u"0")},
+                              {u"ToolTipFieldName", Variant(u"1")},
+                              {u"CheckFieldName", Variant(u"2")}}));
+    h.bind(makeSource({{u"fK", 3}, {u"fT", 8}, {u"fC", 3}, {u"fA", 8}, {u"fB", 3}, {u"fD", 8}},
+                      {{I(5), Variant(u"tip"), I(1), Variant(u"a"), I(2), Variant(u"d")}}));
+    auto rs = h.ctl->recordSource();
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(fieldsOf(*rs), "fA:8 fB:3 fD:8 KEY:3 TOOLTIP:8 CHECKBOX:3");
+    EXPECT_EQ(recordsOf(*rs), (std::vector<std::string>{"a 2 d 5 tip 1"}));
+    EXPECT_EQ(h.ctl->keyFieldName(), u"3");
+    EXPECT_EQ(h.ctl->toolTipFieldName(), u"4");
+    EXPECT_EQ(h.ctl->checkFieldName(), u"5");
+    // The next binding matches the roles by those positions.
+    const std::string before = rows(*h.list);
+    h.bind(rs);
+    EXPECT_EQ(rows(*h.list), before);
+}
+
+TEST(Snapshot, ARoleNamedLikeAMappedFieldSharesIt) {
+    ControlHost h(plainSetup({{u"C", u"fData", u""}, {u"T", u"fTip", u""}},
+                             {{u"ToolTipFieldName", Variant(u"FTIP")}}));
+    h.bind(makeSource({{u"fData", 8}, {u"fTip", 8}}, {{Variant(u"a"), Variant(u"tip")}}));
+    auto rs = h.ctl->recordSource();
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(fieldsOf(*rs), "fData:8 fTip:8");
+    EXPECT_EQ(recordsOf(*rs), (std::vector<std::string>{"a tip"}));
+}
+
+TEST(Snapshot, NullsAndMissingPicturesComeBackAsStored) {
+    ControlHost h(plainSetup({{u"C", u"fData", u""}, {u"P", u"fPIcon", u"icon"}, {u"N", u"fNum", u""},
+                              {u"W", u"fWhen", u""}},
+                             {{u"NullValue", Variant(u"NET")}}));
+    h.bind(makeSource({{u"fData", 8}, {u"fPIcon", 3}, {u"fNum", 3}, {u"fWhen", 7}},
+                      {{Variant(u"a"), I(5), kNull, kNull},
+                       {kNull, I(6), I(2), Variant(makeDate(2024, 3, 5))}}));
+    ASSERT_EQ(h.sink.size(), 2u);
+    auto rs = h.ctl->recordSource();
+    ASSERT_TRUE(rs);
+    // A picture column without pictures gives the cell's Tag; the null text in an integer or date
+    // field is the null that the list showed; in a text field it is that text.
+    EXPECT_EQ(recordsOf(*rs), (std::vector<std::string>{"a 5 #null #null", "NET 6 2 2024-03-05"}));
+}
+
+TEST(Snapshot, AStoredValueTheFieldCannotTakeFailsToTheCaller) {
+    ControlHost h(plainSetup({{u"C", u"fData", u""}, {u"W", u"fWhen", u""}}));
+    h.bind(makeSource({{u"fData", 8}, {u"fWhen", 7}}, {{Variant(u"a"), Variant(makeDate(2024, 3, 5))}}));
+    h.list->listItems()->item(1)->listSubItems()->item(1)->setTag(Variant(u"no date"));
+    EXPECT_THROW(h.ctl->recordSource(), AutomationError);
+}
+
+TEST(Snapshot, RoundTripGivesTheSameList) {
+    HostSetup s = plainSetup({{u"Country", u"fIcon+fData", u"icon"}, {u"People", u"fPIcon+fPeople", u"icon"},
+                              {u"Born", u"fBorn", u"d mmm yyyy"}},
+                             {{u"CheckFieldName", Variant(u"fCheck")},
+                              {u"ToolTipFieldName", Variant(u"fTip")},
+                              {u"NullValue", Variant(u"NET")},
+                              {u"FilterCondition", Variant(u"fData=Germany")},
+                              {u"BoldCondition", Variant(u"fFlag=0")}});
+    s.iconKeys = pictureKeys();
+    ControlHost h(std::move(s));
+    h.bind(makeSource({{u"KEY", 3}, {u"fIcon", 3}, {u"fData", 8}, {u"fPIcon", 3}, {u"fPeople", 3},
+                       {u"fBorn", 7}, {u"fTip", 8}, {u"fCheck", 3}, {u"fFlag", 3}},
+                      {{I(10), I(1), Variant(u"Canada"), I(5), I(1234), Variant(makeDate(1867, 7, 1)),
+                        Variant(u"north"), I(1), I(0)},
+                       {I(20), I(2), Variant(u"Germany"), I(6), kNull, Variant(kEmptyDate), Variant(u"middle"),
+                        I(0), I(3)},
+                       {I(30), I(3), Variant(u"France"), I(7), I(7890), kNull, Variant(u"west"), I(-1),
+                        I(0)},
+                       {I(40), I(4), Variant(u"Japan"), I(8), I(1234), Variant(makeDate(2024, 2, 29, 12)),
+                        Variant(u"east"), I(0), I(5)}}));
+    ASSERT_EQ(h.sink.size(), 2u) << h.sink.back();
+    const std::string first = rows(*h.list);
+    const std::string dump = rowsDump(*h.list);
+    // Bold rows are those with fFlag 0; the snapshot must not turn the others into matches.
+    EXPECT_NE(first.find("Canada tag=Canada icon=_1 key=~10 tip=north +sel +chk +bold"), std::string::npos)
+        << first;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        h.bind(h.ctl->recordSource());
+        EXPECT_EQ(rows(*h.list), first);
+        EXPECT_EQ(rowsDump(*h.list), dump);
+        EXPECT_EQ(h.sink.size(), 2u) << h.sink.back();
+    }
+}
