@@ -250,7 +250,8 @@ const DispatchTable& ListView::dispatchTable() const {
                    }),
          putter<T>(
              u"SmallIcons", kSmallIcons,
-             [imageArg](T& s, const Variant& v) { s.setSmallIcons(imageArg(v)); }, InvokeKind::Set),
+             [imageArg](T& s, const Variant& v) { s.setSmallIcons(imageArg(v)); },
+             InvokeKind::Set | InvokeKind::Let),
          getter<T>(u"Sorted", kSorted, [](T& s) -> Variant { return s.sorted(); }),
          putter<T>(u"Sorted", kSorted, [](T& s, const Variant& v) { s.setSorted(toBool(v)); }),
          getter<T>(u"SortKey", kSortKey,
@@ -278,7 +279,7 @@ const DispatchTable& ListView::dispatchTable() const {
          putter<T>(
              u"ColumnHeaderIcons", kColumnHeaderIcons,
              [imageArg](T& s, const Variant& v) { s.setColumnHeaderIcons(imageArg(v)); },
-             InvokeKind::Set),
+             InvokeKind::Set | InvokeKind::Let),
          getter<T>(u"LabelEdit", kLabelEdit, [](T& s) -> Variant { return s.labelEdit(); }),
          putter<T>(u"LabelEdit", kLabelEdit,
                    [](T& s, const Variant& v) { s.setLabelEdit(toInt32(v)); }),
