@@ -48,24 +48,40 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
     auto tipTo = m_hasToolTipField ? fields->item(RoleFieldRef(m_toolTipFieldName)) : nullptr;
     auto checkTo = m_hasCheckField ? fields->item(RoleFieldRef(m_checkFieldName)) : nullptr;
 
-    // The value a condition-only field gets for a row that does not match its condition: 0,
-    // unless 0 itself would match (a condition on 0), then another value that does not, so that
-    // a refill from the snapshot marks exactly the rows that were marked.
-    auto nonMatching = [this](const FieldNameMapItem& e, const Text& condition) -> Variant {
-        for (const Variant& candidate :
-             {Variant(int32_t(0)), Variant::null(), Variant(int32_t(1)), Variant(int32_t(-1))}) {
-            bool match;
-            if (candidate.isNull()) {
-                match = condition == m_nullValue;
-            } else if (e.DataType == FieldNameMapItem::kDate) {
-                auto d = parseDate(condition);
-                match = d && sameInstant(toDate(candidate), *d);
-            } else {
-                match = plainText(candidate) == condition;
+    // The value a condition-only field gets for a row: one that a refill from the snapshot
+    // matches against the item's conditions exactly as the row was marked (ghosted for the
+    // filter, bold for the bold condition). The row's condition value comes first, then 0, then
+    // a few others for a condition whose own value is 0; an item with both flags needs one value
+    // that fits both marks at once.
+    auto conditionValue = [this](const FieldNameMapItem& e, bool ghosted, bool bold) -> Variant {
+        auto matches = [&](const Variant& candidate, const Text& condition) {
+            if (candidate.isNull()) return condition == m_nullValue;
+            try {
+                if (e.DataType == FieldNameMapItem::kDate) {
+                    auto d = parseDate(condition);
+                    return d && sameInstant(toDate(candidate), *d);
+                }
+                return plainText(candidate) == condition;
+            } catch (const AutomationError&) {
+                return false;
             }
-            if (!match) return candidate;
-        }
-        return Variant(int32_t(2));
+        };
+        auto fits = [&](const Variant& candidate) {
+            if (e.IsFilter && matches(candidate, e.FilterValue) != ghosted) return false;
+            if (e.IsBold && matches(candidate, e.BoldValue) != bold) return false;
+            return true;
+        };
+        std::vector<Variant> candidates;
+        if (e.IsBold && bold) candidates.emplace_back(e.BoldValue);
+        if (e.IsFilter && ghosted) candidates.emplace_back(e.FilterValue);
+        for (const Variant& v : {Variant(int32_t(0)), Variant::null(), Variant(int32_t(1)),
+                                 Variant(int32_t(-1)), Variant(int32_t(2))})
+            candidates.push_back(v);
+        for (const Variant& c : candidates)
+            if (fits(c)) return c;
+        // No value fits both marks: the bold value wins, as it is written last.
+        if (e.IsBold) return bold ? Variant(e.BoldValue) : Variant(int32_t(0));
+        return ghosted ? Variant(e.FilterValue) : Variant(int32_t(0));
     };
     // A stored text back into its field: the NullValue text in an integer or date field is the
     // null the fill showed.
@@ -96,9 +112,7 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
                     v = !icon.empty() ? Variant(mid(icon, 2)) : cell->tag();
                 }
             } else if (e.IsFilter || e.IsBold) {
-                if (e.IsFilter)
-                    v = row->ghosted() ? Variant(e.FilterValue) : nonMatching(e, e.FilterValue);
-                if (e.IsBold) v = row->bold() ? Variant(e.BoldValue) : nonMatching(e, e.BoldValue);
+                v = conditionValue(e, row->ghosted(), row->bold());
             } else {
                 write = false;
             }
