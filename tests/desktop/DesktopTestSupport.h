@@ -19,13 +19,15 @@
 
 namespace zt::testing {
 
+// Made on first use and never destroyed: destroying it among the exit handlers would run after
+// Qt's own static objects are gone.
 inline QApplication& qtApp() {
     static int argc = 1;
     static char name[] = "desktop_tests";
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // A picture of one colour, encoded as PNG.

@@ -44,7 +44,10 @@ TEST(Rendering, GreyedRowsAndPicturesShowInThePng) {
     qtApp();
     auto list = ListView::create();
     list->setView(kViewReport);
-    list->columnHeaders()->add(HeaderSpec{.key = u"c", .text = u"Country", .width = 3000.0});
+    HeaderSpec header;
+    header.text = u"Country";
+    header.width = 3000.0;
+    list->columnHeaders()->add(header);
     auto images = ImageList::create();
     images->add(testing::solidPicture(QColor(255, 0, 0)), u"_1");
     list->setSmallIcons(images);
