@@ -13,6 +13,7 @@
 #include "platform/listview/ListSubItems.h"
 #include "platform/listview/ListView.h"
 #include "platform/listview/ListViewErrors.h"
+#include "platform/listview/ListViewEvents.h"
 
 using namespace zt;
 
@@ -479,4 +480,91 @@ TEST(ListViewDumpText, ShowsHeadersRowsCellsFlagsKeysAndPictures) {
         "row 1 key=\"~1\" text=\"Can\\\"ada\" tag=1 icon=\"_1\" flags=selected,current,bold "
         "color=0x80000008 tip=\"Line\\nbreak\"\n"
         "cell 1.1 text=\"1234\" tag=\"1234\" icon=\"_1\" flags=- color=0x80000011\n");
+}
+
+TEST(ListViewDispatch, LateBoundAddFormsAndTheirRefusals) {
+    auto lv = ListView::create();
+    auto small = ImageList::create();
+    small->add(Picture::fromData(pngOfSize(16, 16)), u"_1");
+    lv->setSmallIcons(small);
+    auto row = lv->listItems()->add(u"row");
+    auto cells = row->listSubItems();
+    auto call = [](Object& o, const char16_t* name, Args a) {
+        return o.invoke(name, InvokeKind::Method, a);
+    };
+    struct Case {
+        const char* name;
+        std::function<Variant()> f;
+        int32_t error;
+    };
+    const Case cases[] = {
+        {"row with text only",
+         [&] {
+             return call(*lv->listItems(), u"Add", {Variant(), Variant(), Variant(u"a")});
+         },
+         0},
+        {"row with small icon",
+         [&] {
+             return call(*lv->listItems(), u"Add",
+                         {Variant(), Variant(u"~2"), Variant(u"b"), Variant(), Variant(u"_1")});
+         },
+         0},
+        {"row with a large icon",
+         [&] {
+             return call(*lv->listItems(), u"Add",
+                         {Variant(), Variant(), Variant(u"c"), Variant(u"_1")});
+         },
+         lverr::kBadPropertyValue},
+        {"cell with report icon",
+         [&] {
+             return call(*cells, u"Add", {Variant(), Variant(), Variant(u"x"), Variant(u"_1")});
+         },
+         0},
+        {"cell with an unknown picture adds nothing",
+         [&] {
+             return call(*cells, u"Add", {Variant(), Variant(), Variant(u"y"), Variant(u"_9")});
+         },
+         lverr::kBadPropertyValue},
+        {"cell at a position before the end",
+         [&] {
+             return call(*cells, u"Add", {Variant(int32_t{1}), Variant(), Variant(u"z")});
+         },
+         lverr::kInvalidCall},
+        {"cell with a key",
+         [&] {
+             return call(*cells, u"Add", {Variant(), Variant(u"k"), Variant(u"z")});
+         },
+         lverr::kInvalidCall},
+        {"header with every part",
+         [&] {
+             return call(*lv->columnHeaders(), u"Add",
+                         {Variant(), Variant(u"fData"), Variant(u"Data"), Variant(1500.0),
+                          Variant(int32_t{2})});
+         },
+         0},
+        {"header with a picture and no header image list",
+         [&] {
+             return call(
+                 *lv->columnHeaders(), u"Add",
+                 {Variant(), Variant(), Variant(u"Pic"), Variant(), Variant(), Variant(u"ASK")});
+         },
+         lverr::kBadPropertyValue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(errorOf([&] { c.f(); }), c.error);
+    }
+    EXPECT_EQ(lv->listItems()->count(), 3);
+    EXPECT_EQ(lv->listItems()->item(Variant(u"~2"))->smallIcon(), u"_1");
+    EXPECT_EQ(cells->count(), 1);
+    EXPECT_EQ(cells->item(1)->reportIcon(), u"_1");
+    EXPECT_EQ(lv->columnHeaders()->count(), 1);
+    EXPECT_EQ(lv->columnHeaders()->item(1)->alignment(), kAlignCenter);
+    EXPECT_EQ(lv->columnHeaders()->item(1)->width(), 1500.0);
+
+    const auto& decls = listViewEventDecls();
+    ASSERT_EQ(decls.size(), 7u);
+    EXPECT_EQ(decls[0].name, u"ColumnClick");
+    EXPECT_EQ(decls[0].dispid, lvevent::kColumnClick);
+    EXPECT_EQ(decls[3].params.size(), 4u);  // MouseDown(Button, Shift, x, y)
 }
