@@ -307,7 +307,12 @@ struct Interpreter::Impl {
             // the field's Value).
             if (e.number() != err::kMemberNotFound && e.number() != err::kWrongArgumentCount) throw;
             Args getArgs(args.begin(), args.end() - 1);
-            Variant inner = defaultMember ? callDefault(o, getArgs) : callMember(o, toUtf8(member), getArgs);
+            Variant inner;
+            try {
+                inner = defaultMember ? callDefault(o, getArgs) : callMember(o, toUtf8(member), getArgs);
+            } catch (const AutomationError&) {
+                throw e;  // the member's own refusal tells more than the failed read
+            }
             if (!inner.isObject() || inner.isNothing()) throw;
             Args v{value};
             inner.object()->invoke(kDispidValue, kind, v);

@@ -506,10 +506,19 @@ StmtPtr LineParser::simpleStatement() {
         next();
         s->kind = Stmt::Kind::On;
         ExprPtr chain = postfix();
+        if (chain->kind == Expr::Kind::Call && chain->target->kind == Expr::Kind::Member) {
+            // "on obj.Event(a, b)": the parameter names were read as an argument list.
+            s->hasParams = true;
+            for (const ExprPtr& a : chain->args) {
+                if (a->kind != Expr::Kind::Variable) fail("parameter names expected in 'on " + chain->text + "'");
+                s->params.push_back(a->name);
+            }
+            chain = std::move(chain->target);
+        }
         if (chain->kind != Expr::Kind::Member) fail("'on <object>.<Event> <statement>' expected");
         s->name = chain->name;
         s->target = std::move(chain->target);
-        if (acceptSymbol("(")) {
+        if (!s->hasParams && acceptSymbol("(")) {
             s->hasParams = true;
             if (!acceptSymbol(")")) {
                 for (;;) {
