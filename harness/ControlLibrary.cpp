@@ -1,8 +1,8 @@
 #include "harness/ControlLibrary.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <system_error>
-#include <unistd.h>
 
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ClassRegistry.h"

@@ -19,8 +19,8 @@ inline constexpr char16_t kControlProgId[] = u"ZtADOControls.ZtRowlane";
 inline constexpr char kControlLibraryFile[] = "libZtADOControls.so";
 
 struct RegistrationResult {
-    std::string registry;  // the registry file in use afterwards
-    std::string library;   // the library the identifier maps to
+    std::string registry;     // the registry file in use afterwards
+    std::string library;      // the library the identifier maps to
     bool registered = false;  // true when this call wrote the registration
     bool temporary = false;   // true when the process now uses a temporary registry
 };

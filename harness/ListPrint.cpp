@@ -25,7 +25,8 @@ std::string printList(const ListView& list) {
         out += (c == 1 ? " " : " | ") + quoted(headers->item(c)->text());
     out += "\n";
     for (int32_t r = 0; r < list.rowCount(); ++r) {
-        out += "row " + std::to_string(r + 1) + ": " + column(list.rowSmallIcon(r), list.rowText(r));
+        out +=
+            "row " + std::to_string(r + 1) + ": " + column(list.rowSmallIcon(r), list.rowText(r));
         for (int32_t c = 1; c < columns; ++c)
             out += " | " + column(list.cellReportIcon(r, c), list.cellText(r, c));
         out += " | tip " + quoted(list.rowToolTip(r)) + "\n";

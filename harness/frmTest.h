@@ -24,7 +24,7 @@ class ListView;
 class Recordset;
 
 class frmTest {
-public:
+  public:
     static constexpr int32_t kDispidRecordSource = 0x68030037;
 
     // Reads the form file. Its failures (a missing file, a control that cannot be created) reach
@@ -48,7 +48,7 @@ public:
     // The record source the form built; it lives as long as the form.
     std::shared_ptr<Recordset> m_rs;
 
-private:
+  private:
     std::unique_ptr<Form> form_;
     std::unique_ptr<FormWindow> window_;
     EventConnection exitClick_;

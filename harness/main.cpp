@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
     const bool noDisplay = !hasEnv("DISPLAY") && !hasEnv("WAYLAND_DISPLAY");
     if (noDisplay && !hasEnv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const char* platform = std::getenv("QT_QPA_PLATFORM");
-    const bool offscreen = pngGiven || noDisplay || (platform && std::string(platform) == "offscreen");
+    const bool offscreen =
+        pngGiven || noDisplay || (platform && std::string(platform) == "offscreen");
     if (png.empty()) png = "trialbed.png";
 
     QApplication app(argc, argv);

@@ -15,27 +15,27 @@ class Label;
 
 class CommandButtonWidget : public QPushButton {
     Q_OBJECT
-public:
+  public:
     explicit CommandButtonWidget(std::shared_ptr<CommandButton> button, QWidget* parent = nullptr);
     CommandButton& button() const { return *button_; }
     // Caption, Enabled, Visible and the default-button look from the control.
     void refresh();
 
-protected:
+  protected:
     // Enter on a focused button presses that button, as Space does.
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     std::shared_ptr<CommandButton> button_;
 };
 
 class LabelWidget : public QLabel {
     Q_OBJECT
-public:
+  public:
     explicit LabelWidget(std::shared_ptr<Label> label, QWidget* parent = nullptr);
     void refresh();
 
-private:
+  private:
     std::shared_ptr<Label> label_;
 };
 
@@ -43,10 +43,10 @@ private:
 // it sits. The container has no way to ask a control for its picture.
 class ControlPanelWidget : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ControlPanelWidget(QWidget* parent = nullptr);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 

@@ -144,7 +144,7 @@ void FormWindow::keyPressEvent(QKeyEvent* event) {
     int key = event->key();
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
         int16_t code = key == Qt::Key_Return || key == Qt::Key_Enter ? 13
-                       : key == Qt::Key_Escape                      ? 27
+                       : key == Qt::Key_Escape                       ? 27
                                                                      : 0;
         if (code != 0) {
             event->accept();

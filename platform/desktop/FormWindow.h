@@ -30,7 +30,7 @@ class CommandButtonWidget;
 
 class FormWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit FormWindow(Form& form, QWidget* parent = nullptr);
     ~FormWindow() override;
 
@@ -46,11 +46,11 @@ public:
     // The client size the form asks for, in pixels.
     QSize clientSize() const;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     QWidget* makeWidget(ControlSite& site);
     bool dialogKey(int16_t keyCode);
 

@@ -22,9 +22,12 @@ QColor toQColor(OleColor c) {
 
 Qt::Alignment toQtAlignment(int32_t alignment) {
     switch (alignment) {
-        case kAlignRight: return Qt::AlignRight | Qt::AlignVCenter;
-        case kAlignCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
-        default: return Qt::AlignLeft | Qt::AlignVCenter;
+        case kAlignRight:
+            return Qt::AlignRight | Qt::AlignVCenter;
+        case kAlignCenter:
+            return Qt::AlignHCenter | Qt::AlignVCenter;
+        default:
+            return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
 
@@ -71,7 +74,8 @@ QVariant ListViewModel::data(const QModelIndex& index, int role) const {
         case Qt::DecorationRole: {
             Text key = cell == 0 ? list_->rowSmallIcon(row) : list_->cellReportIcon(row, cell);
             if (key.empty()) return {};
-            QPixmap pixmap = rowPictures_.pixmap(list_->smallIcons(), key, list_->rowFlags(row).ghosted);
+            QPixmap pixmap =
+                rowPictures_.pixmap(list_->smallIcons(), key, list_->rowFlags(row).ghosted);
             if (pixmap.isNull()) return {};
             return pixmap;
         }
@@ -83,8 +87,8 @@ QVariant ListViewModel::data(const QModelIndex& index, int role) const {
             return font;
         }
         case Qt::ForegroundRole:
-            return QBrush(toQColor(cell == 0 ? list_->rowForeColor(row)
-                                             : list_->cellForeColor(row, cell)));
+            return QBrush(
+                toQColor(cell == 0 ? list_->rowForeColor(row) : list_->cellForeColor(row, cell)));
         case Qt::ToolTipRole: {
             Text tip = list_->rowToolTip(row);
             if (tip.empty()) return {};
@@ -106,8 +110,10 @@ QVariant ListViewModel::headerData(int section, Qt::Orientation orientation, int
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
     auto header = list_->columnHeaders()->item(section + 1);
     switch (role) {
-        case Qt::DisplayRole: return toQString(header->text());
-        case Qt::TextAlignmentRole: return QVariant::fromValue(toQtAlignment(header->alignment()));
+        case Qt::DisplayRole:
+            return toQString(header->text());
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(toQtAlignment(header->alignment()));
         case Qt::DecorationRole: {
             Text key = header->icon();
             if (key.empty()) return {};
@@ -115,8 +121,10 @@ QVariant ListViewModel::headerData(int section, Qt::Orientation orientation, int
             if (pixmap.isNull()) return {};
             return pixmap;
         }
-        case kHeaderWidthRole: return header->width();
-        default: return {};
+        case kHeaderWidthRole:
+            return header->width();
+        default:
+            return {};
     }
 }
 

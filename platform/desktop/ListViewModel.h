@@ -29,7 +29,7 @@ class ListView;
 
 class ListViewModel : public QAbstractItemModel, private ListViewObserver {
     Q_OBJECT
-public:
+  public:
     // The width of a column header in twips (a double), from headerData.
     static constexpr int kHeaderWidthRole = Qt::UserRole + 1;
 
@@ -48,7 +48,7 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-signals:
+  signals:
     // The Selected flags or the current row changed (also sent after every reset).
     void listSelectionChanged();
     // Checkboxes, HideSelection, MultiSelect, View or an image list changed.
@@ -58,7 +58,7 @@ signals:
     void scrollToRowRequested(int row);
     void repaintRequested();
 
-private:
+  private:
     // ListViewObserver
     void beginReset() override;
     void endReset() override;

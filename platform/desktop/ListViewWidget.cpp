@@ -8,9 +8,9 @@
 #include <QStyledItemDelegate>
 #include <cmath>
 
+#include "platform/container/ControlSite.h"
 #include "platform/desktop/ErrorBoundary.h"
 #include "platform/desktop/ListViewModel.h"
-#include "platform/container/ControlSite.h"
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ImageList.h"
 #include "platform/listview/ListView.h"
@@ -36,23 +36,28 @@ MousePoint twipsOf(const QPoint& pos) {
 
 int16_t buttonOf(Qt::MouseButton b) {
     switch (b) {
-        case Qt::LeftButton: return kLeftButton;
-        case Qt::RightButton: return kRightButton;
-        case Qt::MiddleButton: return kMiddleButton;
-        default: return 0;
+        case Qt::LeftButton:
+            return kLeftButton;
+        case Qt::RightButton:
+            return kRightButton;
+        case Qt::MiddleButton:
+            return kMiddleButton;
+        default:
+            return 0;
     }
 }
 
 // While the user presses the header, section resizes are the user's; every other resize (a reset,
 // the widths applied from the list view) is not written back.
 class HeaderPressWatcher : public QObject {
-public:
+  public:
     explicit HeaderPressWatcher(QObject* parent) : QObject(parent) {}
     bool pressed = false;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+        if (event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::MouseButtonDblClick)
             pressed = true;
         else if (event->type() == QEvent::MouseButtonRelease)
             pressed = false;
@@ -76,46 +81,80 @@ int16_t virtualKeyOf(int key, Qt::KeyboardModifiers modifiers) {
         int digit = key - Qt::Key_0;
         return static_cast<int16_t>((modifiers & Qt::KeypadModifier) ? 96 + digit : 48 + digit);
     }
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return static_cast<int16_t>(112 + (key - Qt::Key_F1));
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return static_cast<int16_t>(112 + (key - Qt::Key_F1));
     switch (key) {
-        case Qt::Key_Backspace: return 8;
-        case Qt::Key_Tab: case Qt::Key_Backtab: return 9;
-        case Qt::Key_Return: case Qt::Key_Enter: return vk::kEnter;
-        case Qt::Key_Shift: return 16;
-        case Qt::Key_Control: return 17;
-        case Qt::Key_Alt: return 18;
-        case Qt::Key_Pause: return 19;
-        case Qt::Key_CapsLock: return 20;
-        case Qt::Key_Escape: return 27;
-        case Qt::Key_Space: return vk::kSpace;
-        case Qt::Key_PageUp: return vk::kPageUp;
-        case Qt::Key_PageDown: return vk::kPageDown;
-        case Qt::Key_End: return vk::kEnd;
-        case Qt::Key_Home: return vk::kHome;
-        case Qt::Key_Left: return vk::kLeft;
-        case Qt::Key_Up: return vk::kUp;
-        case Qt::Key_Right: return vk::kRight;
-        case Qt::Key_Down: return vk::kDown;
-        case Qt::Key_Insert: return 45;
-        case Qt::Key_Delete: return 46;
-        case Qt::Key_Menu: return 93;
-        case Qt::Key_Asterisk: return 106;
-        case Qt::Key_Plus: return (modifiers & Qt::KeypadModifier) ? 107 : 187;
-        case Qt::Key_Minus: return (modifiers & Qt::KeypadModifier) ? 109 : 189;
-        case Qt::Key_Slash: return (modifiers & Qt::KeypadModifier) ? 111 : 191;
-        case Qt::Key_Period: return (modifiers & Qt::KeypadModifier) ? 110 : 190;
-        case Qt::Key_Comma: return 188;
-        case Qt::Key_Semicolon: return 186;
-        case Qt::Key_NumLock: return 144;
-        case Qt::Key_ScrollLock: return 145;
-        default: return 0;
+        case Qt::Key_Backspace:
+            return 8;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            return 9;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return vk::kEnter;
+        case Qt::Key_Shift:
+            return 16;
+        case Qt::Key_Control:
+            return 17;
+        case Qt::Key_Alt:
+            return 18;
+        case Qt::Key_Pause:
+            return 19;
+        case Qt::Key_CapsLock:
+            return 20;
+        case Qt::Key_Escape:
+            return 27;
+        case Qt::Key_Space:
+            return vk::kSpace;
+        case Qt::Key_PageUp:
+            return vk::kPageUp;
+        case Qt::Key_PageDown:
+            return vk::kPageDown;
+        case Qt::Key_End:
+            return vk::kEnd;
+        case Qt::Key_Home:
+            return vk::kHome;
+        case Qt::Key_Left:
+            return vk::kLeft;
+        case Qt::Key_Up:
+            return vk::kUp;
+        case Qt::Key_Right:
+            return vk::kRight;
+        case Qt::Key_Down:
+            return vk::kDown;
+        case Qt::Key_Insert:
+            return 45;
+        case Qt::Key_Delete:
+            return 46;
+        case Qt::Key_Menu:
+            return 93;
+        case Qt::Key_Asterisk:
+            return 106;
+        case Qt::Key_Plus:
+            return (modifiers & Qt::KeypadModifier) ? 107 : 187;
+        case Qt::Key_Minus:
+            return (modifiers & Qt::KeypadModifier) ? 109 : 189;
+        case Qt::Key_Slash:
+            return (modifiers & Qt::KeypadModifier) ? 111 : 191;
+        case Qt::Key_Period:
+            return (modifiers & Qt::KeypadModifier) ? 110 : 190;
+        case Qt::Key_Comma:
+            return 188;
+        case Qt::Key_Semicolon:
+            return 186;
+        case Qt::Key_NumLock:
+            return 144;
+        case Qt::Key_ScrollLock:
+            return 145;
+        default:
+            return 0;
     }
 }
 
 // Draws the selection only where the list view shows it: not while HideSelection is on and the
 // widget has no focus.
 class ListViewWidget::Delegate : public QStyledItemDelegate {
-public:
+  public:
     explicit Delegate(ListViewWidget* view) : QStyledItemDelegate(view), view_(view) {}
 
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -126,7 +165,7 @@ public:
 
     using QStyledItemDelegate::initStyleOption;
 
-private:
+  private:
     ListViewWidget* view_;
 };
 
@@ -147,7 +186,8 @@ ListViewWidget::ListViewWidget(std::shared_ptr<ListView> list, QWidget* parent)
     setTextElideMode(Qt::ElideRight);
     setFocusPolicy(Qt::StrongFocus);
 
-    // The classic desktop colours the list view's OLE colours resolve to, the same on every machine.
+    // The classic desktop colours the list view's OLE colours resolve to, the same on every
+    // machine.
     QPalette pal = palette();
     for (auto group : {QPalette::Active, QPalette::Inactive}) {
         pal.setColor(group, QPalette::Base, systemColor(kColorWindow));
@@ -168,9 +208,8 @@ ListViewWidget::ListViewWidget(std::shared_ptr<ListView> list, QWidget* parent)
     auto* watcher = new HeaderPressWatcher(h);
     h->viewport()->installEventFilter(watcher);
 
-    connect(h, &QHeaderView::sectionClicked, this, [this](int section) {
-        guard([&] { listView().input().clickHeader(section + 1); });
-    });
+    connect(h, &QHeaderView::sectionClicked, this,
+            [this](int section) { guard([&] { listView().input().clickHeader(section + 1); }); });
     connect(h, &QHeaderView::sectionResized, this, [this, watcher](int section, int, int size) {
         if (applyingWidths_ || !watcher->pressed) return;
         guard([&] {
@@ -237,7 +276,8 @@ void ListViewWidget::applyHeaderWidths(int column) {
     applyingWidths_ = true;
     int columns = model_->columnCount();
     for (int c = column < 0 ? 0 : column; c < columns && (column < 0 || c == column); ++c) {
-        double twips = model_->headerData(c, Qt::Horizontal, ListViewModel::kHeaderWidthRole).toDouble();
+        double twips =
+            model_->headerData(c, Qt::Horizontal, ListViewModel::kHeaderWidthRole).toDouble();
         header()->resizeSection(c, static_cast<int>(std::lround(twips / kTwipsPerPixel)));
     }
     applyingWidths_ = false;
@@ -251,7 +291,8 @@ void ListViewWidget::applyProperties() {
     const bool fullRow = list.fullRowSelect();
     if (fullRow != allColumnsShowFocus()) {
         setAllColumnsShowFocus(fullRow);
-        setSelectionBehavior(fullRow ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+        setSelectionBehavior(fullRow ? QAbstractItemView::SelectRows
+                                     : QAbstractItemView::SelectItems);
         syncSelection();
     }
     viewport()->update();

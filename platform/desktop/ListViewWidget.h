@@ -20,8 +20,8 @@
 // view whenever the model reports a selection change or a reset (the row itself, column 0, is
 // what a report view without full-row select highlights; with FullRowSelect, the whole row). With
 // HideSelection on, the selection is not drawn while the widget has no focus. GridLines draws a
-// light line under every row and at the right of every column. A header the user drags wider writes its new Width
-// back to the column header.
+// light line under every row and at the right of every column. A header the user drags wider writes
+// its new Width back to the column header.
 //
 // Failures: any automation error an event sink raises while input is forwarded is caught here and
 // goes to the boundary handler (ErrorBoundary.h); it never reaches Qt's event loop.
@@ -43,7 +43,7 @@ int16_t shiftStateOf(Qt::KeyboardModifiers modifiers);
 
 class ListViewWidget : public QTreeView {
     Q_OBJECT
-public:
+  public:
     explicit ListViewWidget(std::shared_ptr<ListView> list, QWidget* parent = nullptr);
     ~ListViewWidget() override;
 
@@ -56,7 +56,7 @@ public:
     // The rectangle of a row in viewport coordinates (the whole row, every column).
     QRect rowRect(int row) const;
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -68,7 +68,7 @@ protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
 
-private:
+  private:
     void syncSelection();
     void applyHeaderWidths(int column);
     void applyProperties();

@@ -13,8 +13,9 @@ namespace {
 
 void presentModally(Form& form) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        raiseError(err::kInvalidCall, u"Desktop",
-                   u"Form " + form.name() + u" cannot be shown: there is no application window system");
+        raiseError(
+            err::kInvalidCall, u"Desktop",
+            u"Form " + form.name() + u" cannot be shown: there is no application window system");
     FormWindow window(form, QApplication::activeWindow());
     window.setWindowModality(Qt::ApplicationModal);
     QPointer<FormWindow> guardPtr(&window);

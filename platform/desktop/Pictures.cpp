@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "platform/listview/ImageList.h"
 #include "platform/desktop/QtText.h"
+#include "platform/listview/ImageList.h"
 
 namespace zt {
 

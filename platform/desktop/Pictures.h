@@ -23,12 +23,12 @@ struct Picture;
 QImage decodePicture(const Picture& picture);
 
 class PictureCache {
-public:
+  public:
     // The picture with this key, scaled to the list's image size; null for "", for a key the list
     // does not hold, for a null list and for a picture that does not decode.
     QPixmap pixmap(const std::shared_ptr<ImageList>& images, TextView key, bool ghosted = false);
 
-private:
+  private:
     void syncWith(const std::shared_ptr<ImageList>& images);
 
     std::weak_ptr<ImageList> list_;

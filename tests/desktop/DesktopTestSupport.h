@@ -44,13 +44,13 @@ inline Picture solidPicture(QColor colour, int size = 16) {
 // Records each event of a list view as one line: the name, then the arguments (rows and headers
 // by their 1-based index).
 class EventLog {
-public:
+  public:
     explicit EventLog(ListView& list)
         : connection_(list.eventSource().connect([this](const Event& e) { record(e); })) {}
 
     std::vector<std::string> lines;
 
-private:
+  private:
     void record(const Event& e) {
         std::string line = toUtf8(Text(e.name));
         for (const Variant& a : e.args) {

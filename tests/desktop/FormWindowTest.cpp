@@ -1,10 +1,10 @@
 // Form windows: the client area and the controls placed from twips, the dialog keys going to the
 // form's default and cancel buttons before a list view sees them, and modal forms.
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include "DesktopTestSupport.h"
 #include "platform/automation/AutomationError.h"

@@ -2,12 +2,12 @@
 // (QAbstractItemModelTester watches each test), bulk fills arrive as one reset, and the roles
 // carry what the renderer needs.
 
+#include <gtest/gtest.h>
 #include <QAbstractItemModelTester>
 #include <QBrush>
 #include <QFont>
 #include <QPixmap>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
 #include "DesktopTestSupport.h"
 #include "platform/desktop/ListViewModel.h"
@@ -22,7 +22,7 @@ using testing::sampleList;
 
 // Collects the tester's complaints (it reports them as warnings) so a test can fail on them.
 class TesterWarnings {
-public:
+  public:
     TesterWarnings() {
         messages().clear();
         previous_ = qInstallMessageHandler(&TesterWarnings::handle);
@@ -33,9 +33,10 @@ public:
         return m;
     }
 
-private:
+  private:
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        bool fromTester = context.category && QByteArray(context.category).startsWith("qt.modeltest");
+        bool fromTester =
+            context.category && QByteArray(context.category).startsWith("qt.modeltest");
         if (fromTester && type != QtDebugMsg && type != QtInfoMsg)
             messages().push_back(text.toStdString());
     }
@@ -43,7 +44,7 @@ private:
 };
 
 class ModelTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { qtApp(); }
     void attach(std::shared_ptr<ListView> l) {
         list = std::move(l);
@@ -55,7 +56,8 @@ protected:
         tester.reset();
         model.reset();
         EXPECT_TRUE(TesterWarnings::messages().empty())
-            << "model tester: " << (TesterWarnings::messages().empty() ? "" : TesterWarnings::messages()[0]);
+            << "model tester: "
+            << (TesterWarnings::messages().empty() ? "" : TesterWarnings::messages()[0]);
     }
     QString text(int row, int column) const { return model->index(row, column).data().toString(); }
     QStringList column0() const {
@@ -73,7 +75,8 @@ protected:
 TEST_F(ModelTest, FollowsAddsRemovesSortsAndClears) {
     attach(sampleList(0));
     QSignalSpy inserted(model.get(), &QAbstractItemModel::rowsInserted);
-    for (const char16_t* name : {u"pear", u"Apple", u"fig", u"banana"}) list->listItems()->add(name);
+    for (const char16_t* name : {u"pear", u"Apple", u"fig", u"banana"})
+        list->listItems()->add(name);
     EXPECT_EQ(inserted.count(), 4);
     EXPECT_EQ(column0(), (QStringList{"pear", "Apple", "fig", "banana"}));
 
@@ -173,7 +176,8 @@ TEST_F(ModelTest, RolesCarryTextsPicturesFontsColoursTipsAndChecks) {
               Qt::AlignRight);
     EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DecorationRole).value<QPixmap>().size(),
               QSize(16, 16));
-    EXPECT_EQ(model->headerData(1, Qt::Horizontal, ListViewModel::kHeaderWidthRole).toDouble(), 2400.0);
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal, ListViewModel::kHeaderWidthRole).toDouble(),
+              2400.0);
 
     EXPECT_FALSE(a.data(Qt::CheckStateRole).isValid());
     l->setCheckboxes(true);
@@ -192,7 +196,11 @@ TEST_F(ModelTest, PicturesFollowTheImageList) {
     l->listItems()->item(1)->setSmallIcon(u"p");
     attach(l);
     auto pixelOf = [&] {
-        return model->index(0, 0).data(Qt::DecorationRole).value<QPixmap>().toImage().pixelColor(8, 8);
+        return model->index(0, 0)
+            .data(Qt::DecorationRole)
+            .value<QPixmap>()
+            .toImage()
+            .pixelColor(8, 8);
     };
     EXPECT_EQ(pixelOf(), QColor(Qt::red));
     // A picture replaced under the same key is drawn anew (the cache follows the revision).

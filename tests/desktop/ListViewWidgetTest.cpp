@@ -3,10 +3,10 @@
 // ListViewInput end with the same events, in the same order, and the same selection; and the
 // widget shows the selection the list view holds.
 
+#include <gtest/gtest.h>
 #include <QHeaderView>
 #include <QTest>
 #include <functional>
-#include <gtest/gtest.h>
 
 #include "DesktopTestSupport.h"
 #include "platform/automation/AutomationError.h"
@@ -26,7 +26,8 @@ using testing::selectionOf;
 
 // One list shown in a widget, and its twin without one.
 struct Twins {
-    explicit Twins(bool multiSelect, int rows = 6) : real(sampleList(rows)), simulated(sampleList(rows)) {
+    explicit Twins(bool multiSelect, int rows = 6)
+        : real(sampleList(rows)), simulated(sampleList(rows)) {
         qtApp();
         real->setMultiSelect(multiSelect);
         simulated->setMultiSelect(multiSelect);
@@ -158,7 +159,8 @@ TEST(ListViewWidget, ShowsTheSelectionTheListViewHolds) {
     widget.show();
     auto selectedRows = [&] {
         std::vector<int> rows;
-        for (const QModelIndex& i : widget.selectionModel()->selectedIndexes()) rows.push_back(i.row());
+        for (const QModelIndex& i : widget.selectionModel()->selectedIndexes())
+            rows.push_back(i.row());
         std::sort(rows.begin(), rows.end());
         return rows;
     };
@@ -220,8 +222,9 @@ TEST(ListViewWidget, HeaderDragWritesTheWidthBack) {
     QWidget* hv = widget.header()->viewport();
     int edge = widget.header()->sectionSize(0) - 1, y = widget.header()->height() / 2;
     QTest::mousePress(hv, Qt::LeftButton, {}, QPoint(edge, y));
-    QMouseEvent move(QEvent::MouseMove, QPointF(edge + 40, y), hv->mapToGlobal(QPointF(edge + 40, y)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(edge + 40, y),
+                     hv->mapToGlobal(QPointF(edge + 40, y)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(hv, &move);
     QTest::mouseRelease(hv, Qt::LeftButton, {}, QPoint(edge + 40, y));
     EXPECT_EQ(list->columnHeaders()->item(1)->width(), widget.header()->sectionSize(0) * 15.0);
@@ -236,11 +239,15 @@ TEST(ListViewWidget, VirtualKeysOfQtKeys) {
         int16_t code;
     };
     const Row rows[] = {
-        {"letter", Qt::Key_Q, {}, 81},        {"digit", Qt::Key_7, {}, 55},
+        {"letter", Qt::Key_Q, {}, 81},
+        {"digit", Qt::Key_7, {}, 55},
         {"keypad digit", Qt::Key_7, Qt::KeypadModifier, 103},
-        {"enter", Qt::Key_Enter, Qt::KeypadModifier, 13}, {"return", Qt::Key_Return, {}, 13},
-        {"escape", Qt::Key_Escape, {}, 27},   {"page down", Qt::Key_PageDown, {}, 34},
-        {"f5", Qt::Key_F5, {}, 116},          {"delete", Qt::Key_Delete, {}, 46},
+        {"enter", Qt::Key_Enter, Qt::KeypadModifier, 13},
+        {"return", Qt::Key_Return, {}, 13},
+        {"escape", Qt::Key_Escape, {}, 27},
+        {"page down", Qt::Key_PageDown, {}, 34},
+        {"f5", Qt::Key_F5, {}, 116},
+        {"delete", Qt::Key_Delete, {}, 46},
         {"unknown", Qt::Key_MediaPlay, {}, 0},
     };
     for (const Row& r : rows) {

@@ -2,9 +2,9 @@
 // matters (a greyed row's text colour, the picture at a row's start, the faded picture of a
 // ghosted row).
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "DesktopTestSupport.h"
 #include "platform/automation/AutomationError.h"
@@ -74,14 +74,17 @@ TEST(Rendering, GreyedRowsAndPicturesShowInThePng) {
         QRect start(r.left(), r.top(), 22, r.height());
         QRect text(r.left() + 24, r.top(), 120, r.height());
         if (row == 0) {
-            // The picture at the row's start, in its own colour; the text in the window text colour.
+            // The picture at the row's start, in its own colour; the text in the window text
+            // colour.
             EXPECT_TRUE(holds(image, start, [](QColor c) { return c == QColor(255, 0, 0); }));
             EXPECT_LT(darkest(image, text).red(), 60);
         } else {
-            // A ghosted row's picture is faded, and its text is the grey text colour, nowhere darker.
+            // A ghosted row's picture is faded, and its text is the grey text colour, nowhere
+            // darker.
             EXPECT_FALSE(holds(image, start, [](QColor c) { return c == QColor(255, 0, 0); }));
             EXPECT_TRUE(holds(image, start, [](QColor c) {
-                return c.red() > 240 && std::abs(c.green() - 128) < 12 && std::abs(c.blue() - 128) < 12;
+                return c.red() > 240 && std::abs(c.green() - 128) < 12 &&
+                       std::abs(c.blue() - 128) < 12;
             }));
             QColor grey = darkest(image, text);
             EXPECT_NEAR(grey.red(), 128, 10);

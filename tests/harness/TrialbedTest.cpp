@@ -2,10 +2,10 @@
 // identifier, shows the four sample records in order with their pictures and tool tips, and Enter
 // presses Exit. The program itself renders and prints the same list off-screen.
 
+#include <gtest/gtest.h>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "harness/ControlLibrary.h"
 #include "harness/ListPrint.h"
@@ -36,7 +36,7 @@ const char kPrintedList[] =
 
 // Every test runs against a registry of its own, so nothing depends on what earlier runs left.
 class Trialbed : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         testing::qtApp();
         ASSERT_TRUE(dir.isValid());
