@@ -377,7 +377,8 @@ void ListViewWidget::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
-    if ((key == vk::kEnter || key == 27) && dialogKeyHandler) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if ((key == vk::kEnter || key == 27) && plain && dialogKeyHandler) {
         bool consumed = false;
         guard([&] { consumed = dialogKeyHandler(key); });
         if (consumed) return;

@@ -11,9 +11,10 @@
 //   press of another button on a row   nothing (the list view has no such input)
 //   header click                  clickHeader(column)
 //   key press                     pressKey(virtual key, shift); Tab moves the focus as usual.
-//                                 Enter and Escape are first offered to the dialog keys handler
-//                                 (the form's default and cancel buttons); only when it declines
-//                                 do they reach the list view.
+//                                 Enter and Escape without Shift, Control or Alt are first
+//                                 offered to the dialog keys handler (the form's default and
+//                                 cancel buttons); only when it declines do they reach the list
+//                                 view.
 // Shift state: Shift 1, Control 2, Alt 4; points are twips relative to the list area.
 //
 // The widget never selects on its own: its selection and current index are copied from the list
