@@ -37,6 +37,7 @@ namespace zt {
 class ListView;
 class ListItem;
 class ListSubItem;
+class ListSubItems;
 class ColumnHeader;
 class ColumnHeaders;
 class ImageList;
@@ -161,6 +162,7 @@ public:
     void readProperties(const PropertyBag& bag) override;
     void writeProperties(PropertyBag& bag) override;
     void resize() override;
+    std::vector<uint8_t> facePicture() const override { return Image1; }
 
     // Read-only views of the state, for tests and tools.
     struct State {
@@ -194,6 +196,8 @@ private:
     void FillList(RecordsetRef& recordSource);
     Variant RoleFieldRef(TextView roleValue) const;
     std::shared_ptr<ListSubItem> EnsureSubItem(const FieldNameMapItem& e, ListItem& row,
+                                               TextView text);
+    std::shared_ptr<ListSubItem> EnsureSubItem(const FieldNameMapItem& e, ListSubItems& cells,
                                                TextView text);
     RecordsetRef CopyRecordSource(const RecordsetRef& recordSource);
 

@@ -17,6 +17,9 @@
 // Objects that are not hosted controls (list views, image lists) sit on a form all the same;
 // they simply are not called.
 
+#include <cstdint>
+#include <vector>
+
 namespace zt {
 
 class ControlSite;
@@ -32,6 +35,9 @@ class HostedControl {
     virtual void writeProperties(PropertyBag& bag) { (void)bag; }
     virtual void resize() {}
     virtual void terminate() {}
+    // The control's face: an encoded picture (PNG) a window draws stretched over the control's
+    // area; empty for a control without one.
+    virtual std::vector<uint8_t> facePicture() const { return {}; }
 };
 
 }  // namespace zt

@@ -53,10 +53,17 @@ void LabelWidget::refresh() {
     setVisible(label_->visible());
 }
 
-ControlPanelWidget::ControlPanelWidget(QWidget* parent) : QWidget(parent) {}
+ControlPanelWidget::ControlPanelWidget(QWidget* parent, const std::vector<uint8_t>& face)
+    : QWidget(parent) {
+    if (!face.empty()) face_.loadFromData(face.data(), static_cast<uint>(face.size()));
+}
 
 void ControlPanelWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
+    if (!face_.isNull()) {
+        p.drawPixmap(rect(), face_);
+        return;
+    }
     QStyleOptionFrame option;
     option.initFrom(this);
     option.lineWidth = 1;

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QPixmap>
 #include <QWidget>
 #include <memory>
 
@@ -39,15 +40,18 @@ class LabelWidget : public QLabel {
     std::shared_ptr<Label> label_;
 };
 
-// Any other hosted control: a plain raised panel of the control's size, so the window shows where
-// it sits. The container has no way to ask a control for its picture.
+// Any other hosted control: its face picture stretched over the control's size, or a plain raised
+// panel when it has none, so the window shows where it sits.
 class ControlPanelWidget : public QWidget {
     Q_OBJECT
   public:
-    explicit ControlPanelWidget(QWidget* parent = nullptr);
+    explicit ControlPanelWidget(QWidget* parent = nullptr, const std::vector<uint8_t>& face = {});
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QPixmap face_;
 };
 
 }  // namespace zt

@@ -5,6 +5,7 @@
 
 #include "platform/container/CommandButton.h"
 #include "platform/container/Form.h"
+#include "platform/container/HostedControl.h"
 #include "platform/container/Label.h"
 #include "platform/desktop/ControlWidgets.h"
 #include "platform/desktop/ErrorBoundary.h"
@@ -110,7 +111,8 @@ QWidget* FormWindow::makeWidget(ControlSite& site) {
         return new CommandButtonWidget(button, this);
     if (auto label = std::dynamic_pointer_cast<Label>(object)) return new LabelWidget(label, this);
     if (std::dynamic_pointer_cast<ImageList>(object)) return nullptr;
-    return new ControlPanelWidget(this);
+    return new ControlPanelWidget(this, site.control() ? site.control()->facePicture()
+                                                       : std::vector<uint8_t>());
 }
 
 QWidget* FormWindow::controlWidget(TextView name) const {
