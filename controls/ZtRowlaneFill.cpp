@@ -25,10 +25,19 @@ Variant ZtRowlane::RoleFieldRef(TextView roleValue) const {
 
 std::shared_ptr<ListSubItem> ZtRowlane::EnsureSubItem(const FieldNameMapItem& e, ListItem& row,
                                                       TextView text) {
-    auto cells = row.listSubItems();
-    // Missing cells up to LVIndex are padded with the NullValue text.
-    while (cells->count() < e.LVIndex) cells->add(m_nullValue);
-    auto cell = cells->item(e.LVIndex);
+    return EnsureSubItem(e, *row.listSubItems(), text);
+}
+
+std::shared_ptr<ListSubItem> ZtRowlane::EnsureSubItem(const FieldNameMapItem& e, ListSubItems& cells,
+                                                      TextView text) {
+    // Missing cells up to LVIndex are padded with the NullValue text; the cell at LVIndex itself,
+    // when it is new, is made with the text it ends up with (the padding text for an iconic one).
+    int32_t count = cells.count();
+    if (count < e.LVIndex) {
+        for (; count < e.LVIndex - 1; ++count) cells.add(m_nullValue);
+        return cells.add(e.IsIconic ? TextView(m_nullValue) : text);
+    }
+    auto cell = cells.item(e.LVIndex);
     if (!e.IsIconic) cell->setText(text);
     return cell;
 }
@@ -92,78 +101,107 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
     const Variant toolTipRef = m_hasToolTipField ? RoleFieldRef(m_toolTipFieldName) : Variant();
     const Variant checkRef = m_hasCheckField ? RoleFieldRef(m_checkFieldName) : Variant();
 
-    auto cellText = [&](const FieldNameMapItem& e, const Variant& v, int32_t p) -> Text {
-        if (e.DataType == FieldNameMapItem::kDate) {
-            Date d = toDate(v);
-            if (sameInstant(d, kEmptyDate)) return Text();
-            const Text& format = ctx.format(p);
-            if (!format.empty())
-                return formatDate(d, format, FirstDayOfWeek::Sunday, FirstWeekOfYear::Jan1);
+    // One record's values, each read once, and their plain texts, each made once when first
+    // needed (the buffers are reused from record to record).
+    const size_t n = entries.size();
+    std::vector<Variant> vals(n);
+    std::vector<Text> plains(n);
+    std::vector<char> plainMade(n);
+    auto plainOf = [&](size_t i) -> const Text& {
+        if (!plainMade[i]) {
+            plains[i] = plainText(vals[i]);
+            plainMade[i] = 1;
         }
-        return plainText(v);
+        return plains[i];
     };
-    auto matches = [&](const FieldNameMapItem& e, const Variant& v, const Text& c) {
-        if (v.isNull()) return c == m_nullValue;
-        if (e.DataType == FieldNameMapItem::kDate)
-            return sameInstant(toDate(v), toDate(Variant(c)));
-        return plainText(v) == c;
-    };
+    // The cell text of entry i read with column header position p; the reference stays valid
+    // until the next call.
+    Text formatted;
     const Text empty;
+    auto cellText = [&](size_t i, int32_t p) -> const Text& {
+        const FieldNameMapItem& e = *entries[i];
+        if (e.DataType == FieldNameMapItem::kDate) {
+            Date d = toDate(vals[i]);
+            if (sameInstant(d, kEmptyDate)) return empty;
+            const Text& format = ctx.format(p);
+            if (!format.empty()) {
+                formatted = formatDate(d, format, FirstDayOfWeek::Sunday, FirstWeekOfYear::Jan1);
+                return formatted;
+            }
+        }
+        return plainOf(i);
+    };
+    auto matches = [&](size_t i, const Text& c) {
+        const Variant& v = vals[i];
+        if (v.isNull()) return c == m_nullValue;
+        if (entries[i]->DataType == FieldNameMapItem::kDate)
+            return sameInstant(toDate(v), toDate(Variant(c)));
+        return plainOf(i) == c;
+    };
 
     {
         // Observers hear the rows as one change; the end-of-fill selection below is announced on
         // its own, before the host hears SelectItem.
         ListView::BulkUpdate bulk(*m_list);
         while (!rs->eof()) {
+            for (size_t i = 0; i < n; ++i) {
+                vals[i] = ctx.value(i, entries[i]->RSName);
+                plainMade[i] = 0;
+            }
             const FieldNameMapItem& e1 = *entries[0];
-            const Variant v1 = ctx.value(0, e1.RSName);
-            auto row = rows->add(v1.isNull() ? m_nullValue : cellText(e1, v1, 1));
-            row->setTag(v1.isNull() ? Variant(m_nullValue) : Variant(plainText(v1)));
+            const Variant& v1 = vals[0];
+            auto row = rows->add(v1.isNull() ? m_nullValue : cellText(0, 1));
+            row->setTag(v1.isNull() ? Variant(m_nullValue) : Variant(plainOf(0)));
             if (hasImages && e1.IsIconic) {
-                if (!v1.isNull()) row->setSmallIcon(u"_" + plainText(v1));
+                if (!v1.isNull()) row->setSmallIcon(u"_" + plainOf(0));
                 row->setText(empty);
             }
-            if (entries.size() > 1) {
+            if (n > 1) {
                 const FieldNameMapItem& e2 = *entries[1];
                 if (e2.LVIndex == 0 && !e2.IsIconic) {
-                    const Variant v2 = ctx.value(1, e2.RSName);
-                    Text t = v2.isNull() ? m_nullValue : plainText(v2);
+                    const Text& t = vals[1].isNull() ? m_nullValue : plainOf(1);
                     row->setText(t);
-                    row->setTag(Variant(std::move(t)));
+                    row->setTag(Variant(t));
                 }
             }
 
             bool bold = false, ghosted = false;
-            for (size_t i = 0; i < entries.size(); ++i) {
+            std::shared_ptr<ListSubItems> cells;  // the row's cells, fetched at the first one
+            for (size_t i = 0; i < n; ++i) {
                 const FieldNameMapItem& e = *entries[i];
-                const Variant v = ctx.value(i, e.RSName);
-                if (e.IsBold && matches(e, v, e.BoldValue)) {
+                if (e.IsBold && matches(i, e.BoldValue)) {
                     bold = true;
                     row->setBold(true);
                 }
-                if (e.IsFilter && matches(e, v, e.FilterValue)) {
+                if (e.IsFilter && matches(i, e.FilterValue)) {
                     ghosted = true;
                     row->setGhosted(true);
                     row->setForeColor(kColorGrayText);
                 }
                 if (e.InListHeaders && e.LVIndex != 0) {
-                    if (v.isNull()) {
-                        auto cell = EnsureSubItem(e, *row, m_nullValue);
+                    if (!cells) cells = row->listSubItems();
+                    if (vals[i].isNull()) {
+                        auto cell = EnsureSubItem(e, *cells, m_nullValue);
                         cell->setTag(Variant(m_nullValue));
                     } else {
-                        auto cell = EnsureSubItem(e, *row, cellText(e, v, e.LVIndex + 1));
-                        cell->setTag(Variant(plainText(v)));
+                        auto cell = EnsureSubItem(e, *cells, cellText(i, e.LVIndex + 1));
                         if (hasImages && e.IsIconic) {
-                            cell->setReportIcon(u"_" + plainText(v));
+                            cell->setTag(Variant(plainOf(i)));
+                            cell->setReportIcon(u"_" + plainOf(i));
                             cell->setText(empty);
+                        } else {
+                            // Nothing later in this record reads the text: hand it over.
+                            plainOf(i);
+                            cell->setTag(Variant(std::move(plains[i])));
+                            plainMade[i] = 0;
                         }
                     }
                 }
             }
             if (ghosted || bold) {
-                auto cells = row->listSubItems();
-                const int32_t n = cells->count();
-                for (int32_t c = 1; c <= n; ++c) {
+                if (!cells) cells = row->listSubItems();
+                const int32_t count = cells->count();
+                for (int32_t c = 1; c <= count; ++c) {
                     auto cell = cells->item(c);
                     if (ghosted) cell->setForeColor(kColorGrayText);
                     if (bold) cell->setBold(true);
@@ -172,7 +210,8 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
             if (m_hasKeyField) {
                 const Variant kv = ctx.roleValue(ctx.keyField, keyRef);
                 if (!kv.isNull()) {
-                    const Text key = u"~" + decimalText(toInt32(kv));
+                    Text key(u"~");
+                    key += decimalText(toInt32(kv));
                     row->setKey(key);
                     row->setSelected(key == m_selectedKey);
                 } else {

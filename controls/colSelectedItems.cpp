@@ -55,7 +55,8 @@ void colSelectedItems::SetAllSelected(bool select) {
         m_store = Collection::create();
         const int32_t n = lvContra_->rowCount();
         for (int32_t i = 0; i < n; ++i) {
-            lvContra_->itemAt(i)->setSelected(select);
+            // Only rows whose mark changes are touched (a fill ends by deselecting every row).
+            if (lvContra_->rowFlags(i).selected != select) lvContra_->itemAt(i)->setSelected(select);
             if (!select) continue;
             Text key = lvContra_->rowKey(i);
             if (!key.empty()) m_store->add(Variant(key), mid(key, 2));
