@@ -120,17 +120,18 @@ TEST(ScriptValues, PrintShowsEachKindAsTheScriptWritesIt) {
 }
 
 TEST(ScriptValues, PrintSeparatesValuesAndEchoShowsPlainTexts) {
-    Outcome o = run(
-        "x = 5\n"
-        "print x, \"five\", Null\n"
-        "echo x, \"five\", Null, #2024-05-01#, True\n"
-        "print\n");
+    Outcome o =
+        run("x = 5\n"
+            "print x, \"five\", Null\n"
+            "echo x, \"five\", Null, #2024-05-01#, True\n"
+            "print\n");
     EXPECT_EQ(o.code, kExitOk) << o.err;
     EXPECT_EQ(o.out, "5 (Integer), \"five\", Null\n5 five Null 2024-05-01 True\n\n");
 }
 
 TEST(ScriptValues, CommentsAndBlankLinesAreSkipped) {
-    Outcome o = run("' a comment\n\n# another\nprint 1 ' after a statement\nprint \"it's\" # too\n");
+    Outcome o =
+        run("' a comment\n\n# another\nprint 1 ' after a statement\nprint \"it's\" # too\n");
     EXPECT_EQ(o.code, kExitOk) << o.err;
     EXPECT_EQ(o.out, "1 (Integer)\n\"it's\"\n");
 }
@@ -168,7 +169,9 @@ TEST(ScriptMembers, SetAssignsObjectsByReferenceAndLetRefusesThem) {
                     "set x = 5\n");
     EXPECT_EQ(o.code, kExitError);
     EXPECT_EQ(o.out, "Nothing\n");
-    EXPECT_EQ(o.err, "line 9: error 424 (Script): Object required: 'set' assigns an object, not Integer\n");
+    EXPECT_EQ(
+        o.err,
+        "line 9: error 424 (Script): Object required: 'set' assigns an object, not Integer\n");
 }
 
 TEST(ScriptMembers, ArgumentsLeftOutAreAbsentAndVariablesPassedTakeBackWhatTheMemberLeft) {
@@ -215,19 +218,19 @@ TEST(ScriptMembers, ArgumentsLeftOutAreAbsentAndVariablesPassedTakeBackWhatTheMe
 // ---- Objects and forms -----------------------------------------------------------------------
 
 TEST(ScriptObjects, CreatePlacesControlsOnTheScriptsFormUnderNamesOfTheirOwn) {
-    Outcome o = run(
-        "create MSComctlLib.ListView\n"
-        "create MSComctlLib.ListView\n"
-        "create MSComctlLib.ListView Other\n"
-        "create ADODB.Recordset\n"
-        "create ZtADOControls.ZtRowlane\n"
-        "print ListView1.Name, ListView2.Name, Other.Name, TypeName(Recordset1)\n"
-        "print ZtRowlane1.KeyFieldName, ZtRowlane1.NullValue\n"
-        "ZtRowlane1.DstListView = \"ListView2\"\n"
-        "print ZtRowlane1.DstListView\n"
-        "set lv = CreateObject(\"MSComctlLib.ListView\")\n"
-        "print lv.Name, TypeName(CreateObject(\"MSComctlLib.ImageList\"))\n"
-        "create MSComctlLib.ListView Other\n");
+    Outcome o =
+        run("create MSComctlLib.ListView\n"
+            "create MSComctlLib.ListView\n"
+            "create MSComctlLib.ListView Other\n"
+            "create ADODB.Recordset\n"
+            "create ZtADOControls.ZtRowlane\n"
+            "print ListView1.Name, ListView2.Name, Other.Name, TypeName(Recordset1)\n"
+            "print ZtRowlane1.KeyFieldName, ZtRowlane1.NullValue\n"
+            "ZtRowlane1.DstListView = \"ListView2\"\n"
+            "print ZtRowlane1.DstListView\n"
+            "set lv = CreateObject(\"MSComctlLib.ListView\")\n"
+            "print lv.Name, TypeName(CreateObject(\"MSComctlLib.ImageList\"))\n"
+            "create MSComctlLib.ListView Other\n");
     EXPECT_EQ(o.code, kExitError);
     EXPECT_EQ(o.out,
               "\"ListView1\", \"ListView2\", \"Other\", \"Recordset\"\n"
@@ -247,7 +250,7 @@ TEST(ScriptObjects, UnknownClassIsTheRegistrysError) {
 }
 
 class ScriptForms : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder_ = fs::temp_directory_path() /
                   ("ztscript-forms-" + std::to_string(::getpid()) + "-" +
@@ -303,12 +306,12 @@ TEST_F(ScriptForms, RunTimeFormBindsItsControlsAndReachesThemByName) {
 
 TEST_F(ScriptForms, DesignTimeFormKeepsTheNameWithoutBindingAndSavesTheProperties) {
     write("small.frm", kSmallForm);
-    Outcome o = run(
-        "load form \"small.frm\" design as f\n"
-        "print f.UserMode, ZtRowlane1.DstListView\n"
-        "ZtRowlane1.NullValue = \"-\"\n"
-        "f.Save ScriptPath(\"saved.frm\")\n",
-        folder_);
+    Outcome o =
+        run("load form \"small.frm\" design as f\n"
+            "print f.UserMode, ZtRowlane1.DstListView\n"
+            "ZtRowlane1.NullValue = \"-\"\n"
+            "f.Save ScriptPath(\"saved.frm\")\n",
+            folder_);
     EXPECT_EQ(o.code, kExitOk) << o.err;
     EXPECT_EQ(o.out, "\"Design\", \"ListView1\"\n");
     const std::string saved = readFile(folder_ / "saved.frm");
@@ -316,7 +319,9 @@ TEST_F(ScriptForms, DesignTimeFormKeepsTheNameWithoutBindingAndSavesThePropertie
 }
 
 TEST_F(ScriptForms, RefusedFormFileIsAnErrorLineNamingTheFileLine) {
-    write("bad.frm", "FormFile 1 CodePage=65001\nBegin Form f\n   Begin ListView L\n      Bogus = 1\n   End\nEnd\n");
+    write("bad.frm",
+          "FormFile 1 CodePage=65001\nBegin Form f\n   Begin ListView L\n      Bogus = 1\n   "
+          "End\nEnd\n");
     Outcome o = run("load form \"bad.frm\"\nprint 1\n", folder_);
     EXPECT_EQ(o.code, kExitError);
     EXPECT_EQ(o.out, "");
@@ -348,8 +353,9 @@ TEST(ScriptInput, EachInputStatementRaisesTheListViewsEventsInOrder) {
     };
     const std::string expected[] = {
         click2,
-        std::string(md) + "2" + xy + "event ListView1.ItemClick(Item=<ListItem \"Row 2\">)\n"
-                                     "event ListView1.Click()\n",
+        std::string(md) + "2" + xy +
+            "event ListView1.ItemClick(Item=<ListItem \"Row 2\">)\n"
+            "event ListView1.Click()\n",
         click2 + md + "0" + xy + "event ListView1.DblClick()\n",
         "event ListView1.KeyDown(KeyCode=40 (Integer), Shift=1 (Integer))\n"
         "event ListView1.ItemClick(Item=<ListItem \"Row 1\">)\n",
@@ -427,11 +433,35 @@ TEST(ScriptEvents, FailingHandlerPrintsItsLineAndEndsTheScriptAfterTheInput) {
     EXPECT_EQ(o.code, kExitError);
     EXPECT_EQ(o.err, "line 4: error 500 (Script): Variable is undefined: nosuch\n");
     // The event stops at the failing handler; the trace connected after it does not hear it.
-    EXPECT_EQ(o.out, "event ListView1.MouseDown(Button=1 (Integer), Shift=0 (Integer), x=0 (Double), y=0 (Double))\n");
+    EXPECT_EQ(o.out,
+              "event ListView1.MouseDown(Button=1 (Integer), Shift=0 (Integer), x=0 (Double), y=0 "
+              "(Double))\n");
+}
+
+TEST(ScriptEvents, HandlerThatRaisesItsOwnEventEndsInsteadOfRecursing) {
+    Outcome o = run(std::string(kThreeRows) +
+                    "on ListView1.ItemClick click ListView1 1\nclick ListView1 2\nprint 1\n");
+    EXPECT_EQ(o.code, kExitError);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(
+        o.err,
+        "line 4: error 28 (Script): Out of stack space: event handlers nested more than 32 deep\n");
+}
+
+TEST(ScriptEvents, TryOnTheHandlersStatementLetsTheEventGoOn) {
+    Outcome o = run(std::string(kThreeRows) +
+                    "on ListView1.ItemClick try print nosuch\n"
+                    "on ListView1.Click echo \"clicked\", Err.Number\n"
+                    "click ListView1 1\n"
+                    "print 2\n");
+    EXPECT_EQ(o.code, kExitOk);
+    EXPECT_EQ(o.out, "clicked 500\n2 (Integer)\n");
+    EXPECT_EQ(o.err, "line 4: error 500 (Script): Variable is undefined: nosuch\n");
 }
 
 TEST(ScriptEvents, UntraceStopsTheTrace) {
-    Outcome o = run(std::string(kThreeRows) + "trace ListView1\nheader ListView1 1\nuntrace ListView1\nheader ListView1 1\n");
+    Outcome o = run(std::string(kThreeRows) +
+                    "trace ListView1\nheader ListView1 1\nuntrace ListView1\nheader ListView1 1\n");
     EXPECT_EQ(o.code, kExitOk) << o.err;
     EXPECT_EQ(o.out, "event ListView1.ColumnClick(ColumnHeader=<ColumnHeader \"Name\">)\n");
 }
@@ -439,7 +469,8 @@ TEST(ScriptEvents, UntraceStopsTheTrace) {
 // ---- Errors and expect -----------------------------------------------------------------------
 
 TEST(ScriptErrors, AutomationErrorPrintsNumberSourceAndDescriptionAndEndsTheScript) {
-    Outcome o = run(std::string(kThreeRows) + "print ListView1.ListItems(9).Text\nprint \"not here\"\n");
+    Outcome o =
+        run(std::string(kThreeRows) + "print ListView1.ListItems(9).Text\nprint \"not here\"\n");
     EXPECT_EQ(o.code, kExitError);
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err, "line 4: error 9 (MSComctlLib.ListView): Row index 9 is out of bounds\n");
@@ -472,10 +503,12 @@ TEST(ScriptErrors, ScriptFaultsAreErrorsOfTheScript) {
     };
     const Row rows[] = {
         {"unknown variable", "print y\n", "line 1: error 500 (Script): Variable is undefined: y\n"},
-        {"member of a value", "x = 1\nprint x.Name\n", "line 2: error 424 (Script): Object required: x\n"},
+        {"member of a value", "x = 1\nprint x.Name\n",
+         "line 2: error 424 (Script): Object required: x\n"},
         {"member of Nothing", "set x = Nothing\nprint x.Name\n",
          "line 2: error 91 (Script): Object variable not set: x is Nothing\n"},
-        {"type mismatch", "print \"a\" - 1\n", "line 1: error 13 (Script): Type mismatch: String - Integer\n"},
+        {"type mismatch", "print \"a\" - 1\n",
+         "line 1: error 13 (Script): Type mismatch: String - Integer\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -490,8 +523,8 @@ TEST(ScriptErrors, SyntaxErrorRunsNothing) {
     EXPECT_EQ(o.code, kExitSyntax);
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err, "line 2: syntax error: column 9: ')' expected before 'end of line'\n");
-    for (const char* bad : {"print \"open\n", "x = #2024-13-45#\n", "click\n", "on x print 1\n", "set x\n",
-                            "print 1 2\n", "x = ?\n"}) {
+    for (const char* bad : {"print \"open\n", "x = #2024-13-45#\n", "click\n", "on x print 1\n",
+                            "set x\n", "print 1 2\n", "x = ?\n"}) {
         SCOPED_TRACE(bad);
         Outcome b = run(bad);
         EXPECT_EQ(b.code, kExitSyntax);
@@ -500,7 +533,8 @@ TEST(ScriptErrors, SyntaxErrorRunsNothing) {
 }
 
 TEST(ScriptExpect, HoldingExpectsPrintNothing) {
-    Outcome o = run("x = 5\nexpect x = 5\nexpect x > 4 And x < 6\nexpect \"a\" <> \"b\"\nexpect True\n");
+    Outcome o =
+        run("x = 5\nexpect x = 5\nexpect x > 4 And x < 6\nexpect \"a\" <> \"b\"\nexpect True\n");
     EXPECT_EQ(o.code, kExitOk) << o.err;
     EXPECT_EQ(o.out + o.err, "");
 }
@@ -519,7 +553,8 @@ TEST(ScriptExpect, FailingExpectPrintsBothSidesAndEndsWithCodeOne) {
 }
 
 TEST(ScriptExpect, FailingExpectInAHandlerEndsTheScript) {
-    Outcome o = run(std::string(kThreeRows) + "on ListView1.ColumnClick expect False\nheader ListView1 1\nprint 1\n");
+    Outcome o = run(std::string(kThreeRows) +
+                    "on ListView1.ColumnClick expect False\nheader ListView1 1\nprint 1\n");
     EXPECT_EQ(o.code, kExitExpectFailed);
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.err, "line 4: expect failed: False (False)\n");
@@ -552,9 +587,7 @@ TEST(ScriptControl, SelectItemHandlerChangesTheCurrentKey) {
 
 fs::path examples() { return fs::path(ZT_SCRIPT_EXAMPLES); }
 
-Outcome runExample(const char* name) {
-    return run(readFile(examples() / name), examples());
-}
+Outcome runExample(const char* name) { return run(readFile(examples() / name), examples()); }
 
 const char* const kTrialbedRows =
     "   Страна | Население\n"
@@ -632,7 +665,8 @@ TEST(ScriptProgram, RunsAFileOrStandardInputAndReportsByExitCode) {
     EXPECT_EQ(out.rfind(kTrialbedRows, 0), 0u) << out;
     out.clear();
     EXPECT_EQ(shell("printf 'print 1 + 1\\nexpect 1 = 2\\n' | " + program + " - 2>&1", &out), 1);
-    EXPECT_EQ(out, "2 (Integer)\nline 2: expect failed: 1 = 2 (left 1 (Integer), right 2 (Integer))\n");
+    EXPECT_EQ(out,
+              "2 (Integer)\nline 2: expect failed: 1 = 2 (left 1 (Integer), right 2 (Integer))\n");
     out.clear();
     EXPECT_EQ(shell(program + " --help", &out), 0);
     EXPECT_NE(out.find("expect expr"), std::string::npos);

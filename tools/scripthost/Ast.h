@@ -56,18 +56,18 @@ struct Stmt {
     };
     Kind kind = Kind::Empty;
     int line = 0;
-    bool tryOn = false;  // "try": an error is printed and the script goes on
-    bool isSet = false;  // Assign with "set"; Trace: true for trace, false for untrace
-    bool design = false; // LoadForm at design time
-    std::string name;    // Create: progid; LoadForm: variable; On: event; Input: kind; ForEach: var
-    std::string name2;   // Create: the control's name
-    ExprPtr target;      // Assign / Call / Trace / On / Input / Dump / Rows / ForEach / LoadForm
-    ExprPtr value;       // Assign value; Expect expression
-    std::vector<ExprPtr> args;    // Call without parentheses; Print; Input operands
+    bool tryOn = false;   // "try": an error is printed and the script goes on
+    bool isSet = false;   // Assign with "set"; Trace: true for trace, false for untrace
+    bool design = false;  // LoadForm at design time
+    std::string name;   // Create: progid; LoadForm: variable; On: event; Input: kind; ForEach: var
+    std::string name2;  // Create: the control's name
+    ExprPtr target;     // Assign / Call / Trace / On / Input / Dump / Rows / ForEach / LoadForm
+    ExprPtr value;      // Assign value; Expect expression
+    std::vector<ExprPtr> args;        // Call without parentheses; Print; Input operands
     std::vector<std::string> params;  // On: parameter names (empty: the declared ones)
     bool hasParams = false;
-    int modifiers = 0;   // Input: shift state
-    StmtPtr body;        // On / ForEach
+    int modifiers = 0;  // Input: shift state
+    StmtPtr body;       // On / ForEach
 };
 
 }  // namespace zt::script

@@ -58,7 +58,8 @@ void prepareOnce(const std::string& library) {
     if (!isBuiltInClass(u"MSComctlLib.ListView"))
         registerBuiltInClass(u"MSComctlLib.ListView", [] { return ObjectRef(ListView::create()); });
     if (!isBuiltInClass(u"MSComctlLib.ImageList"))
-        registerBuiltInClass(u"MSComctlLib.ImageList", [] { return ObjectRef(ImageList::create()); });
+        registerBuiltInClass(u"MSComctlLib.ImageList",
+                             [] { return ObjectRef(ImageList::create()); });
     if (!isBuiltInClass(kRecordsetProgId))
         registerBuiltInClass(Text(kRecordsetProgId), [] { return ObjectRef(Recordset::create()); });
 
@@ -130,7 +131,8 @@ std::vector<DispatchMember> formMembers(const Form& form) {
              }
              int32_t index = toInt32(a[0]);
              if (index < 0 || static_cast<size_t>(index) >= f.controlCount())
-                 raiseError(err::kOutOfRange, u"Form", u"No control at position " + decimalText(index));
+                 raiseError(err::kOutOfRange, u"Form",
+                            u"No control at position " + decimalText(index));
              return f.control(static_cast<size_t>(index)).object();
          }},
         {u"Name", 1, InvokeKind::Get, false,
@@ -138,9 +140,13 @@ std::vector<DispatchMember> formMembers(const Form& form) {
         {u"Caption", 2, InvokeKind::Get, false,
          [](Object& o, Args&) -> Variant { return formOf(o).caption(); }},
         {u"Count", 3, InvokeKind::Get, false,
-         [](Object& o, Args&) -> Variant { return static_cast<int32_t>(formOf(o).controlCount()); }},
+         [](Object& o, Args&) -> Variant {
+             return static_cast<int32_t>(formOf(o).controlCount());
+         }},
         {u"UserMode", 4, InvokeKind::Get, false,
-         [](Object& o, Args&) -> Variant { return Text(formOf(o).isRunTime() ? u"Run" : u"Design"); }},
+         [](Object& o, Args&) -> Variant {
+             return Text(formOf(o).isRunTime() ? u"Run" : u"Design");
+         }},
         {u"Save", 5, InvokeKind::Method, false,
          [](Object& o, Args& a) -> Variant {
              requireArgs(a, 1, 1, u"Save");
@@ -158,7 +164,9 @@ std::vector<DispatchMember> formMembers(const Form& form) {
         m.push_back({name, id++, InvokeKind::Get, false, [name](Object& o, Args& a) -> Variant {
                          requireArgs(a, 0, 0, name);
                          ControlSite* s = formOf(o).find(name);
-                         if (!s) raiseError(err::kNoObject, u"Form", u"The control " + name + u" is gone");
+                         if (!s)
+                             raiseError(err::kNoObject, u"Form",
+                                        u"The control " + name + u" is gone");
                          return s->object();
                      }});
     }
@@ -195,9 +203,12 @@ const DispatchTable& ErrObject::dispatchTable() const {
 std::vector<Text> declaredEventParams(const Object& source, TextView eventName) {
     const std::vector<EventDecl>* decls = nullptr;
     const Text type = source.typeName();
-    if (type == u"ListView") decls = &listViewEventDecls();
-    else if (type == u"ZtRowlane") decls = &ZtRowlane::eventTable();
-    else if (type == u"colSelectedItems") decls = &colSelectedItems::eventTable();
+    if (type == u"ListView")
+        decls = &listViewEventDecls();
+    else if (type == u"ZtRowlane")
+        decls = &ZtRowlane::eventTable();
+    else if (type == u"colSelectedItems")
+        decls = &colSelectedItems::eventTable();
     if (!decls) return {};
     for (const EventDecl& d : *decls)
         if (equalsNoCase(d.name, eventName)) return d.params;

@@ -32,7 +32,7 @@ std::string defaultControlLibrary();
 // default member, UserMode ("Design" or "Run"), Save(file), and one read-only member per control
 // name giving the control (the first control of that name).
 class FormObject : public Object {
-public:
+  public:
     explicit FormObject(std::unique_ptr<Form> form);
     ~FormObject() override;
     Form& form() { return *form_; }
@@ -41,7 +41,7 @@ public:
     Text typeName() const override { return u"Form"; }
     Text progId() const override { return u"Form"; }
 
-private:
+  private:
     std::unique_ptr<Form> form_;
     DispatchTable table_;
 };
@@ -49,7 +49,7 @@ private:
 // The error of the last "try" line that failed: Number (0 when it succeeded), Source,
 // Description, Clear.
 class ErrObject : public Object {
-public:
+  public:
     int32_t number = 0;
     Text source;
     Text description;

@@ -31,6 +31,8 @@ namespace {
 // Error numbers of the script itself (the customary ones of the platform's script languages).
 constexpr int32_t kVariableUndefined = 500;
 constexpr int32_t kObjectRequired = 424;
+constexpr int32_t kOutOfStackSpace = 28;
+constexpr size_t kMaxHandlerDepth = 32;
 
 [[noreturn]] void scriptError(int32_t number, Text description) {
     raiseError(number, u"Script", std::move(description));
@@ -102,8 +104,10 @@ struct Interpreter::Impl {
 
     void assignVariable(const std::string& name, Variant value) {
         Text upper = toUpper(fromUtf8(name));
-        if (Variant* v = findVariable(upper)) *v = std::move(value);
-        else globals[upper] = std::move(value);
+        if (Variant* v = findVariable(upper))
+            *v = std::move(value);
+        else
+            globals[upper] = std::move(value);
     }
 
     Variant readVariable(const Expr& e) {
@@ -112,24 +116,28 @@ struct Interpreter::Impl {
         return *v;
     }
 
-    // ---- Calls -----------------------------------------------------------------------------------
+    // ---- Calls
+    // -----------------------------------------------------------------------------------
 
     static ObjectRef needObject(const Variant& v, const std::string& text) {
         if (!v.isObject()) scriptError(kObjectRequired, u"Object required: " + fromUtf8(text));
         if (v.isNothing())
-            scriptError(err::kNoObject, u"Object variable not set: " + fromUtf8(text) + u" is Nothing");
+            scriptError(err::kNoObject,
+                        u"Object variable not set: " + fromUtf8(text) + u" is Nothing");
         return v.object();
     }
 
     Args evalArgs(const std::vector<ExprPtr>& exprs) {
         Args args;
         args.reserve(exprs.size());
-        for (const auto& a : exprs) args.push_back(a->kind == Expr::Kind::Missing ? Variant() : eval(*a));
+        for (const auto& a : exprs)
+            args.push_back(a->kind == Expr::Kind::Missing ? Variant() : eval(*a));
         return args;
     }
 
     // Arguments that were plain variables take back what the member left in them (by reference).
-    void writeBack(const std::vector<ExprPtr>& exprs, const Args& args, const Expr* valueExpr = nullptr) {
+    void writeBack(const std::vector<ExprPtr>& exprs, const Args& args,
+                   const Expr* valueExpr = nullptr) {
         for (size_t i = 0; i < exprs.size() && i < args.size(); ++i) {
             if (exprs[i]->kind != Expr::Kind::Variable) continue;
             Variant* v = findVariable(toUpper(fromUtf8(exprs[i]->name)));
@@ -142,7 +150,8 @@ struct Interpreter::Impl {
     }
 
     // The default member with arguments: when the default member takes none (a property that
-    // gives a collection), its value's default member takes them ("rs.Fields(0)", "lv.ListItems(1)").
+    // gives a collection), its value's default member takes them ("rs.Fields(0)",
+    // "lv.ListItems(1)").
     Variant callDefault(const ObjectRef& o, Args& args) {
         try {
             return o->invoke(kDispidValue, InvokeKind::Method | InvokeKind::Get, args);
@@ -170,9 +179,12 @@ struct Interpreter::Impl {
 
     Variant eval(const Expr& e) {
         switch (e.kind) {
-            case Expr::Kind::Literal: return e.value;
-            case Expr::Kind::Missing: return Variant();
-            case Expr::Kind::Variable: return readVariable(e);
+            case Expr::Kind::Literal:
+                return e.value;
+            case Expr::Kind::Missing:
+                return Variant();
+            case Expr::Kind::Variable:
+                return readVariable(e);
             case Expr::Kind::Member: {
                 ObjectRef o = needObject(eval(*e.target), e.target->text);
                 Args none;
@@ -194,7 +206,8 @@ struct Interpreter::Impl {
                 writeBack(e.args, args);
                 return result;
             }
-            case Expr::Kind::Unary: return unaryOp(e.name, eval(*e.target));
+            case Expr::Kind::Unary:
+                return unaryOp(e.name, eval(*e.target));
             case Expr::Kind::Binary: {
                 Variant a = eval(*e.target);
                 // "and" / "or" evaluate both sides, as the platform's languages do.
@@ -212,7 +225,8 @@ struct Interpreter::Impl {
         Args a = evalArgs(call.args);
         auto one = [&]() -> const Variant& {
             if (a.size() != 1)
-                scriptError(err::kWrongArgumentCount, u"Wrong number of arguments for " + fromUtf8(name));
+                scriptError(err::kWrongArgumentCount,
+                            u"Wrong number of arguments for " + fromUtf8(name));
             return a[0];
         };
         if (fn == u"CREATEOBJECT") return createByRegistry(plainText(one()));
@@ -263,7 +277,8 @@ struct Interpreter::Impl {
         const Expr& t = *s.target;
         Variant value = eval(*s.value);
         if (s.isSet && !value.isObject())
-            scriptError(kObjectRequired, u"Object required: 'set' assigns an object, not " + value.typeName());
+            scriptError(kObjectRequired,
+                        u"Object required: 'set' assigns an object, not " + value.typeName());
         if (t.kind == Expr::Kind::Variable) {
             assignVariable(t.name, std::move(value));
             return;
@@ -291,8 +306,10 @@ struct Interpreter::Impl {
         }
         args.push_back(value);
         auto put = [&](InvokeKind k) {
-            if (defaultMember) o->invoke(kDispidValue, k, args);
-            else o->invoke(member, k, args);
+            if (defaultMember)
+                o->invoke(kDispidValue, k, args);
+            else
+                o->invoke(member, k, args);
         };
         try {
             try {
@@ -309,7 +326,8 @@ struct Interpreter::Impl {
             Args getArgs(args.begin(), args.end() - 1);
             Variant inner;
             try {
-                inner = defaultMember ? callDefault(o, getArgs) : callMember(o, toUtf8(member), getArgs);
+                inner = defaultMember ? callDefault(o, getArgs)
+                                      : callMember(o, toUtf8(member), getArgs);
             } catch (const AutomationError&) {
                 throw e;  // the member's own refusal tells more than the failed read
             }
@@ -361,7 +379,8 @@ struct Interpreter::Impl {
         prepareClasses(host.controlLibrary);
         Text name = fromUtf8(s.name2);
         if (name.empty()) {
-            Text base = progId.substr(progId.rfind(u'.') == Text::npos ? 0 : progId.rfind(u'.') + 1);
+            Text base =
+                progId.substr(progId.rfind(u'.') == Text::npos ? 0 : progId.rfind(u'.') + 1);
             for (int n = 1;; ++n) {
                 name = base + decimalText(n);
                 if (!nameTaken(name)) break;
@@ -381,7 +400,8 @@ struct Interpreter::Impl {
                              dynamic_cast<ImageList*>(object.get());
         if (control) {
             if (scriptForm && scriptForm->find(name))
-                scriptError(err::kInvalidCall, u"The script's form already has a control named " + name);
+                scriptError(err::kInvalidCall,
+                            u"The script's form already has a control named " + name);
             ControlSite& site = ownForm().addControl(object, name);
             site.setProgId(progId);
         }
@@ -409,15 +429,18 @@ struct Interpreter::Impl {
     EventSource& eventsOf(const ObjectRef& o, const std::string& text) {
         EventSource* source = o->events();
         if (!source)
-            scriptError(err::kInvalidCall, fromUtf8(text) + u" (" + o->typeName() + u") raises no events");
+            scriptError(err::kInvalidCall,
+                        fromUtf8(text) + u" (" + o->typeName() + u") raises no events");
         return *source;
     }
 
     void trace(const Stmt& s) {
         ObjectRef o = needObject(eval(*s.target), s.target->text);
         for (auto it = connections.begin(); it != connections.end();) {
-            if (it->object == o && it->event.empty()) it = connections.erase(it);
-            else ++it;
+            if (it->object == o && it->event.empty())
+                it = connections.erase(it);
+            else
+                ++it;
         }
         if (!s.isSet) return;  // untrace
         EventSource& source = eventsOf(o, s.target->text);
@@ -425,7 +448,8 @@ struct Interpreter::Impl {
         Object* raw = o.get();
         connections.push_back({o, Text(), source.connect([this, label, raw](const Event& ev) {
                                    std::vector<Text> names = declaredEventParams(*raw, ev.name);
-                                   std::string line = "event " + label + "." + toUtf8(ev.name) + "(";
+                                   std::string line =
+                                       "event " + label + "." + toUtf8(ev.name) + "(";
                                    for (size_t i = 0; i < ev.args.size(); ++i) {
                                        if (i) line += ", ";
                                        if (i < names.size()) line += toUtf8(names[i]) + "=";
@@ -439,8 +463,10 @@ struct Interpreter::Impl {
         ObjectRef o = needObject(eval(*s.target), s.target->text);
         const Text event = toUpper(fromUtf8(s.name));
         for (auto it = connections.begin(); it != connections.end();) {
-            if (it->object == o && it->event == event) it = connections.erase(it);
-            else ++it;
+            if (it->object == o && it->event == event)
+                it = connections.erase(it);
+            else
+                ++it;
         }
         if (!s.body) return;  // "on obj.Event" alone removes the handler
         EventSource& source = eventsOf(o, s.target->text);
@@ -461,9 +487,16 @@ struct Interpreter::Impl {
                  locals.push_back(&scope);
                  bool failed = false;
                  try {
+                     // A handler whose statement raises its own event again would recurse
+                     // without end.
+                     if (locals.size() > kMaxHandlerDepth)
+                         scriptError(kOutOfStackSpace,
+                                     u"Out of stack space: event handlers nested more than " +
+                                         decimalText(kMaxHandlerDepth) + u" deep");
                      runStatement(*body);
                  } catch (const ExpectFailed&) {
-                     if (pendingExit == 0 || pendingExit == kExitError) pendingExit = kExitExpectFailed;
+                     if (pendingExit == 0 || pendingExit == kExitError)
+                         pendingExit = kExitExpectFailed;
                      failed = true;
                  } catch (const HandlerFailed&) {
                      failed = true;
@@ -501,12 +534,18 @@ struct Interpreter::Impl {
         const int16_t shift = static_cast<int16_t>(s.modifiers);
         const std::string& k = s.name;
         const int32_t n = toInt32(eval(*s.args.at(0)));
-        if (k == "click") in.clickRow(n, shift);
-        else if (k == "dblclick") in.doubleClickRow(n, shift);
-        else if (k == "header") in.clickHeader(n);
-        else if (k == "check") in.clickCheckBox(n);
-        else if (k == "key") in.pressKey(static_cast<int16_t>(n), shift);
-        else if (k == "mousedown") in.clickEmptySpace(static_cast<int16_t>(n), shift);
+        if (k == "click")
+            in.clickRow(n, shift);
+        else if (k == "dblclick")
+            in.doubleClickRow(n, shift);
+        else if (k == "header")
+            in.clickHeader(n);
+        else if (k == "check")
+            in.clickCheckBox(n);
+        else if (k == "key")
+            in.pressKey(static_cast<int16_t>(n), shift);
+        else if (k == "mousedown")
+            in.clickEmptySpace(static_cast<int16_t>(n), shift);
     }
 
     void rows(const Stmt& s) {
@@ -536,7 +575,8 @@ struct Interpreter::Impl {
         Args none;
         Variant e = o->invoke(kDispidNewEnum, InvokeKind::Method | InvokeKind::Get, none);
         auto en = e.objectAs<Enumerator>();
-        if (!en) scriptError(err::kInvalidCall, fromUtf8(s.target->text) + u" cannot be enumerated");
+        if (!en)
+            scriptError(err::kInvalidCall, fromUtf8(s.target->text) + u" cannot be enumerated");
         while (auto v = en->next()) {
             assignVariable(s.name, *v);
             runStatement(*s.body);
@@ -547,9 +587,9 @@ struct Interpreter::Impl {
         const int64_t first = toInt64(eval(*s.target));
         const int64_t last = toInt64(eval(*s.value));
         for (int64_t i = first; i <= last; ++i) {
-            Variant v = i >= INT16_MIN && i <= INT16_MAX ? Variant(static_cast<int16_t>(i))
+            Variant v = i >= INT16_MIN && i <= INT16_MAX   ? Variant(static_cast<int16_t>(i))
                         : i >= INT32_MIN && i <= INT32_MAX ? Variant(static_cast<int32_t>(i))
-                                                          : Variant(i);
+                                                           : Variant(i);
             assignVariable(s.name, v);
             runStatement(*s.body);
         }
@@ -572,18 +612,24 @@ struct Interpreter::Impl {
         } else {
             Variant v = eval(e);
             if (holds(v)) return;
-            err << "line " << s.line << ": expect failed: " << e.text << " (" << formatValue(v) << ")\n";
+            err << "line " << s.line << ": expect failed: " << e.text << " (" << formatValue(v)
+                << ")\n";
         }
         throw ExpectFailed{};
     }
 
     void runStatement(const Stmt& s) {
         switch (s.kind) {
-            case Stmt::Kind::Empty: return;
-            case Stmt::Kind::Assign: return assign(s);
-            case Stmt::Kind::Call: return callStatement(s);
-            case Stmt::Kind::Create: return create(s);
-            case Stmt::Kind::LoadForm: return loadFormStatement(s);
+            case Stmt::Kind::Empty:
+                return;
+            case Stmt::Kind::Assign:
+                return assign(s);
+            case Stmt::Kind::Call:
+                return callStatement(s);
+            case Stmt::Kind::Create:
+                return create(s);
+            case Stmt::Kind::LoadForm:
+                return loadFormStatement(s);
             case Stmt::Kind::Print:
             case Stmt::Kind::Echo: {
                 std::string line;
@@ -595,20 +641,29 @@ struct Interpreter::Impl {
                 out << line << "\n";
                 return;
             }
-            case Stmt::Kind::Expect: return expect(s);
-            case Stmt::Kind::Trace: return trace(s);
-            case Stmt::Kind::On: return on(s);
-            case Stmt::Kind::Input: return input(s);
-            case Stmt::Kind::Dump: out << toUtf8(listViewOf(*s.target, "dump")->dump()); return;
-            case Stmt::Kind::Rows: return rows(s);
-            case Stmt::Kind::ForEach: return forEach(s);
-            case Stmt::Kind::ForRange: return forRange(s);
+            case Stmt::Kind::Expect:
+                return expect(s);
+            case Stmt::Kind::Trace:
+                return trace(s);
+            case Stmt::Kind::On:
+                return on(s);
+            case Stmt::Kind::Input:
+                return input(s);
+            case Stmt::Kind::Dump:
+                out << toUtf8(listViewOf(*s.target, "dump")->dump());
+                return;
+            case Stmt::Kind::Rows:
+                return rows(s);
+            case Stmt::Kind::ForEach:
+                return forEach(s);
+            case Stmt::Kind::ForRange:
+                return forRange(s);
         }
     }
 
     void report(int line, const AutomationError& e) {
-        err << "line " << line << ": error " << errorNumber(e.number()) << " (" << toUtf8(e.source())
-            << "): " << toUtf8(e.description()) << "\n";
+        err << "line " << line << ": error " << errorNumber(e.number()) << " ("
+            << toUtf8(e.source()) << "): " << toUtf8(e.description()) << "\n";
     }
 
     void recordTry(int line, const AutomationError& e) {

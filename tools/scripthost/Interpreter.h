@@ -38,7 +38,7 @@ struct RunOptions {
 enum ExitCode : int { kExitOk = 0, kExitExpectFailed = 1, kExitError = 2, kExitSyntax = 3 };
 
 class Interpreter {
-public:
+  public:
     Interpreter(std::ostream& out, std::ostream& err, HostOptions options = {});
     ~Interpreter();
     Interpreter(const Interpreter&) = delete;
@@ -51,7 +51,7 @@ public:
     // A variable's value; Empty when it is not set.
     Variant variable(std::string_view name) const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 };

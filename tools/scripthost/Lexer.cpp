@@ -31,14 +31,16 @@ std::vector<Token> tokenizeLine(std::string_view line) {
     std::vector<Token> out;
     size_t i = 0;
     const size_t n = line.size();
-    auto at = [&](size_t k) -> unsigned char { return k < n ? static_cast<unsigned char>(line[k]) : 0; };
+    auto at = [&](size_t k) -> unsigned char {
+        return k < n ? static_cast<unsigned char>(line[k]) : 0;
+    };
     while (i < n) {
         unsigned char c = at(i);
         if (c == ' ' || c == '\t' || c == '\r') {
             ++i;
             continue;
         }
-        if (c == '\'') break;                           // comment
+        if (c == '\'') break;                             // comment
         if (c == '#' && !std::isdigit(at(i + 1))) break;  // comment; "#2024-..." is a date
         Token t;
         t.begin = i;
@@ -75,7 +77,8 @@ std::vector<Token> tokenizeLine(std::string_view line) {
             size_t j = i + 1;
             for (;;) {
                 if (j >= n)
-                    throw SyntaxError("column " + std::to_string(i + 1) + ": text without its closing quote");
+                    throw SyntaxError("column " + std::to_string(i + 1) +
+                                      ": text without its closing quote");
                 if (line[j] == '"') {
                     if (at(j + 1) == '"') {
                         text += '"';
@@ -93,7 +96,8 @@ std::vector<Token> tokenizeLine(std::string_view line) {
         } else if (c == '#') {
             size_t j = line.find('#', i + 1);
             if (j == std::string_view::npos)
-                throw SyntaxError("column " + std::to_string(i + 1) + ": date without its closing #");
+                throw SyntaxError("column " + std::to_string(i + 1) +
+                                  ": date without its closing #");
             std::string_view body = line.substr(i + 1, j - i - 1);
             auto d = parseDate(fromUtf8(body));
             if (!d)
@@ -109,8 +113,10 @@ std::vector<Token> tokenizeLine(std::string_view line) {
                 if (line.substr(i, 2) == two) t.text = two;
             }
             if (t.text.empty()) {
-                if (std::string_view(".(),=<>+-*/&").find(static_cast<char>(c)) == std::string_view::npos)
-                    throw SyntaxError("column " + std::to_string(i + 1) + ": unexpected character '" +
+                if (std::string_view(".(),=<>+-*/&").find(static_cast<char>(c)) ==
+                    std::string_view::npos)
+                    throw SyntaxError("column " + std::to_string(i + 1) +
+                                      ": unexpected character '" +
                                       std::string(1, static_cast<char>(c)) + "'");
                 t.text = std::string(1, static_cast<char>(c));
             }

@@ -34,7 +34,7 @@ struct Token {
 
 // A fault in the text of a script, found before anything of its line runs.
 class SyntaxError : public std::runtime_error {
-public:
+  public:
     explicit SyntaxError(const std::string& message) : std::runtime_error(message) {}
 };
 

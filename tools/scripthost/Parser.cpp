@@ -14,16 +14,16 @@ std::string lower(std::string s) {
 }
 
 bool isKeyword(const std::string& word) {
-    static const char* const kWords[] = {"set",    "call",   "create", "load",   "print",
-                                         "echo",   "expect", "trace",  "untrace", "on",
-                                         "click",  "dblclick", "key",  "header", "mousedown",
-                                         "check",  "dump",   "rows",   "for",    "try"};
+    static const char* const kWords[] = {"set",   "call",     "create", "load",    "print",
+                                         "echo",  "expect",   "trace",  "untrace", "on",
+                                         "click", "dblclick", "key",    "header",  "mousedown",
+                                         "check", "dump",     "rows",   "for",     "try"};
     const std::string w = lower(word);
     return std::any_of(std::begin(kWords), std::end(kWords), [&](const char* k) { return w == k; });
 }
 
 class LineParser {
-public:
+  public:
     LineParser(std::string_view text, int line)
         : text_(text), line_(line), tokens_(tokenizeLine(text)) {}
 
@@ -32,7 +32,7 @@ public:
         if (peek().kind != TokenKind::End) fail("unexpected '" + describe(peek()) + "'");
     }
 
-private:
+  private:
     const Token& peek(size_t ahead = 0) const {
         size_t k = std::min(pos_ + ahead, tokens_.size() - 1);
         return tokens_[k];
@@ -59,14 +59,16 @@ private:
         return true;
     }
     void needSymbol(const char* s) {
-        if (!acceptSymbol(s)) fail(std::string("'") + s + "' expected before '" + describe(peek()) + "'");
+        if (!acceptSymbol(s))
+            fail(std::string("'") + s + "' expected before '" + describe(peek()) + "'");
     }
     std::string needIdentifier(const char* what) {
         if (peek().kind != TokenKind::Identifier) fail(std::string(what) + " expected");
         return next().text;
     }
     static std::string describe(const Token& t) {
-        return t.kind == TokenKind::End ? std::string("end of line") : std::string(t.text.empty() ? "value" : t.text);
+        return t.kind == TokenKind::End ? std::string("end of line")
+                                        : std::string(t.text.empty() ? "value" : t.text);
     }
     [[noreturn]] void fail(const std::string& message) const {
         throw ParseError(line_, "column " + std::to_string(peek().begin + 1) + ": " + message);
@@ -86,7 +88,8 @@ private:
 
     // Expressions, lowest precedence first.
     ExprPtr expression() { return orExpr(); }
-    ExprPtr binaryLevel(ExprPtr (LineParser::*sub)(), std::initializer_list<const char*> ops, bool words);
+    ExprPtr binaryLevel(ExprPtr (LineParser::*sub)(), std::initializer_list<const char*> ops,
+                        bool words);
     ExprPtr orExpr();
     ExprPtr andExpr();
     ExprPtr notExpr();
@@ -158,8 +161,8 @@ ExprPtr LineParser::comparison() {
     for (;;) {
         std::string op;
         if (peek().kind == TokenKind::Symbol &&
-            (peek().text == "=" || peek().text == "<>" || peek().text == "<" || peek().text == ">" ||
-             peek().text == "<=" || peek().text == ">="))
+            (peek().text == "=" || peek().text == "<>" || peek().text == "<" ||
+             peek().text == ">" || peek().text == "<=" || peek().text == ">="))
             op = peek().text;
         else if (isWord("is"))
             op = "is";
@@ -243,8 +246,9 @@ ExprPtr LineParser::postfix() {
             m->target = std::move(e);
             m->text = textFrom(begin);
             e = std::move(m);
-        } else if (isSymbol("(") && (e->kind == Expr::Kind::Variable || e->kind == Expr::Kind::Member ||
-                                     e->kind == Expr::Kind::Call)) {
+        } else if (isSymbol("(") &&
+                   (e->kind == Expr::Kind::Variable || e->kind == Expr::Kind::Member ||
+                    e->kind == Expr::Kind::Call)) {
             next();
             auto c = make(Expr::Kind::Call, begin);
             c->args = argumentList(")");
@@ -272,11 +276,16 @@ ExprPtr LineParser::primary() {
         case TokenKind::Identifier: {
             const std::string w = lower(t.text);
             auto e = make(Expr::Kind::Literal, begin);
-            if (w == "true") e->value = Variant(true);
-            else if (w == "false") e->value = Variant(false);
-            else if (w == "null") e->value = Variant::null();
-            else if (w == "nothing") e->value = Variant::nothing();
-            else if (w == "empty") e->value = Variant();
+            if (w == "true")
+                e->value = Variant(true);
+            else if (w == "false")
+                e->value = Variant(false);
+            else if (w == "null")
+                e->value = Variant::null();
+            else if (w == "nothing")
+                e->value = Variant::nothing();
+            else if (w == "empty")
+                e->value = Variant();
             else {
                 e->kind = Expr::Kind::Variable;
                 e->name = t.text;
@@ -301,9 +310,7 @@ ExprPtr LineParser::primary() {
 
 std::vector<ExprPtr> LineParser::argumentList(const char* closing) {
     std::vector<ExprPtr> args;
-    auto atClose = [&] {
-        return closing ? isSymbol(closing) : peek().kind == TokenKind::End;
-    };
+    auto atClose = [&] { return closing ? isSymbol(closing) : peek().kind == TokenKind::End; };
     if (atClose()) {
         if (closing) next();
         return args;
@@ -316,8 +323,10 @@ std::vector<ExprPtr> LineParser::argumentList(const char* closing) {
             args.push_back(expression());
         }
         if (acceptSymbol(",")) continue;
-        if (closing) needSymbol(closing);
-        else if (!atClose()) fail("',' or end of line expected before '" + describe(peek()) + "'");
+        if (closing)
+            needSymbol(closing);
+        else if (!atClose())
+            fail("',' or end of line expected before '" + describe(peek()) + "'");
         break;
     }
     // Arguments left out at the end are simply absent.
@@ -335,11 +344,16 @@ int LineParser::modifiers(bool mouse) {
         }
         if (peek().kind != TokenKind::Identifier) break;
         const std::string w = lower(peek().text);
-        if (w == "shift") mask |= 1;
-        else if (w == "ctrl" || w == "control") mask |= 2;
-        else if (w == "alt") mask |= 4;
-        else if (mouse && (w == "left" || w == "right" || w == "middle")) break;
-        else fail("shift, ctrl or alt expected, not '" + peek().text + "'");
+        if (w == "shift")
+            mask |= 1;
+        else if (w == "ctrl" || w == "control")
+            mask |= 2;
+        else if (w == "alt")
+            mask |= 4;
+        else if (mouse && (w == "left" || w == "right" || w == "middle"))
+            break;
+        else
+            fail("shift, ctrl or alt expected, not '" + peek().text + "'");
         next();
     }
     return mask;
@@ -355,9 +369,9 @@ StmtPtr LineParser::inputStatement(StmtPtr s, const std::string& kind) {
     } else if (kind == "key") {
         // A key name or a letter is its key code; anything else is a value.
         static const std::pair<const char*, int> kKeys[] = {
-            {"enter", 13},   {"return", 13}, {"tab", 9},     {"escape", 27}, {"esc", 27},
-            {"space", 32},   {"pageup", 33}, {"pagedown", 34}, {"end", 35},  {"home", 36},
-            {"left", 37},    {"up", 38},     {"right", 39},  {"down", 40},   {"delete", 46}};
+            {"enter", 13}, {"return", 13}, {"tab", 9},       {"escape", 27}, {"esc", 27},
+            {"space", 32}, {"pageup", 33}, {"pagedown", 34}, {"end", 35},    {"home", 36},
+            {"left", 37},  {"up", 38},     {"right", 39},    {"down", 40},   {"delete", 46}};
         int code = -1;
         if (peek().kind == TokenKind::Identifier) {
             const std::string w = lower(peek().text);
@@ -378,12 +392,18 @@ StmtPtr LineParser::inputStatement(StmtPtr s, const std::string& kind) {
         s->modifiers = modifiers(false);
     } else if (kind == "mousedown") {
         int button = 1;
-        if (isWord("left")) button = 1;
-        else if (isWord("right")) button = 2;
-        else if (isWord("middle")) button = 4;
-        else button = 0;
-        if (button) next();
-        else button = 1;
+        if (isWord("left"))
+            button = 1;
+        else if (isWord("right"))
+            button = 2;
+        else if (isWord("middle"))
+            button = 4;
+        else
+            button = 0;
+        if (button)
+            next();
+        else
+            button = 1;
         auto e = make(Expr::Kind::Literal, 0);
         e->value = Variant(static_cast<int16_t>(button));
         s->args.push_back(std::move(e));
@@ -436,7 +456,8 @@ StmtPtr LineParser::simpleStatement() {
     if (w == "set") {
         next();
         StmtPtr a = memberStatement(s);
-        if (a->kind != Stmt::Kind::Assign) fail("'set' needs an assignment: set <target> = <object>");
+        if (a->kind != Stmt::Kind::Assign)
+            fail("'set' needs an assignment: set <target> = <object>");
         a->isSet = true;
         return a;
     }
@@ -455,8 +476,10 @@ StmtPtr LineParser::simpleStatement() {
             s->name = needIdentifier("a programmatic identifier");
             while (acceptSymbol(".")) s->name += "." + needIdentifier("a programmatic identifier");
         }
-        if (acceptWord("as")) s->name2 = needIdentifier("a name after 'as'");
-        else if (peek().kind == TokenKind::Identifier) s->name2 = next().text;
+        if (acceptWord("as"))
+            s->name2 = needIdentifier("a name after 'as'");
+        else if (peek().kind == TokenKind::Identifier)
+            s->name2 = next().text;
         return s;
     }
     if (w == "load") {
@@ -465,10 +488,14 @@ StmtPtr LineParser::simpleStatement() {
         s->kind = Stmt::Kind::LoadForm;
         s->target = unary();
         for (;;) {
-            if (acceptWord("design")) s->design = true;
-            else if (acceptWord("run")) s->design = false;
-            else if (acceptWord("as")) s->name = needIdentifier("a name after 'as'");
-            else break;
+            if (acceptWord("design"))
+                s->design = true;
+            else if (acceptWord("run"))
+                s->design = false;
+            else if (acceptWord("as"))
+                s->name = needIdentifier("a name after 'as'");
+            else
+                break;
         }
         return s;
     }
@@ -510,7 +537,8 @@ StmtPtr LineParser::simpleStatement() {
             // "on obj.Event(a, b)": the parameter names were read as an argument list.
             s->hasParams = true;
             for (const ExprPtr& a : chain->args) {
-                if (a->kind != Expr::Kind::Variable) fail("parameter names expected in 'on " + chain->text + "'");
+                if (a->kind != Expr::Kind::Variable)
+                    fail("parameter names expected in 'on " + chain->text + "'");
                 s->params.push_back(a->name);
             }
             chain = std::move(chain->target);
@@ -596,9 +624,11 @@ std::vector<StmtPtr> parseScript(std::string_view source) {
     size_t start = 0;
     while (start <= source.size()) {
         size_t nl = source.find('\n', start);
-        std::string_view text = source.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        std::string_view text = source.substr(
+            start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
         ++line;
-        if (nl == std::string_view::npos && text.empty() && start == source.size() && line > 1) break;
+        if (nl == std::string_view::npos && text.empty() && start == source.size() && line > 1)
+            break;
         out.push_back(parseLine(text, line));
         if (nl == std::string_view::npos) break;
         start = nl + 1;

@@ -12,12 +12,11 @@ namespace zt::script {
 
 // A fault found while parsing; line is 1-based.
 class ParseError : public SyntaxError {
-public:
-    ParseError(int line, const std::string& message)
-        : SyntaxError(message), line_(line) {}
+  public:
+    ParseError(int line, const std::string& message) : SyntaxError(message), line_(line) {}
     int line() const { return line_; }
 
-private:
+  private:
     int line_;
 };
 

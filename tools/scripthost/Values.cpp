@@ -15,8 +15,10 @@ namespace {
 std::string quote(const Text& t) {
     std::string s = "\"";
     for (char c : toUtf8(t)) {
-        if (c == '"') s += "\"\"";
-        else s += c;
+        if (c == '"')
+            s += "\"\"";
+        else
+            s += c;
     }
     return s + "\"";
 }
@@ -36,8 +38,8 @@ std::string defaultValueOf(Object& o) {
 }
 
 bool isIntegral(VarType t) {
-    return t == VarType::Int16 || t == VarType::Int32 || t == VarType::Int64 || t == VarType::Bool ||
-           t == VarType::Empty;
+    return t == VarType::Int16 || t == VarType::Int32 || t == VarType::Int64 ||
+           t == VarType::Bool || t == VarType::Empty;
 }
 
 [[noreturn]] void mismatch(const std::string& op, const Variant& a, const Variant& b) {
@@ -49,9 +51,11 @@ bool isIntegral(VarType t) {
 Variant integralResult(long double r, const Variant& a, const Variant& b) {
     auto rank = [](VarType t) { return t == VarType::Int64 ? 2 : t == VarType::Int32 ? 1 : 0; };
     int need = std::max(rank(a.type()), rank(b.type()));
-    if (need == 0 && r >= std::numeric_limits<int16_t>::min() && r <= std::numeric_limits<int16_t>::max())
+    if (need == 0 && r >= std::numeric_limits<int16_t>::min() &&
+        r <= std::numeric_limits<int16_t>::max())
         return Variant(static_cast<int16_t>(r));
-    if (need <= 1 && r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max())
+    if (need <= 1 && r >= std::numeric_limits<int32_t>::min() &&
+        r <= std::numeric_limits<int32_t>::max())
         return Variant(static_cast<int32_t>(r));
     if (r >= static_cast<long double>(std::numeric_limits<int64_t>::min()) &&
         r <= static_cast<long double>(std::numeric_limits<int64_t>::max()))
@@ -59,7 +63,17 @@ Variant integralResult(long double r, const Variant& a, const Variant& b) {
     return Variant(static_cast<double>(r));
 }
 
-bool numericLike(const Variant& v) { return v.isNumber() || v.type() == VarType::Bool || v.isEmpty(); }
+bool numericLike(const Variant& v) {
+    return v.isNumber() || v.type() == VarType::Bool || v.isEmpty();
+}
+
+// A value as a date for comparing: a date, a text in a date form, a number of days.
+std::optional<Date> asDate(const Variant& v) {
+    if (v.type() == VarType::Date) return v.date();
+    if (v.isText()) return parseDate(v.text());
+    if (v.isNumber()) return Date{toDouble(v)};
+    return std::nullopt;
+}
 
 // -1, 0, 1, or 2 for "not comparable".
 int compare(const Variant& a, const Variant& b) {
@@ -71,17 +85,10 @@ int compare(const Variant& a, const Variant& b) {
     if (a.isEmpty() && b.isText()) return b.text().empty() ? 0 : -1;
     if (b.isEmpty() && a.isText()) return a.text().empty() ? 0 : 1;
     if (a.type() == VarType::Date || b.type() == VarType::Date) {
-        auto da = a.type() == VarType::Date ? std::optional<Date>(a.date())
-                  : a.isText()              ? parseDate(a.text())
-                  : a.isNumber()            ? std::optional<Date>(Date{toDouble(a)})
-                                            : std::nullopt;
-        auto db = b.type() == VarType::Date ? std::optional<Date>(b.date())
-                  : b.isText()              ? parseDate(b.text())
-                  : b.isNumber()            ? std::optional<Date>(Date{toDouble(b)})
-                                            : std::nullopt;
-        if (!da || !db) return 2;
+        const std::optional<Date> da = asDate(a), db = asDate(b);
+        if (!da.has_value() || !db.has_value()) return 2;
         if (sameInstant(*da, *db)) return 0;
-        return cmp(da->serial, db->serial);
+        return da->serial < db->serial ? -1 : 1;
     }
     if (a.isText() && b.isText()) return cmp(a.text(), b.text());
     if (numericLike(a) && numericLike(b)) {
@@ -101,15 +108,24 @@ int compare(const Variant& a, const Variant& b) {
 
 std::string formatValue(const Variant& v) {
     switch (v.type()) {
-        case VarType::Empty: return "Empty";
-        case VarType::Null: return "Null";
-        case VarType::Int16: return std::to_string(v.int16()) + " (Integer)";
-        case VarType::Int32: return std::to_string(v.int32()) + " (Long)";
-        case VarType::Int64: return std::to_string(v.int64()) + " (LongLong)";
-        case VarType::Double: return toUtf8(plainText(v.dbl())) + " (Double)";
-        case VarType::Date: return "#" + toUtf8(plainText(v.date())) + "#";
-        case VarType::Bool: return v.boolean() ? "True" : "False";
-        case VarType::Text: return quote(v.text());
+        case VarType::Empty:
+            return "Empty";
+        case VarType::Null:
+            return "Null";
+        case VarType::Int16:
+            return std::to_string(v.int16()) + " (Integer)";
+        case VarType::Int32:
+            return std::to_string(v.int32()) + " (Long)";
+        case VarType::Int64:
+            return std::to_string(v.int64()) + " (LongLong)";
+        case VarType::Double:
+            return toUtf8(plainText(v.dbl())) + " (Double)";
+        case VarType::Date:
+            return "#" + toUtf8(plainText(v.date())) + "#";
+        case VarType::Bool:
+            return v.boolean() ? "True" : "False";
+        case VarType::Text:
+            return quote(v.text());
         case VarType::Object:
             if (v.isNothing()) return "Nothing";
             return "<" + toUtf8(v.object()->typeName()) + defaultValueOf(*v.object()) + ">";
@@ -139,17 +155,23 @@ Variant unaryOp(const std::string& op, const Variant& v) {
     }
     // "-"
     switch (v.type()) {
-        case VarType::Empty: return Variant(int16_t{0});
+        case VarType::Empty:
+            return Variant(int16_t{0});
         case VarType::Int16:
         case VarType::Int32:
-        case VarType::Int64: return integralResult(-static_cast<long double>(toInt64(v)), v, v);
-        case VarType::Double: return Variant(-v.dbl());
-        case VarType::Bool: return Variant(static_cast<int16_t>(v.boolean() ? 1 : 0));
-        case VarType::Date: return Variant(Date{-v.date().serial});
+        case VarType::Int64:
+            return integralResult(-static_cast<long double>(toInt64(v)), v, v);
+        case VarType::Double:
+            return Variant(-v.dbl());
+        case VarType::Bool:
+            return Variant(static_cast<int16_t>(v.boolean() ? 1 : 0));
+        case VarType::Date:
+            return Variant(Date{-v.date().serial});
         case VarType::Text:
             if (auto n = parseNumber(v.text())) return Variant(-*n);
             [[fallthrough]];
-        default: mismatch(op, v, v);
+        default:
+            mismatch(op, v, v);
     }
 }
 
@@ -162,7 +184,8 @@ Variant binaryOp(const std::string& op, const Variant& a, const Variant& b) {
     if (op == "&") {
         auto part = [](const Variant& v) -> Text {
             if (v.isNull()) return Text();
-            if (v.isObject()) raiseError(err::kTypeMismatch, u"Script", u"An object has no text to join");
+            if (v.isObject())
+                raiseError(err::kTypeMismatch, u"Script", u"An object has no text to join");
             return plainText(v);
         };
         return Variant(part(a) + part(b));
@@ -171,8 +194,9 @@ Variant binaryOp(const std::string& op, const Variant& a, const Variant& b) {
         // Null logic of the platform: False And Null is False, True Or Null is True.
         auto truth = [&](const Variant& v) -> std::optional<bool> {
             if (v.isNull()) return std::nullopt;
-            if (v.isObject() || (v.isText() && !parseNumber(v.text()) &&
-                                 !equalsNoCase(v.text(), u"True") && !equalsNoCase(v.text(), u"False")))
+            if (v.isObject() ||
+                (v.isText() && !parseNumber(v.text()) && !equalsNoCase(v.text(), u"True") &&
+                 !equalsNoCase(v.text(), u"False")))
                 mismatch(op, a, b);
             return toBool(v);
         };
@@ -212,10 +236,11 @@ Variant binaryOp(const std::string& op, const Variant& a, const Variant& b) {
     const bool dates = x.type() == VarType::Date || y.type() == VarType::Date;
     if (dates) {
         if (op != "+" && op != "-") mismatch(op, a, b);
-        double r = op == "+" ? toDouble(x.type() == VarType::Date ? Variant(x.date().serial) : x) +
-                                   toDouble(y.type() == VarType::Date ? Variant(y.date().serial) : y)
-                             : toDouble(x.type() == VarType::Date ? Variant(x.date().serial) : x) -
-                                   toDouble(y.type() == VarType::Date ? Variant(y.date().serial) : y);
+        double r = op == "+"
+                       ? toDouble(x.type() == VarType::Date ? Variant(x.date().serial) : x) +
+                             toDouble(y.type() == VarType::Date ? Variant(y.date().serial) : y)
+                       : toDouble(x.type() == VarType::Date ? Variant(x.date().serial) : x) -
+                             toDouble(y.type() == VarType::Date ? Variant(y.date().serial) : y);
         // A date minus a date is a number of days.
         if (op == "-" && x.type() == VarType::Date && y.type() == VarType::Date) return Variant(r);
         return Variant(Date{r});
