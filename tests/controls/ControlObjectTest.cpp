@@ -171,11 +171,18 @@ TEST(DstListViewByObject, ReleasedListViewNoLongerReachesTheHandlers) {
     auto other = ListView::create();
     other->columnHeaders()->add(u"Country", u"fData");
     h.ctl->setDstListViewObject(other);
+    int selectionChanges = 0;
+    auto c = h.ctl->selectedItems()->events()->connect([&](const Event&) { ++selectionChanges; });
     h.clearRecords();
     h.list->input().doubleClickRow(2);
     h.list->input().clickHeader(1);
+    h.list->input().pressKey(vk::kA, kCtrlMask);
     EXPECT_TRUE(h.events.empty());
+    EXPECT_EQ(selectionChanges, 0);
     EXPECT_EQ(h.ctl->selectedItems()->lvContra(), other);
+    other->listItems()->add(u"x");
+    other->input().clickRow(1);
+    EXPECT_EQ(selectionChanges, 1);
 }
 
 TEST(Persistence, ABagWithOnlyDstListViewGivesTheDefaults) {

@@ -238,13 +238,16 @@ TEST(Filling, AFailureKeepsTheRowsAddedAndSkipsTheSelection) {
         {"a picture key the image list lacks", {{u"KEY", 3}, {u"fIcon", 3}},
          {{I(1), I(1)}, {I(2), I(9)}, {I(3), I(3)}}, {}, 2},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+      for (int32_t cursorType : {-1, 0}) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(cursorType == 0 ? "forward-only" : "static");
         HostSetup s = plainSetup({{u"I", u"fIcon", u"icon"}}, c.props);
         s.iconKeys = pictureKeys(8);
         ControlHost h(std::move(s));
         h.clearRecords();
-        h.bind(makeSource(c.fields, c.records));
+        // A forward-only fill ends at its first failure too: no second row for one record.
+        h.bind(makeSource(c.fields, c.records, cursorType));
         EXPECT_EQ(h.list->rowCount(), c.rowsLeft);
         ASSERT_EQ(h.sink.size(), 1u);
         EXPECT_EQ(h.sink[0].rfind("ZtADOControls.ZtRowlane ", 0), std::string::npos)

@@ -200,3 +200,12 @@ TEST(Snapshot, RoundTripGivesTheSameList) {
         EXPECT_EQ(h.sink.size(), 2u) << h.sink.back();
     }
 }
+
+TEST(Snapshot, ARowWithoutAKeyGivesANullKey) {
+    ControlHost h(plainSetup({{u"C", u"fData", u""}}));
+    h.bind(makeSource({{u"KEY", 3}, {u"fData", 8}}, {{I(7), Variant(u"a")}, {kNull, Variant(u"b")}}));
+    ASSERT_EQ(h.list->rowCount(), 2);
+    auto rs = h.ctl->recordSource();
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(recordsOf(*rs), (std::vector<std::string>{"a 7", "b #null"}));
+}

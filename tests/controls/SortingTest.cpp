@@ -316,6 +316,41 @@ TEST(Sorting, ARememberedColumnMissingFromTheNewSourceIsForgotten) {
     }
 }
 
+TEST(Sorting, ARememberedHeaderThatIsGoneIsForgotten) {
+    ControlHost h(keyedColumns());
+    h.bind(keyedTrialbedSource());
+    h.ctl->SortOnColumn(3, false);
+    h.list->columnHeaders()->remove(Variant(int32_t(3)));
+    h.clearRecords();
+    h.bind(keyedTrialbedSource());
+    EXPECT_EQ(column(*h.list, 0), (Texts{"1", "2", "3", "4"}));
+    EXPECT_EQ(h.ctl->state().sortColumnKey, u"");
+    EXPECT_TRUE(h.sink.empty()) << h.sink.front();
+}
+
+TEST(Sorting, AForwardOnlyCopyKeepsRolesGivenByPosition) {
+    ControlHost h(plainSetup({{u"Icon", u"fIcon", u""}, {u"Country", u"fData", u""}},
+                             {{u"KeyFieldName", Variant(u"0")}, {u"ToolTipFieldName", Variant(u"3")}}));
+    h.bind(keyedTrialbedSource());
+    h.ctl->SortOnColumn(1, false);
+    const std::string sorted = rows(*h.list);
+    ASSERT_EQ(sorted.substr(0, sorted.find('\n')), "4 tag=4 key=~40 tip=Japan | Japan tag=Japan");
+    // The snapshot of the sort rewrote the roles to its own positions; the new source has KEY at
+    // 0 and fData at 3, and the forward-only copy must carry their values.
+    h.ctl->setKeyFieldName(u"0");
+    h.ctl->setToolTipFieldName(u"3");
+    h.bind(keyedTrialbedSource(0));
+    // The same rows; a new binding selects its first row.
+    auto unselected = [](std::string t) {
+        for (size_t at; (at = t.find(" +sel")) != std::string::npos;) t.erase(at, 5);
+        return t;
+    };
+    EXPECT_EQ(unselected(rows(*h.list)), unselected(sorted));
+    EXPECT_TRUE(h.list->itemAt(0)->selected());
+    EXPECT_EQ(h.ctl->keyFieldName(), u"2");  // the copy's positions: fIcon, fData, KEY, TOOLTIP
+    EXPECT_EQ(h.ctl->toolTipFieldName(), u"3");
+}
+
 TEST(Sorting, FailuresReachTheHostAndLeaveNoRefillPending) {
     ControlHost h(keyedColumns());
     h.bind(keyedTrialbedSource());
