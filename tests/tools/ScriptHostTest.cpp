@@ -332,43 +332,41 @@ TEST_F(ScriptForms, RefusedFormFileIsAnErrorLineNamingTheFileLine) {
 // ---- Simulated input and events --------------------------------------------------------------
 
 TEST(ScriptInput, EachInputStatementRaisesTheListViewsEventsInOrder) {
+    const std::string xy = " (Integer), x=0 (Double), y=0 (Double))\n";
+    const std::string down = "event ListView1.MouseDown(Button=1 (Integer), Shift=0" + xy;
+    const std::string click2 = down +
+                               "event ListView1.ItemClick(Item=<ListItem \"Row 2\">)\n"
+                               "event ListView1.Click()\n";
     struct Row {
         const char* name;
         const char* statement;
-        const char* events;
+        std::string events;
     };
-    const char* const md = "event ListView1.MouseDown(Button=1 (Integer), Shift=";
-    const std::string xy = " (Integer), x=0 (Double), y=0 (Double))\n";
-    const std::string click2 = std::string(md) + "0" + xy +
-                               "event ListView1.ItemClick(Item=<ListItem \"Row 2\">)\n"
-                               "event ListView1.Click()\n";
     const Row rows[] = {
-        {"click", "click ListView1 2", ""},
-        {"control click", "click ListView1 2 ctrl", ""},
-        {"double click", "dblclick ListView1 2", ""},
-        {"key with shift", "key ListView1 Down shift", ""},
-        {"key code", "key ListView1 13", ""},
-        {"header", "header ListView1 1", ""},
-        {"mouse down", "mousedown ListView1 right ctrl+shift", ""},
-    };
-    const std::string expected[] = {
-        click2,
-        std::string(md) + "2" + xy +
-            "event ListView1.ItemClick(Item=<ListItem \"Row 2\">)\n"
-            "event ListView1.Click()\n",
-        click2 + md + "0" + xy + "event ListView1.DblClick()\n",
-        "event ListView1.KeyDown(KeyCode=40 (Integer), Shift=1 (Integer))\n"
-        "event ListView1.ItemClick(Item=<ListItem \"Row 1\">)\n",
-        "event ListView1.KeyDown(KeyCode=13 (Integer), Shift=0 (Integer))\n",
-        "event ListView1.ColumnClick(ColumnHeader=<ColumnHeader \"Name\">)\n",
+        {"click", "click ListView1 2", click2},
+        {"control click", "click ListView1 2 ctrl",
+         "event ListView1.MouseDown(Button=1 (Integer), Shift=2" + xy +
+             "event ListView1.ItemClick(Item=<ListItem \"Row 2\">)\n"
+             "event ListView1.Click()\n"},
+        {"double click", "dblclick ListView1 2", click2 + down + "event ListView1.DblClick()\n"},
+        {"key with shift", "key ListView1 Down shift",
+         "event ListView1.KeyDown(KeyCode=40 (Integer), Shift=1 (Integer))\n"
+         "event ListView1.ItemClick(Item=<ListItem \"Row 1\">)\n"},
+        {"key code", "key ListView1 13",
+         "event ListView1.KeyDown(KeyCode=13 (Integer), Shift=0 (Integer))\n"},
+        {"header", "header ListView1 1",
+         "event ListView1.ColumnClick(ColumnHeader=<ColumnHeader \"Name\">)\n"},
         // Only the left button clicks.
-        "event ListView1.MouseDown(Button=2 (Integer), Shift=3" + xy,
+        {"mouse down", "mousedown ListView1 right ctrl+shift",
+         "event ListView1.MouseDown(Button=2 (Integer), Shift=3" + xy},
+        {"check box", "ListView1.Checkboxes = True\ncheck ListView1 3",
+         down + "event ListView1.ItemCheck(Item=<ListItem \"Row 3\">)\n"},
     };
-    for (size_t i = 0; i < std::size(rows); ++i) {
-        SCOPED_TRACE(rows[i].name);
-        Outcome o = run(std::string(kThreeRows) + "trace ListView1\n" + rows[i].statement + "\n");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Outcome o = run(std::string(kThreeRows) + "trace ListView1\n" + row.statement + "\n");
         EXPECT_EQ(o.code, kExitOk) << o.err;
-        EXPECT_EQ(o.out, expected[i]);
+        EXPECT_EQ(o.out, row.events);
     }
 }
 
