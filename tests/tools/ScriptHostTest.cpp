@@ -672,6 +672,19 @@ TEST(ScriptProgram, RunsAFileOrStandardInputAndReportsByExitCode) {
     EXPECT_EQ(shell(program + " --bogus 2>&1", &out), 64);
     out.clear();
     EXPECT_EQ(shell(program + " /no/such/script.zts 2>&1", &out), 3);
+    // Without the control library the control cannot be created, and the error says why.
+    out.clear();
+    const fs::path empty = fs::temp_directory_path() /
+                           ("ztscript-empty-" + std::to_string(::getpid())) / "classes.reg";
+    EXPECT_EQ(
+        shell("printf 'create ZtADOControls.ZtRowlane\\n' | ZT_CLASS_REGISTRY=" + empty.string() +
+                  " " + program + " --library /no/such/libZtADOControls.so 2>&1",
+              &out),
+        2);
+    EXPECT_EQ(out.rfind("line 1: error 429 (", 0), 0u) << out;
+    EXPECT_NE(out.find("(the control library /no/such/libZtADOControls.so was not found)"),
+              std::string::npos)
+        << out;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ namespace zt::script {
 //     library is registered into it only when ZtADOControls.ZtRowlane is missing there or its
 //     library file is gone. Otherwise the library is registered into a registry of this run in a
 //     temporary folder, removed when the process ends, so a run never touches the user's own.
+//     When the library is not found, the registry in use (the per-user one) serves as it is.
 // Nothing here fails: a library that cannot be found or registered is remembered, and
 // libraryProblem() tells why, for the error of a create that then fails.
 void prepareClasses(const std::string& library);
