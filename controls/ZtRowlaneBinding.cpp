@@ -195,9 +195,9 @@ void ZtRowlane::BindColumns(const RecordsetRef& rs) {
             auto item = m_fieldMap->add(f->name(), ordinal, f->type());
             markConditions(*item);
             item->IsIconic = matches(m_iconFieldName, toUpper(f->name()), i);
-            HeaderSpec spec;
-            spec.text = f->name();
-            auto header = headers->add(spec);
+            HeaderInit init;
+            init.text = f->name();
+            auto header = headers->add(init);
             header->setKey(f->name());
             ++ordinal;
         }

@@ -73,7 +73,7 @@ void requireArgs(const Args& args, size_t min, size_t max, TextView member) {
                    u"Wrong number of arguments for " + Text(member));
 }
 
-const Variant& optionalArg(const Args& args, size_t index, const Variant& fallback) {
+Variant optionalArg(const Args& args, size_t index, const Variant& fallback) {
     if (index >= args.size() || args[index].isEmpty()) return fallback;
     return args[index];
 }

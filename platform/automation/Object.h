@@ -100,8 +100,9 @@ public:
 // Helpers for building dispatch tables over typed members; each checks the argument count and
 // raises error 450 when it is wrong.
 void requireArgs(const Args& args, size_t min, size_t max, TextView member);
-// An optional argument: the value, or the fallback when it was left out (absent or empty).
-const Variant& optionalArg(const Args& args, size_t index, const Variant& fallback);
+// An optional argument: the value, or the fallback when it was left out (absent or empty). A copy,
+// so that a fallback made on the spot never outlives its call.
+Variant optionalArg(const Args& args, size_t index, const Variant& fallback);
 // The object argument as T; nothing gives null; an object of another class is error 13.
 template <class T>
 std::shared_ptr<T> objectArg(const Variant& v) {

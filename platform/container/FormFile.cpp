@@ -549,21 +549,21 @@ class Builder {
     }
 
     void buildHeader(const Block& h, const std::shared_ptr<ListView>& list, bool iconsPending) {
-        HeaderSpec spec;
+        HeaderInit init;
         const Prop* tag = nullptr;
         const Prop* icon = nullptr;
         int keyLine = h.line;
         for (const Prop& p : h.props) {
             at(p.line, [&] {
                 if (equalsNoCase(p.key, u"Text"))
-                    spec.text = plainText(textValue(p));
+                    init.text = plainText(textValue(p));
                 else if (equalsNoCase(p.key, u"Key")) {
-                    spec.key = plainText(textValue(p));
+                    init.key = plainText(textValue(p));
                     keyLine = p.line;
                 } else if (equalsNoCase(p.key, u"Width"))
-                    spec.width = toDouble(p.value);
+                    init.width = toDouble(p.value);
                 else if (equalsNoCase(p.key, u"Alignment"))
-                    spec.alignment = toInt32(p.value);
+                    init.alignment = toInt32(p.value);
                 else if (equalsNoCase(p.key, u"Tag")) {
                     if (p.value.isObject())
                         raiseError(err::kTypeMismatch, kSource, u"a Tag holds no picture");
@@ -578,7 +578,7 @@ class Builder {
         std::shared_ptr<ColumnHeader> header;
         // A refused header is reported at its Key line when the key is what is refused.
         try {
-            header = list->columnHeaders()->add(spec);
+            header = list->columnHeaders()->add(init);
         } catch (const AutomationError& e) {
             fail(e.number() == err::kDuplicateKey ? keyLine : h.line, e.description(), e.number());
         }

@@ -74,17 +74,17 @@ const DispatchTable& ColumnHeader::dispatchTable() const {
 
 int32_t ColumnHeaders::count() const { return static_cast<int32_t>(data_->headers.size()); }
 
-std::shared_ptr<ColumnHeader> ColumnHeaders::add(const HeaderSpec& spec) {
+std::shared_ptr<ColumnHeader> ColumnHeaders::add(const HeaderInit& init) {
     uint64_t id =
-        data_->addHeader(spec.index, spec.key, spec.text, spec.width, spec.alignment, spec.icon);
+        data_->addHeader(init.index, init.key, init.text, init.width, init.alignment, init.icon);
     return std::make_shared<ColumnHeader>(data_, id);
 }
 
 std::shared_ptr<ColumnHeader> ColumnHeaders::add(TextView text, TextView key) {
-    HeaderSpec spec;
-    spec.text = Text(text);
-    spec.key = Text(key);
-    return add(spec);
+    HeaderInit init;
+    init.text = Text(text);
+    init.key = Text(key);
+    return add(init);
 }
 
 std::shared_ptr<ColumnHeader> ColumnHeaders::item(const Variant& indexOrKey) const {
@@ -132,14 +132,14 @@ const DispatchTable& ColumnHeaders::dispatchTable() const {
           [](Object& s, Args& a) -> Variant {
               requireArgs(a, 0, 6, u"Add");
               auto arg = [&](size_t i) -> Variant { return i < a.size() ? a[i] : Variant(); };
-              HeaderSpec spec;
-              if (!arg(0).isEmpty()) spec.index = toInt32(arg(0));
-              spec.key = textArg(arg(1));
-              spec.text = textArg(arg(2));
-              if (!arg(3).isEmpty()) spec.width = toDouble(arg(3));
-              if (!arg(4).isEmpty()) spec.alignment = toInt32(arg(4));
-              spec.icon = textArg(arg(5));
-              return static_cast<T&>(s).add(spec);
+              HeaderInit init;
+              if (!arg(0).isEmpty()) init.index = toInt32(arg(0));
+              init.key = textArg(arg(1));
+              init.text = textArg(arg(2));
+              if (!arg(3).isEmpty()) init.width = toDouble(arg(3));
+              if (!arg(4).isEmpty()) init.alignment = toInt32(arg(4));
+              init.icon = textArg(arg(5));
+              return static_cast<T&>(s).add(init);
           }},
          {u"Remove", 3, InvokeKind::Method, false,
           [](Object& s, Args& a) -> Variant {

@@ -58,7 +58,7 @@ private:
 };
 
 // What ColumnHeaders::add takes; every part optional.
-struct HeaderSpec {
+struct HeaderInit {
     std::optional<int32_t> index;  // 1..Count+1; the end when absent
     Text key;
     Text text;
@@ -73,7 +73,7 @@ public:
 
     int32_t count() const;
     // A refused index (9), key (457), alignment, width or icon (380) changes nothing.
-    std::shared_ptr<ColumnHeader> add(const HeaderSpec& spec);
+    std::shared_ptr<ColumnHeader> add(const HeaderInit& init);
     std::shared_ptr<ColumnHeader> add(TextView text, TextView key = {});
     // By a number (1-based; error 9) or a text (key; error 5); other kinds error 13.
     std::shared_ptr<ColumnHeader> item(const Variant& indexOrKey) const;

@@ -178,8 +178,8 @@ void Recordset::open(const Variant& source, const Variant& connection, int32_t c
         raise(err::kInvalidCall,
               u"A record source with fields appended by hand cannot open a query");
 
-    detail::SqliteConnection spec = detail::parseSqliteConnection(plainText(connection));
-    auto query = std::make_unique<detail::SqliteQuery>(spec, plainText(source), parameters);
+    detail::SqliteConnection conn = detail::parseSqliteConnection(plainText(connection));
+    auto query = std::make_unique<detail::SqliteQuery>(conn, plainText(source), parameters);
     const bool hasRow = query->step();
 
     // Fields from the statement's columns; names may repeat in SQL, a name finds the first.

@@ -71,19 +71,19 @@ bool isKey(const Text& key, std::initializer_list<const char16_t*> names) {
 }  // namespace
 
 SqliteConnection parseSqliteConnection(TextView connection) {
-    SqliteConnection spec;
+    SqliteConnection conn;
     const Text text = trim(connection);
     if (text.find(u'=') == Text::npos) {
-        spec.path = toUtf8(text);
+        conn.path = toUtf8(text);
     } else {
         for (auto& [key, value] : splitPairs(text)) {
             if (isKey(key, {u"Data Source", u"DataSource", u"Database", u"Filename"})) {
-                spec.path = toUtf8(value);
+                conn.path = toUtf8(value);
             } else if (isKey(key, {u"Mode"})) {
                 if (equalsNoCase(value, u"Read"))
-                    spec.readWrite = false;
+                    conn.readWrite = false;
                 else if (equalsNoCase(value, u"ReadWrite"))
-                    spec.readWrite = true;
+                    conn.readWrite = true;
                 else
                     providerError(u"The connection mode \"" + value +
                                   u"\" is neither Read nor ReadWrite");
@@ -92,7 +92,7 @@ SqliteConnection parseSqliteConnection(TextView connection) {
                 if (!n || *n < 0 || *n > 60000 || *n != std::trunc(*n))
                     providerError(u"The busy timeout \"" + value +
                                   u"\" is not a whole number of milliseconds from 0 to 60000");
-                spec.busyTimeoutMs = static_cast<int>(*n);
+                conn.busyTimeoutMs = static_cast<int>(*n);
             } else if (isKey(key, {u"Provider"})) {
                 if (toUpper(value).find(u"SQLITE") == Text::npos)
                     providerError(u"The provider \"" + value +
@@ -102,9 +102,9 @@ SqliteConnection parseSqliteConnection(TextView connection) {
             }
         }
     }
-    if (spec.path.empty())
+    if (conn.path.empty())
         raiseError(err::kInvalidCall, kSource, u"The connection names no database file");
-    return spec;
+    return conn;
 }
 
 SqliteQuery::SqliteQuery(const SqliteConnection& connection, TextView sql,

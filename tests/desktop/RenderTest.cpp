@@ -44,7 +44,7 @@ TEST(Rendering, GreyedRowsAndPicturesShowInThePng) {
     qtApp();
     auto list = ListView::create();
     list->setView(kViewReport);
-    HeaderSpec header;
+    HeaderInit header;
     header.text = u"Country";
     header.width = 3000.0;
     list->columnHeaders()->add(header);

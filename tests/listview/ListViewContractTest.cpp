@@ -177,14 +177,14 @@ TEST_F(ThreeRows, HandlesFailOnceTheirRowIsGone) {
 TEST(ListViewHeaders, AddLookUpRemoveAndRefuse) {
     auto lv = ListView::create();
     auto headers = lv->columnHeaders();
-    HeaderSpec spec;
-    spec.key = u"fData";
-    spec.text = u"Country";
-    spec.width = 2000;
-    spec.alignment = kAlignRight;
-    auto country = headers->add(spec);
+    HeaderInit init;
+    init.key = u"fData";
+    init.text = u"Country";
+    init.width = 2000;
+    init.alignment = kAlignRight;
+    auto country = headers->add(init);
     auto people = headers->add(u"People", u"fPeople");
-    auto blank = headers->add(HeaderSpec{});  // every part optional
+    auto blank = headers->add(HeaderInit{});  // every part optional
     EXPECT_EQ(headers->count(), 3);
     EXPECT_EQ(people->index(), 2);
     EXPECT_EQ(blank->width(), kDefaultHeaderWidth);
@@ -203,14 +203,14 @@ TEST(ListViewHeaders, AddLookUpRemoveAndRefuse) {
         {"duplicate key on set", [&] { people->setKey(u"fData"); }, lverr::kKeyNotUnique},
         {"index past Count + 1",
          [&] {
-             HeaderSpec s;
+             HeaderInit s;
              s.index = 5;
              headers->add(s);
          },
          lverr::kIndexOutOfBounds},
         {"alignment 3",
          [&] {
-             HeaderSpec s;
+             HeaderInit s;
              s.alignment = 3;
              headers->add(s);
          },
@@ -227,7 +227,7 @@ TEST(ListViewHeaders, AddLookUpRemoveAndRefuse) {
     }
     EXPECT_EQ(lv->dump(), before);
 
-    HeaderSpec first;
+    HeaderInit first;
     first.index = 1;
     first.text = u"Icon";
     headers->add(first);

@@ -229,6 +229,17 @@ TEST(RecordsetOperations, LateBoundCallsReachTheTypedMembers) {
               err::kMemberNotFound);
 }
 
+TEST(RecordsetOperations, LateBoundCallsTakeTheirDefaultsForArgumentsLeftOut) {
+    auto rs = Recordset::create();
+    Variant fields = rs->invoke(u"Fields", InvokeKind::Get);
+    fields.object()->invoke(u"Append", InvokeKind::Method, {Variant(u"fData"), Variant(int32_t{8})});
+    rs->invoke(u"Open", InvokeKind::Method);
+    auto f = rs->fields()->item(u"fData");
+    EXPECT_EQ(f->definedSize(), 0);
+    EXPECT_EQ(f->attributes(), -1);
+    EXPECT_EQ(rs->cursorType(), 3);
+}
+
 TEST(RecordsetOperations, OpenRefusesWhatItCannotOpen) {
     struct Row {
         const char* name;

@@ -306,11 +306,11 @@ TEST_F(SqliteQueries, ABusyDatabaseFailsInsteadOfWaiting) {
 }
 
 TEST(SqliteConnectionText, NamesTheFileAndItsOptions) {
-    auto spec = detail::parseSqliteConnection(
+    auto init = detail::parseSqliteConnection(
         u"Provider=SQLite; data source=\"/tmp/a;b.db\"; Mode=ReadWrite; Busy Timeout=50");
-    EXPECT_EQ(spec.path, "/tmp/a;b.db");
-    EXPECT_TRUE(spec.readWrite);
-    EXPECT_EQ(spec.busyTimeoutMs, 50);
+    EXPECT_EQ(init.path, "/tmp/a;b.db");
+    EXPECT_TRUE(init.readWrite);
+    EXPECT_EQ(init.busyTimeoutMs, 50);
     auto plain = detail::parseSqliteConnection(u"  /var/db/x.sqlite ");
     EXPECT_EQ(plain.path, "/var/db/x.sqlite");
     EXPECT_FALSE(plain.readWrite);
