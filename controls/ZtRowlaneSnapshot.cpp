@@ -25,28 +25,32 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
     // A role field: "KEY" / "TOOLTIP" / "CHECKBOX" for a role given as a number (the property is
     // rewritten to the new field's position), else the role's own name. A field of that name that
     // the snapshot has already receives the role's values.
+    // Returns the field the role's values go to, or null without the role.
     auto roleField = [&](bool has, const Text& value, void (ZtRowlane::*set)(TextView),
-                         const char16_t* numericName, int32_t type) {
-        if (!has) return;
+                         const char16_t* numericName, int32_t type) -> std::shared_ptr<Field> {
+        if (!has) return nullptr;
         const bool numeric = readsAsNumber(Variant(value));
         const Text name = numeric ? Text(numericName) : value;
-        if (fields->find(name)) return;
-        fields->append(name, type, 0, -1);
+        if (auto existing = fields->find(name)) {
+            // A role given as a number follows its values to that field, so that a refill from
+            // the snapshot reads the role where the snapshot put it.
+            if (numeric) (this->*set)(decimalText(existing->position()));
+            return existing;
+        }
+        auto field = fields->append(name, type, 0, -1);
         if (numeric) (this->*set)(decimalText(count));
         ++count;
+        return field;
     };
-    roleField(m_hasKeyField, Text(m_keyFieldName), &ZtRowlane::setKeyFieldName, u"KEY", 3);
-    roleField(m_hasToolTipField, Text(m_toolTipFieldName), &ZtRowlane::setToolTipFieldName,
-              u"TOOLTIP", 8);
-    roleField(m_hasCheckField, Text(m_checkFieldName), &ZtRowlane::setCheckFieldName, u"CHECKBOX",
-              3);
+    auto keyTo = roleField(m_hasKeyField, Text(m_keyFieldName), &ZtRowlane::setKeyFieldName, u"KEY", 3);
+    auto tipTo = roleField(m_hasToolTipField, Text(m_toolTipFieldName),
+                           &ZtRowlane::setToolTipFieldName, u"TOOLTIP", 8);
+    auto checkTo = roleField(m_hasCheckField, Text(m_checkFieldName), &ZtRowlane::setCheckFieldName,
+                             u"CHECKBOX", 3);
     rs->open();
 
     std::vector<std::shared_ptr<Field>> to;
     for (const auto& e : entries) to.push_back(fields->item(e->RSName));
-    auto keyTo = m_hasKeyField ? fields->item(RoleFieldRef(m_keyFieldName)) : nullptr;
-    auto tipTo = m_hasToolTipField ? fields->item(RoleFieldRef(m_toolTipFieldName)) : nullptr;
-    auto checkTo = m_hasCheckField ? fields->item(RoleFieldRef(m_checkFieldName)) : nullptr;
 
     // The value a condition-only field gets for a row: one that a refill from the snapshot
     // matches against the item's conditions exactly as the row was marked (ghosted for the

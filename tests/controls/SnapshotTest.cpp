@@ -209,3 +209,23 @@ TEST(Snapshot, ARowWithoutAKeyGivesANullKey) {
     ASSERT_TRUE(rs);
     EXPECT_EQ(recordsOf(*rs), (std::vector<std::string>{"a 7", "b #null"}));
 }
+
+TEST(Snapshot, ANumericRoleWhoseNameIsTakenWritesIntoTheFieldOfThatName) {
+    // The key field is shown in a column named after it; KeyFieldName gives it by position.
+    ControlHost h(plainSetup({{u"C", u"fData", u""}, {u"K", u"KEY", u""}}, {{u"KeyFieldName", Variant(u"0")}}));
+    h.bind(makeSource({{u"KEY", 3}, {u"fData", 8}}, {{I(10), Variant(u"Canada")}, {I(20), Variant(u"Japan")}}));
+    ASSERT_EQ(h.list->itemAt(0)->key(), u"~10");
+    auto rs = h.ctl->recordSource();
+    ASSERT_TRUE(rs);
+    EXPECT_EQ(fieldsOf(*rs), "fData:8 KEY:3");
+    EXPECT_EQ(recordsOf(*rs), (std::vector<std::string>{"Canada 10", "Japan 20"}));
+}
+
+TEST(Snapshot, ANumericRoleWhoseNameIsTakenStillSortsAndRebinds) {
+    ControlHost h(plainSetup({{u"C", u"fData", u""}, {u"K", u"KEY", u""}}, {{u"KeyFieldName", Variant(u"0")}}));
+    h.bind(makeSource({{u"KEY", 3}, {u"fData", 8}}, {{I(10), Variant(u"Canada")}, {I(20), Variant(u"Japan")}}));
+    h.ctl->SortOnColumn(2, false);  // through the snapshot and a refill
+    EXPECT_EQ(rows(*h.list), "Japan tag=Japan key=~20 | 20 tag=20\nCanada tag=Canada key=~10 +sel | 10 tag=10\n");
+    EXPECT_EQ(h.ctl->keyFieldName(), u"1");  // the position of KEY in the snapshot
+    EXPECT_EQ(h.sink.size(), 2u);
+}
