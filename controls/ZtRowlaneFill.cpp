@@ -261,6 +261,14 @@ RecordsetRef ZtRowlane::CopyRecordSource(const RecordsetRef& source) {
         try {
             if (readsAsNumber(Variant(value))) {
                 Variant sourcePosition(toInt32(Variant(value)));
+                // A mapped field of that name that is the role's own source field (the key
+                // column shown in the list) already carries the values: the role follows it.
+                if (auto existing = fields->find(numericName);
+                    existing &&
+                    equalsNoCase(source->fields()->item(sourcePosition)->name(), existing->name())) {
+                    (this->*set)(decimalText(existing->position()));
+                    return;
+                }
                 fields->append(numericName, type, 0, -1);
                 roles.push_back({sourcePosition, numericName});
                 (this->*set)(decimalText(n));

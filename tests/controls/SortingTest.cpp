@@ -385,3 +385,20 @@ TEST(Sorting, SortOnColumnWithoutAFieldSwitchesTheOwnSortOff) {
     EXPECT_EQ(captions(*h.list), (Texts{"Country", "X"}));
     EXPECT_EQ(h.ctl->state().sortColumnKey, u"nothing");
 }
+
+TEST(Sorting, AForwardOnlyCopyOfAShownKeyColumnGivenByPosition) {
+    ControlHost h(plainSetup({{u"C", u"fData", u""}, {u"K", u"KEY", u""}, {u"I", u"fIcon", u""}},
+                             {{u"KeyFieldName", Variant(u"0")}}));
+    auto source = [](int32_t cursor) {
+        return makeSource({{u"KEY", 3}, {u"fData", 8}, {u"fIcon", 3}},
+                          {{I(10), Variant(u"Canada"), I(1)}, {I(20), Variant(u"Japan"), I(2)}}, cursor);
+    };
+    h.bind(source(-1));
+    h.ctl->SortOnColumn(3, false);
+    h.ctl->setKeyFieldName(u"0");
+    h.clearRecords();
+    h.bind(source(0));
+    EXPECT_TRUE(h.sink.empty()) << h.sink.front();
+    EXPECT_EQ(rows(*h.list),
+              "Japan tag=Japan key=~20 +sel | 20 tag=20 | 2 tag=2\nCanada tag=Canada key=~10 | 10 tag=10 | 1 tag=1\n");
+}
