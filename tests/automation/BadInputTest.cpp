@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/ErrorNumber.h"
+
 #include <cmath>
 
 #include <type_traits>
@@ -13,15 +15,7 @@ using namespace zt;
 
 namespace {
 
-template <class F>
-int32_t errorOf(F&& f) {
-    try {
-        f();
-    } catch (const AutomationError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using zt::test::errorOf;
 
 const Text kHuge(1 << 20, u'x');
 

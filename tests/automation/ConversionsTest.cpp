@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/ErrorNumber.h"
+
 #include <cmath>
 
 #include "platform/automation/AutomationError.h"
@@ -10,16 +12,7 @@ using namespace zt;
 
 namespace {
 
-// The number of the automation error that f raises, or 0 when it raises none.
-template <class F>
-int32_t errorOf(F&& f) {
-    try {
-        f();
-    } catch (const AutomationError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using zt::test::errorOf;
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/ErrorNumber.h"
+
 #include <cmath>
 
 #include "platform/automation/AutomationError.h"
@@ -13,15 +15,7 @@ namespace {
 
 const Date kTuesday = makeDate(2024, 3, 5, 14, 7, 9);
 
-template <class F>
-int32_t errorOf(F&& f) {
-    try {
-        f();
-    } catch (const AutomationError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using zt::test::errorOf;
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/ErrorNumber.h"
+
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/EventSource.h"
 #include "platform/container/CommandButton.h"
@@ -15,16 +17,7 @@ using zt::test::RecordingControl;
 
 namespace {
 
-// Runs f and returns the number of the automation error it raises (0 when none).
-template <class F>
-int32_t errorOf(F&& f) {
-    try {
-        f();
-    } catch (const AutomationError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using zt::test::errorOf;
 
 class LifeCycle : public ::testing::Test {
   protected:
