@@ -31,9 +31,13 @@ bool ZtRowlane::IsSelectionUsable(bool checkSelection) {
 
 void ZtRowlane::raiseSelectItem() {
     // The argument refers to the current key itself: a handler that assigns to it changes it.
-    Args args{Variant(m_selectedKey)};
+    // Only an assignment is written back, so that a handler that moved the current row (setting
+    // SelectedItem, which reports again) leaves the key that it made current.
+    const Variant passed(m_selectedKey);
+    Args args{passed};
     events_.raise(Dispid::SelectItem, u"SelectItem", args);
     const Variant& back = args[0];
+    if (back == passed) return;
     m_selectedKey = (back.isNull() || back.isEmpty() || back.isObject()) ? Text() : plainText(back);
 }
 

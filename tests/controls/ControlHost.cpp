@@ -97,6 +97,7 @@ ControlHost::ControlHost(HostSetup setup) : form(u"frmTest", setup.mode) {
         events.push_back(u8(e.name) + "(" + arg + ")");
         if (e.dispid == ZtRowlane::Dispid::SelectItem && assignInSelectItem)
             e.args[0] = *assignInSelectItem;
+        if (onEvent) onEvent(e);
     });
     if (!setup.bag.contains(u"DstListView")) setup.bag.set(u"DstListView", Variant(u"ListView1"));
     site = &form.addControl(ctl, u"ZtRowlane1", &setup.bag);

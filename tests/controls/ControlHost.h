@@ -5,6 +5,7 @@
 // control's events (SelectItem, DblClickOnItem, in order, with their arguments) and every text
 // that reaches the control's diagnostic sink, and builds the record sources the tests bind.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +86,8 @@ public:
     std::vector<std::string> sink;
     // When set, the SelectItem handler assigns this to its argument.
     std::optional<Variant> assignInSelectItem;
+    // When set, runs inside every event of the control, after it was recorded.
+    std::function<void(const Event&)> onEvent;
 
     void bind(RecordsetRef rs) { ctl->setRecordSource(rs); }
     void clearRecords() {

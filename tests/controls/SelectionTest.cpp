@@ -278,6 +278,26 @@ TEST(SelectionEvents, AHostHandlerThatAssignsToItsArgumentChangesTheCurrentKey) 
     EXPECT_EQ(h.events, (Events{"SelectItem(30)"}));
 }
 
+TEST(SelectionEvents, AHostHandlerThatSelectsAnotherRowLeavesThatRowCurrent) {
+    ControlHost h(keyedSetup());
+    h.bind(keyedTrialbedSource());
+    bool redirected = false;
+    h.onEvent = [&](const Event& e) {
+        if (e.dispid != ZtRowlane::Dispid::SelectItem || redirected) return;
+        redirected = true;
+        h.ctl->setSelectedItem(u"20");  // re-enters against the new current key
+    };
+    h.clearRecords();
+    h.list->input().clickRow(3);
+    EXPECT_EQ(h.events, (Events{"SelectItem(30)", "SelectItem(20)"}));
+    EXPECT_EQ(selectedRows(*h.list), (std::vector<int32_t>{2}));
+    EXPECT_EQ(h.ctl->state().selectedKey, u"20");
+    h.onEvent = nullptr;
+    h.clearRecords();
+    h.list->input().clickRow(2);  // already the current row: nothing to report
+    EXPECT_TRUE(h.events.empty());
+}
+
 TEST(SelectionEvents, MoveToFirstReportsTheFirstRowWithoutSelectingIt) {
     ControlHost h(keyedSetup());
     h.bind(keyedTrialbedSource());
