@@ -114,6 +114,17 @@ TEST(Filling, DatesEmptyDatesAndColumnFormats) {
     EXPECT_EQ(h.sink.size(), 2u);
 }
 
+TEST(Filling, ColumnFormatsCountWeeksFromSundayAndTheWeekOfTheFirstOfJanuary) {
+    ControlHost h(plainSetup({{u"Name", u"fName", u""}, {u"Week", u"fWhen", u"ddd w ww"}}));
+    h.bind(makeSource({{u"fName", 8}, {u"fWhen", 7}},
+                      {{Variant(u"sat"), Variant(makeDate(2024, 1, 6))},
+                       {Variant(u"sun"), Variant(makeDate(2024, 1, 7))},
+                       {Variant(u"new year"), Variant(makeDate(2023, 1, 1))}}));
+    std::vector<std::string> cells;
+    for (int32_t r = 0; r < h.list->rowCount(); ++r) cells.push_back(u8(h.list->cellText(r, 1)));
+    EXPECT_EQ(cells, (std::vector<std::string>{"Sat 7 1", "Sun 1 2", "Sun 1 1"}));
+}
+
 TEST(Filling, NullsShowTheNullTextAndEveryRecordStays) {
     HostSetup s = plainSetup({{u"Country", u"fIcon+fData", u"icon"}, {u"P", u"fPIcon", u"icon"},
                               {u"T", u"fText", u""}},

@@ -298,6 +298,17 @@ TEST(SelectionEvents, AHostHandlerThatSelectsAnotherRowLeavesThatRowCurrent) {
     EXPECT_TRUE(h.events.empty());
 }
 
+TEST(SelectionEvents, DblClickOnItemPassesACopy) {
+    ControlHost h(keyedSetup());
+    h.bind(keyedTrialbedSource());
+    h.onEvent = [](const Event& e) {
+        if (e.dispid == ZtRowlane::Dispid::DblClickOnItem) e.args[0] = Variant(u"changed");
+    };
+    h.list->input().doubleClickRow(2);
+    EXPECT_EQ(h.ctl->state().selectedKey, u"20");
+    EXPECT_EQ(h.ctl->selectedItem(), u"20");
+}
+
 TEST(SelectionEvents, MoveToFirstReportsTheFirstRowWithoutSelectingIt) {
     ControlHost h(keyedSetup());
     h.bind(keyedTrialbedSource());
