@@ -24,7 +24,7 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
     }
     // A role field: "KEY" / "TOOLTIP" / "CHECKBOX" for a role given as a number (the property is
     // rewritten to the new field's position), else the role's own name. A field of that name that
-    // the snapshot has already receives the role's values.
+    // the snapshot has already receives the role's values, unless a column shows it.
     // Returns the field the role's values go to, or null without the role.
     auto roleField = [&](bool has, const Text& value, void (ZtRowlane::*set)(TextView),
                          const char16_t* numericName, int32_t type) -> std::shared_ptr<Field> {
@@ -34,7 +34,14 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
         if (auto existing = fields->find(name)) {
             // A role given as a number follows its values to that field, so that a refill from
             // the snapshot reads the role where the snapshot put it.
-            if (numeric) (this->*set)(decimalText(existing->position()));
+            if (numeric) {
+                (this->*set)(decimalText(existing->position()));
+                return existing;
+            }
+            // The role's own field shown in a column already holds its value as the list shows
+            // it; the role's form of it (a check mark's 1 or 0) must not replace that value.
+            auto item = m_fieldMap->item(existing->name());
+            if (item && item->InListHeaders) return nullptr;
             return existing;
         }
         auto field = fields->append(name, type, 0, -1);

@@ -328,10 +328,9 @@ TEST(Filling, ASqliteStreamingCursorGivesTheSameListAsMemory) {
     EXPECT_EQ(q.sink, m.sink);
 }
 
-// The record source layer: a forward-only in-memory source whose last record is still pending
-// hands that record to a reader first and then again after the first MoveNext stored it, so a
-// plain read loop sees it twice. Disabled until the record source layer settles which it means.
-TEST(PlatformRecordset, DISABLED_ForwardOnlyPendingRecordIsReadOnce) {
+// A forward-only in-memory source whose last record is still pending: a plain read loop sees every
+// record once, in order (asking EOF stores the pending record).
+TEST(PlatformRecordset, ForwardOnlyPendingRecordIsReadOnce) {
     auto rs = makeSource({{u"f", 8}}, {{Variant(u"a")}, {Variant(u"b")}}, 0, /*lastPending=*/true);
     std::vector<Text> seen;
     while (!rs->eof()) {

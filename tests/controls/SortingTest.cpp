@@ -402,3 +402,15 @@ TEST(Sorting, AForwardOnlyCopyOfAShownKeyColumnGivenByPosition) {
     EXPECT_EQ(rows(*h.list),
               "Japan tag=Japan key=~20 +sel | 20 tag=20 | 2 tag=2\nCanada tag=Canada key=~10 | 10 tag=10 | 1 tag=1\n");
 }
+
+TEST(Sorting, ACheckFieldShownInAColumnKeepsItsValues) {
+    ControlHost h(plainSetup({{u"Country", u"fData", u""}, {u"People", u"fPeople", u""}},
+                             {{u"CheckFieldName", Variant(u"fPeople")}}));
+    h.bind(makeSource({{u"KEY", 3}, {u"fData", 8}, {u"fPeople", 3}},
+                      {{I(1), Variant(u"b"), I(1234)}, {I(2), Variant(u"a"), I(0)}, {I(3), Variant(u"c"), I(-5)}}));
+    h.ctl->SortOnColumn(2, true);  // by value, through the snapshot
+    EXPECT_EQ(rows(*h.list),
+              "c tag=c key=~3 +chk | -5 tag=-5\n"
+              "a tag=a key=~2 | 0 tag=0\n"
+              "b tag=b key=~1 +sel +chk | 1234 tag=1234\n");
+}
