@@ -61,6 +61,14 @@ struct Recordset::Impl {
         return sorted ? order[static_cast<size_t>(position)] : static_cast<size_t>(position);
     }
 
+    // Forward-only in memory: asking where the reader stands (EOF, BOF) is the reader's first
+    // look, so a pending new record is stored first and the reader starts at the first record;
+    // otherwise a loop reading a freshly filled source would see the pending record before the
+    // first one and again at its place.
+    void storePendingForReader() {
+        if (mode == Mode::ForwardMemory) pending = -1;
+    }
+
     // The physical record that field reads and writes address, or -1.
     int64_t currentRow() const {
         switch (mode) {
@@ -275,7 +283,8 @@ void Recordset::update() {
 }
 
 bool Recordset::eof() const {
-    const Impl& d = *d_;
+    Impl& d = *d_;
+    d.storePendingForReader();
     switch (d.mode) {
         case Mode::Closed:
             closedError(*this);
@@ -290,7 +299,8 @@ bool Recordset::eof() const {
 }
 
 bool Recordset::bof() const {
-    const Impl& d = *d_;
+    Impl& d = *d_;
+    d.storePendingForReader();
     switch (d.mode) {
         case Mode::Closed:
             closedError(*this);

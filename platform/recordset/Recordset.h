@@ -11,6 +11,8 @@
 //   current record is again the reader's record, which starts at the first record and only moves
 //   forward. So a host can fill the source and then read it from its first record without a
 //   MoveFirst. A MoveNext while a record is pending only stores it (the reader does not step).
+//   EOF and BOF are the reader's questions: asking either stores a pending new record, so that
+//   a loop over a freshly filled source reads every record once, in order.
 //   MoveFirst, MoveLast, MovePrevious and Sort are refused (error 5).
 // - A query (source = SQL text, connection = a SQLite database, see SqliteProvider.h): cursor
 //   type 0 streams rows, each MoveNext stepping the statement (memory does not grow with the

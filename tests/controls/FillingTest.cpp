@@ -58,17 +58,26 @@ TEST(Filling, PicturesOnlyWithASmallIconImageList) {
     const std::vector<Case> cases = {
         {"test program's columns, no image list", kTrialbedColumns, false,
          "Canada tag=Canada | 1234 tag=1234"},
-        {"an iconic first entry alone, with pictures", {{u"I", u"fIcon", u"icon"}}, true,
+        {"an iconic first entry alone, with pictures",
+         {{u"I", u"fIcon", u"icon"}},
+         true,
          " tag=1 icon=_1"},
-        {"an iconic first entry alone, without pictures", {{u"I", u"fIcon", u"icon"}}, false,
+        {"an iconic first entry alone, without pictures",
+         {{u"I", u"fIcon", u"icon"}},
+         false,
          "1 tag=1"},
         {"an iconic cell without pictures keeps its padding text",
-         {{u"C", u"fData", u""}, {u"P", u"fPIcon", u"icon"}}, false, "Canada tag=Canada | NULL tag=5"},
+         {{u"C", u"fData", u""}, {u"P", u"fPIcon", u"icon"}},
+         false,
+         "Canada tag=Canada | NULL tag=5"},
         {"an iconic cell with pictures has no text",
-         {{u"C", u"fData", u""}, {u"P", u"fPIcon", u"icon"}}, true,
+         {{u"C", u"fData", u""}, {u"P", u"fPIcon", u"icon"}},
+         true,
          "Canada tag=Canada |  tag=5 icon=_5"},
         {"a text column shows the picture field's number",
-         {{u"C", u"fData", u""}, {u"P", u"fPIcon", u""}}, true, "Canada tag=Canada | 5 tag=5"},
+         {{u"C", u"fData", u""}, {u"P", u"fPIcon", u""}},
+         true,
+         "Canada tag=Canada | 5 tag=5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,8 +93,9 @@ TEST(Filling, PicturesOnlyWithASmallIconImageList) {
 
 TEST(Filling, AKeyFieldGivesRowKeysAndSelectsTheFirstRow) {
     ControlHost h(plainSetup({{u"C", u"fData", u""}}));
-    h.bind(makeSource({{u"KEY", 3}, {u"fData", 8}},
-                      {{I(123), Variant(u"a")}, {Variant(7.0), Variant(u"b")}, {I(-5), Variant(u"c")}}));
+    h.bind(makeSource(
+        {{u"KEY", 3}, {u"fData", 8}},
+        {{I(123), Variant(u"a")}, {Variant(7.0), Variant(u"b")}, {I(-5), Variant(u"c")}}));
     EXPECT_EQ(rows(*h.list),
               "a tag=a key=~123 +sel\n"
               "b tag=b key=~7\n"
@@ -99,10 +109,9 @@ TEST(Filling, AKeyFieldGivesRowKeysAndSelectsTheFirstRow) {
 }
 
 TEST(Filling, DatesEmptyDatesAndColumnFormats) {
-    ControlHost h(plainSetup({{u"Year", u"fWhen", u"yyyy"},
-                              {u"When", u"fWhen2", u"d mmm yyyy"},
-                              {u"Raw", u"fRaw", u""}},
-                             {{u"FilterCondition", Variant(u"fRaw=2024-03-05 14:07:09")}}));
+    ControlHost h(plainSetup(
+        {{u"Year", u"fWhen", u"yyyy"}, {u"When", u"fWhen2", u"d mmm yyyy"}, {u"Raw", u"fRaw", u""}},
+        {{u"FilterCondition", Variant(u"fRaw=2024-03-05 14:07:09")}}));
     const Variant d1(makeDate(2024, 3, 5)), d2(makeDate(2024, 3, 5, 14, 7, 9)), empty(kEmptyDate);
     h.bind(makeSource({{u"fWhen", 7}, {u"fWhen2", 135}, {u"fRaw", 7}},
                       {{d1, d1, d2}, {empty, empty, empty}, {d2, kNull, d1}}));
@@ -126,16 +135,21 @@ TEST(Filling, ColumnFormatsCountWeeksFromSundayAndTheWeekOfTheFirstOfJanuary) {
 }
 
 TEST(Filling, NullsShowTheNullTextAndEveryRecordStays) {
-    HostSetup s = plainSetup({{u"Country", u"fIcon+fData", u"icon"}, {u"P", u"fPIcon", u"icon"},
-                              {u"T", u"fText", u""}},
-                             {{u"ToolTipFieldName", Variant(u"fTip")},
-                              {u"CheckFieldName", Variant(u"fCheck")},
-                              {u"NullValue", Variant(u"NET")},
-                              {u"BoldCondition", Variant(u"fText=NET")}});
+    HostSetup s = plainSetup(
+        {{u"Country", u"fIcon+fData", u"icon"}, {u"P", u"fPIcon", u"icon"}, {u"T", u"fText", u""}},
+        {{u"ToolTipFieldName", Variant(u"fTip")},
+         {u"CheckFieldName", Variant(u"fCheck")},
+         {u"NullValue", Variant(u"NET")},
+         {u"BoldCondition", Variant(u"fText=NET")}});
     s.iconKeys = pictureKeys(8);
     ControlHost h(std::move(s));
-    h.bind(makeSource({{u"KEY", 3}, {u"fIcon", 3}, {u"fData", 8}, {u"fTip", 8}, {u"fCheck", 3},
-                       {u"fPIcon", 3}, {u"fText", 8}},
+    h.bind(makeSource({{u"KEY", 3},
+                       {u"fIcon", 3},
+                       {u"fData", 8},
+                       {u"fTip", 8},
+                       {u"fCheck", 3},
+                       {u"fPIcon", 3},
+                       {u"fText", 8}},
                       {{I(1), I(1), Variant(u"a"), Variant(u"tipA"), I(-1), I(5), Variant(u"x")},
                        {kNull, kNull, kNull, kNull, kNull, kNull, kNull},
                        {I(3), I(3), Variant(u"c"), Variant(u"tipC"), I(0), I(7), Variant(u"z")}}));
@@ -154,21 +168,26 @@ TEST(Filling, NullsShowTheNullTextAndEveryRecordStays) {
 
 TEST(Filling, CheckValues) {
     ControlHost h(plainSetup({{u"C", u"fData", u""}}, {{u"CheckFieldName", Variant(u"fCheck")}}));
-    h.bind(makeSource({{u"fData", 8}, {u"fCheck", 3}},
-                      {{Variant(u"minus one"), I(-1)}, {Variant(u"one"), I(1)}, {Variant(u"zero"), I(0)},
-                       {Variant(u"null"), kNull}}));
+    h.bind(makeSource({{u"fData", 8}, {u"fCheck", 3}}, {{Variant(u"minus one"), I(-1)},
+                                                        {Variant(u"one"), I(1)},
+                                                        {Variant(u"zero"), I(0)},
+                                                        {Variant(u"null"), kNull}}));
     EXPECT_TRUE(h.list->checkboxes());
     EXPECT_EQ(rows(*h.list),
               "minus one tag=minus one +chk\none tag=one +chk\nzero tag=zero\nnull tag=null\n");
 }
 
 TEST(Filling, MissingCellsArePaddedWithTheNullText) {
-    ControlHost h(plainSetup({{u"C", u"fData", u""}, {u"X", u"nothing", u""}, {u"Y", u"", u""},
-                              {u"Z", u"still nothing", u""}, {u"P", u"fPeople", u""}},
+    ControlHost h(plainSetup({{u"C", u"fData", u""},
+                              {u"X", u"nothing", u""},
+                              {u"Y", u"", u""},
+                              {u"Z", u"still nothing", u""},
+                              {u"P", u"fPeople", u""}},
                              {{u"NullValue", Variant(u"-")}}));
     h.bind(trialbedSource());
     // "Y" has no key and takes no ordinal: fPeople is cell 3.
-    EXPECT_EQ(rows(*h.list).substr(0, rows(*h.list).find('\n')), "Canada tag=Canada | - | - | 1234 tag=1234");
+    EXPECT_EQ(rows(*h.list).substr(0, rows(*h.list).find('\n')),
+              "Canada tag=Canada | - | - | 1234 tag=1234");
 }
 
 TEST(Filling, BoldAndGreyRowsMarkEveryCell) {
@@ -202,9 +221,9 @@ TEST(Filling, BoldAndGreyRowsMarkEveryCell) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ControlHost h(plainSetup({{u"C", u"fData", u""}, {u"P", u"fPeople", u""}},
-                                 {{u"BoldCondition", Variant(c.bold)},
-                                  {u"FilterCondition", Variant(c.filter)}}));
+        ControlHost h(plainSetup(
+            {{u"C", u"fData", u""}, {u"P", u"fPeople", u""}},
+            {{u"BoldCondition", Variant(c.bold)}, {u"FilterCondition", Variant(c.filter)}}));
         h.bind(trialbedSource());
         EXPECT_EQ(rows(*h.list), c.expected);
     }
@@ -241,31 +260,39 @@ TEST(Filling, AFailureKeepsTheRowsAddedAndSkipsTheSelection) {
         int32_t rowsLeft;
     };
     const std::vector<Case> cases = {
-        {"a duplicate row key", {{u"KEY", 3}, {u"fIcon", 3}},
-         {{I(1), I(1)}, {I(2), I(2)}, {I(1), I(3)}, {I(4), I(4)}}, {}, 3},
-        {"a key that is no whole number", {{u"fKey", 8}, {u"fIcon", 3}},
+        {"a duplicate row key",
+         {{u"KEY", 3}, {u"fIcon", 3}},
+         {{I(1), I(1)}, {I(2), I(2)}, {I(1), I(3)}, {I(4), I(4)}},
+         {},
+         3},
+        {"a key that is no whole number",
+         {{u"fKey", 8}, {u"fIcon", 3}},
          {{Variant(u"1"), I(1)}, {Variant(u"x"), I(2)}, {Variant(u"3"), I(3)}},
-         {{u"KeyFieldName", Variant(u"fKey")}}, 2},
-        {"a picture key the image list lacks", {{u"KEY", 3}, {u"fIcon", 3}},
-         {{I(1), I(1)}, {I(2), I(9)}, {I(3), I(3)}}, {}, 2},
+         {{u"KeyFieldName", Variant(u"fKey")}},
+         2},
+        {"a picture key the image list lacks",
+         {{u"KEY", 3}, {u"fIcon", 3}},
+         {{I(1), I(1)}, {I(2), I(9)}, {I(3), I(3)}},
+         {},
+         2},
     };
     for (const auto& c : cases)
-      for (int32_t cursorType : {-1, 0}) {
-        SCOPED_TRACE(c.name);
-        SCOPED_TRACE(cursorType == 0 ? "forward-only" : "static");
-        HostSetup s = plainSetup({{u"I", u"fIcon", u"icon"}}, c.props);
-        s.iconKeys = pictureKeys(8);
-        ControlHost h(std::move(s));
-        h.clearRecords();
-        // A forward-only fill ends at its first failure too: no second row for one record.
-        h.bind(makeSource(c.fields, c.records, cursorType));
-        EXPECT_EQ(h.list->rowCount(), c.rowsLeft);
-        ASSERT_EQ(h.sink.size(), 1u);
-        EXPECT_EQ(h.sink[0].rfind("ZtADOControls.ZtRowlane ", 0), std::string::npos)
-            << "the error's own source comes first: " << h.sink[0];
-        EXPECT_TRUE(h.events.empty());
-        EXPECT_EQ(h.list->selectedItem(), nullptr);
-    }
+        for (int32_t cursorType : {-1, 0}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(cursorType == 0 ? "forward-only" : "static");
+            HostSetup s = plainSetup({{u"I", u"fIcon", u"icon"}}, c.props);
+            s.iconKeys = pictureKeys(8);
+            ControlHost h(std::move(s));
+            h.clearRecords();
+            // A forward-only fill ends at its first failure too: no second row for one record.
+            h.bind(makeSource(c.fields, c.records, cursorType));
+            EXPECT_EQ(h.list->rowCount(), c.rowsLeft);
+            ASSERT_EQ(h.sink.size(), 1u);
+            EXPECT_EQ(h.sink[0].rfind("ZtADOControls.ZtRowlane ", 0), std::string::npos)
+                << "the error's own source comes first: " << h.sink[0];
+            EXPECT_TRUE(h.events.empty());
+            EXPECT_EQ(h.list->selectedItem(), nullptr);
+        }
 }
 
 TEST(Filling, ForwardOnlyGivesTheSameListAsStatic) {
@@ -273,12 +300,13 @@ TEST(Filling, ForwardOnlyGivesTheSameListAsStatic) {
     // source layer itself (see PlatformRecordset below).
     auto stored = [](int32_t cursor) {
         using S = int16_t;
-        return makeSource({{u"fIcon", 3}, {u"fToolTip", 8}, {u"fData", 8}, {u"fPeople", 3}, {u"fPIcon", 3}},
-                          {{S(1), u"Canada", u"Canada", u"1234", S(5)},
-                           {S(2), u"Germany", u"Germany", u"4567", S(6)},
-                           {S(3), u"France", u"France", u"7890", S(7)},
-                           {S(4), u"Japan", u"Japan", u"1234", S(8)}},
-                          cursor);
+        return makeSource(
+            {{u"fIcon", 3}, {u"fToolTip", 8}, {u"fData", 8}, {u"fPeople", 3}, {u"fPIcon", 3}},
+            {{S(1), u"Canada", u"Canada", u"1234", S(5)},
+             {S(2), u"Germany", u"Germany", u"4567", S(6)},
+             {S(3), u"France", u"France", u"7890", S(7)},
+             {S(4), u"Japan", u"Japan", u"1234", S(8)}},
+            cursor);
     };
     using Make = std::function<RecordsetRef(int32_t)>;
     for (const Make& source : {Make(stored), Make(&keyedTrialbedSource)}) {
@@ -307,8 +335,8 @@ TEST(Filling, ASqliteStreamingCursorGivesTheSameListAsMemory) {
     ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
 
-    const std::vector<Column> cols = {{u"C", u"fData", u""}, {u"P", u"fPeople", u""},
-                                      {u"B", u"fBorn", u"d mmm yyyy"}};
+    const std::vector<Column> cols = {
+        {u"C", u"fData", u""}, {u"P", u"fPeople", u""}, {u"B", u"fBorn", u"d mmm yyyy"}};
     ControlHost q(plainSetup(cols)), m(plainSetup(cols));
     auto rs = Recordset::create();
     rs->open(Variant(u"SELECT KEY, fData, fPeople, fBorn FROM t ORDER BY KEY"),
