@@ -29,7 +29,9 @@ Text word(uint32_t seed, int minLen, int spread) {
 }  // namespace
 
 Text nameOf(int32_t i) { return word(mix(static_cast<uint32_t>(i) * 2 + 1), 5, 8); }
-Text cityOf(int32_t i) { return word(mix(static_cast<uint32_t>(i) * 2 + 2), 4, 6) + u" " + decimalText(i % 97); }
+Text cityOf(int32_t i) {
+    return word(mix(static_cast<uint32_t>(i) * 2 + 2), 4, 6) + u" " + decimalText(i % 97);
+}
 
 std::shared_ptr<Recordset> makeRecords(int32_t n) {
     auto rs = Recordset::create();
@@ -40,7 +42,8 @@ std::shared_ptr<Recordset> makeRecords(int32_t n) {
     f->append(u"fCount", 3);
     f->append(u"fWhen", 7);
     rs->open();
-    auto key = f->item(0), name = f->item(1), city = f->item(2), count = f->item(3), when = f->item(4);
+    auto key = f->item(0), name = f->item(1), city = f->item(2), count = f->item(3),
+         when = f->item(4);
     const Date base = makeDate(2000, 1, 1);
     for (int32_t i = 0; i < n; ++i) {
         rs->addNew();
@@ -48,7 +51,8 @@ std::shared_ptr<Recordset> makeRecords(int32_t n) {
         name->setValue(Variant(nameOf(i)));
         city->setValue(Variant(cityOf(i)));
         count->setValue(Variant(static_cast<int32_t>(mix(static_cast<uint32_t>(i)) % 100000)));
-        when->setValue(Variant(Date{base.serial + static_cast<double>(mix(static_cast<uint32_t>(i) + 7) % 9000)}));
+        when->setValue(Variant(
+            Date{base.serial + static_cast<double>(mix(static_cast<uint32_t>(i) + 7) % 9000)}));
         rs->update();
     }
     return rs;

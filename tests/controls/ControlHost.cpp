@@ -28,17 +28,22 @@ RecordsetRef makeSource(const std::vector<FieldSpec>& fields, const std::vector<
 
 RecordsetRef trialbedSource(int32_t cursorType) {
     using I = int16_t;
-    return makeSource({{u"fIcon", 3}, {u"fToolTip", 8}, {u"fData", 8}, {u"fPeople", 3}, {u"fPIcon", 3}},
-                      {{I(1), u"Canada", u"Canada", u"1234", I(5)},
-                       {I(2), u"Germany", u"Germany", u"4567", I(6)},
-                       {I(3), u"France", u"France", u"7890", I(7)},
-                       {I(4), u"Japan", u"Japan", u"1234", I(8)}},
-                      cursorType, /*lastPending=*/true);
+    return makeSource(
+        {{u"fIcon", 3}, {u"fToolTip", 8}, {u"fData", 8}, {u"fPeople", 3}, {u"fPIcon", 3}},
+        {{I(1), u"Canada", u"Canada", u"1234", I(5)},
+         {I(2), u"Germany", u"Germany", u"4567", I(6)},
+         {I(3), u"France", u"France", u"7890", I(7)},
+         {I(4), u"Japan", u"Japan", u"1234", I(8)}},
+        cursorType, /*lastPending=*/true);
 }
 
 RecordsetRef keyedTrialbedSource(int32_t cursorType) {
     using I = int32_t;
-    return makeSource({{u"KEY", 3}, {u"fIcon", 3}, {u"fToolTip", 8}, {u"fData", 8}, {u"fPeople", 3},
+    return makeSource({{u"KEY", 3},
+                       {u"fIcon", 3},
+                       {u"fToolTip", 8},
+                       {u"fData", 8},
+                       {u"fPeople", 3},
                        {u"fPIcon", 3}},
                       {{I(10), I(1), u"Canada", u"Canada", I(1234), I(5)},
                        {I(20), I(2), u"Germany", u"Germany", I(4567), I(6)},
@@ -48,9 +53,9 @@ RecordsetRef keyedTrialbedSource(int32_t cursorType) {
 }
 
 Picture smallPicture() {
-    std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13,
-                              'I',  'H', 'D', 'R', 0,    0,    0,    16,   0, 0, 0, 16,
-                              8,    6,   0,   0,   0,    0,    0,    0,    0};
+    std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0,  0, 0,
+                              13,   'I', 'H', 'D', 'R',  0,    0,    0,    16, 0, 0,
+                              0,    16,  8,   6,   0,    0,    0,    0,    0,  0, 0};
     return Picture::fromData(std::move(b));
 }
 

@@ -70,7 +70,7 @@ HostSetup trialbedSetup();
 HostSetup plainSetup(std::vector<Column> columns, std::vector<std::pair<Text, Variant>> props = {});
 
 class ControlHost {
-public:
+  public:
     explicit ControlHost(HostSetup setup);
     ~ControlHost();
 
@@ -95,7 +95,7 @@ public:
         sink.clear();
     }
 
-private:
+  private:
     EventConnection connection_;
 };
 

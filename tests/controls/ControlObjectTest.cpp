@@ -244,7 +244,8 @@ TEST(Persistence, WritingKeepsTheOrderOmitsDefaultsAndUnbinds) {
                                               "SelectedItem", "NullValue", "UseGraphicOrderArrow",
                                               "FilterCondition", "BoldCondition"}));
     EXPECT_EQ(h.site->properties().read(u"KeyFieldName"), Variant(u""));
-    EXPECT_EQ(h.sink, (std::vector<std::string>{"UserControl_WriteProperties:DstListViewListView1"}));
+    EXPECT_EQ(h.sink,
+              (std::vector<std::string>{"UserControl_WriteProperties:DstListViewListView1"}));
     EXPECT_EQ(h.ctl->boundListView(), nullptr);
     EXPECT_EQ(h.ctl->selectedItems()->lvContra(), h.list);
 
@@ -416,10 +417,11 @@ TEST(PublishedInterface, EveryMemberIsReachedByIdentifier) {
         EXPECT_EQ(call(c, p.dispid, kGet), p.value);
         EXPECT_EQ(changed(*h.site), (std::vector<std::string>{u8(p.name)}));
     }
-    for (const auto& p : props) call(c, p.dispid, kLet, {p.dispid == D::RemoveUserField ||
-                                                                 p.dispid == D::UseGraphicOrderArrow
-                                                             ? Variant(false)
-                                                             : Variant(u"")});
+    for (const auto& p : props)
+        call(
+            c, p.dispid, kLet,
+            {p.dispid == D::RemoveUserField || p.dispid == D::UseGraphicOrderArrow ? Variant(false)
+                                                                                   : Variant(u"")});
     call(c, D::KeyFieldName, kLet, {Variant(u"KEY")});
     call(c, D::FilterCondition, kLet, {Variant(u" ")});
 
@@ -518,7 +520,8 @@ TEST(RegisteredServer, CreatedByProgIdUsedReleasedAndUnregistered) {
         obj->invoke(ZtRowlane::Dispid::DstListView, InvokeKind::Set, setList);
         Args setRs{Variant(trialbedSource())};
         obj->invoke(ZtRowlane::Dispid::RecordSource, InvokeKind::Set, setRs);
-        EXPECT_EQ(rowTexts(*lv), (std::vector<std::string>{"Canada", "Germany", "France", "Japan"}));
+        EXPECT_EQ(rowTexts(*lv),
+                  (std::vector<std::string>{"Canada", "Germany", "France", "Japan"}));
         // A collection the host keeps holds the library too.
         Args none;
         Variant selected = obj->invoke(ZtRowlane::Dispid::SelectedItems, InvokeKind::Get, none);

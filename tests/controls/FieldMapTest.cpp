@@ -15,10 +15,12 @@ TEST(FieldMapAdd, ReducesTheTypeToItsDataClass) {
         int32_t expected;
     };
     const Case cases[] = {
-        {"integer stays", 3, 3},        {"date", 7, 7},          {"time stamp", 135, 7},
-        {"16-bit integer", 2, 8},       {"64-bit integer", 20, 8}, {"double", 5, 8},
-        {"currency", 6, 8},             {"boolean", 11, 8},      {"wide string", 202, 8},
-        {"text", 8, 8},                 {"decimal", 14, 8},
+        {"integer stays", 3, 3},   {"date", 7, 7},
+        {"time stamp", 135, 7},    {"16-bit integer", 2, 8},
+        {"64-bit integer", 20, 8}, {"double", 5, 8},
+        {"currency", 6, 8},        {"boolean", 11, 8},
+        {"wide string", 202, 8},   {"text", 8, 8},
+        {"decimal", 14, 8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,9 +69,12 @@ TEST(FieldMapItem, GivesNothingForWhatItDoesNotHold) {
         Variant index;
     };
     const Case cases[] = {
-        {"absent name", Variant(u"c")},   {"position 0", Variant(int32_t(0))},
-        {"past the end", Variant(int32_t(3))}, {"negative", Variant(int32_t(-1))},
-        {"null", Variant::null()},        {"empty", Variant()},
+        {"absent name", Variant(u"c")},
+        {"position 0", Variant(int32_t(0))},
+        {"past the end", Variant(int32_t(3))},
+        {"negative", Variant(int32_t(-1))},
+        {"null", Variant::null()},
+        {"empty", Variant()},
         {"object", Variant::nothing()},
     };
     for (const auto& c : cases) {
@@ -132,10 +137,14 @@ TEST(FieldMapDispatch, MapAndItemAreReachedByTheirIdentifiers) {
         Variant value;
     };
     const Member members[] = {
-        {"DataType", 0x68030002, Variant(int32_t(202))}, {"LVIndex", 0x68030001, Variant(int32_t(-4))},
-        {"RSName", 0x68030000, Variant(u"other")},       {"IsIconic", 0x68030003, Variant(true)},
-        {"IsFilter", 0x68030007, Variant(true)},         {"FilterValue", 0x68030006, Variant(u"x")},
-        {"IsBold", 0x68030005, Variant(true)},           {"BoldValue", 0x68030004, Variant(u"y")},
+        {"DataType", 0x68030002, Variant(int32_t(202))},
+        {"LVIndex", 0x68030001, Variant(int32_t(-4))},
+        {"RSName", 0x68030000, Variant(u"other")},
+        {"IsIconic", 0x68030003, Variant(true)},
+        {"IsFilter", 0x68030007, Variant(true)},
+        {"FilterValue", 0x68030006, Variant(u"x")},
+        {"IsBold", 0x68030005, Variant(true)},
+        {"BoldValue", 0x68030004, Variant(u"y")},
         {"InListHeaders", 0x68030008, Variant(false)},
     };
     for (const auto& m : members) {
@@ -150,7 +159,8 @@ TEST(FieldMapDispatch, MapAndItemAreReachedByTheirIdentifiers) {
     const auto& slots = map->dispatchTable().members();
     std::vector<Text> order;
     for (const auto& s : slots) order.push_back(s.name);
-    EXPECT_EQ(order, (std::vector<Text>{u"Add", u"Item", u"Count", u"Remove", u"RemoveAll", u"NewEnum"}));
+    EXPECT_EQ(order,
+              (std::vector<Text>{u"Add", u"Item", u"Count", u"Remove", u"RemoveAll", u"NewEnum"}));
     EXPECT_TRUE(slots.back().hidden);
     // RemoveAll removes each item by its RSName, so the name the map knows it by comes back first.
     item->RSName = u"fDate";

@@ -85,15 +85,26 @@ TEST(SelectionEvents, BindingSelectsTheFirstRowThenClicksAndDoubleClicksReportKe
     };
     const std::vector<Step> steps = {
         {"click another row", [](ListViewInput& in) { in.clickRow(3); }, {"SelectItem(30)"}, 2},
-        {"double click it", [](ListViewInput& in) { in.doubleClickRow(3); }, {"DblClickOnItem(30)"}, 3},
-        {"double click a third row", [](ListViewInput& in) { in.doubleClickRow(2); },
-         {"SelectItem(20)", "DblClickOnItem(20)"}, 3},
-        {"Enter leaves the click state", [](ListViewInput& in) { in.pressKey(vk::kEnter); },
-         {"DblClickOnItem(20)"}, 3},
-        {"a key move is a row click", [](ListViewInput& in) { in.pressKey(vk::kDown); },
-         {"SelectItem(30)"}, 2},
-        {"clicking the current row again raises nothing", [](ListViewInput& in) { in.clickRow(3); },
-         {}, 2},
+        {"double click it",
+         [](ListViewInput& in) { in.doubleClickRow(3); },
+         {"DblClickOnItem(30)"},
+         3},
+        {"double click a third row",
+         [](ListViewInput& in) { in.doubleClickRow(2); },
+         {"SelectItem(20)", "DblClickOnItem(20)"},
+         3},
+        {"Enter leaves the click state",
+         [](ListViewInput& in) { in.pressKey(vk::kEnter); },
+         {"DblClickOnItem(20)"},
+         3},
+        {"a key move is a row click",
+         [](ListViewInput& in) { in.pressKey(vk::kDown); },
+         {"SelectItem(30)"},
+         2},
+        {"clicking the current row again raises nothing",
+         [](ListViewInput& in) { in.clickRow(3); },
+         {},
+         2},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.name);
@@ -121,8 +132,8 @@ TEST(SelectionEvents, DoubleClickOrEnterWithoutAUsableSelectedRowReportsNothing)
     h.list->setSelectedItem(manual);
     h.list->input().pressKey(vk::kEnter);
     // Clicking empty space in single-select mode reports nothing: the current key stays 10.
-    EXPECT_EQ(h.events,
-              (Events{"DblClickOnItem()", "SelectItem(10)", "DblClickOnItem()", "DblClickOnItem()"}));
+    EXPECT_EQ(h.events, (Events{"DblClickOnItem()", "SelectItem(10)", "DblClickOnItem()",
+                                "DblClickOnItem()"}));
 }
 
 TEST(SelectionEvents, MultiSelectControlClickAndBack) {
@@ -155,8 +166,9 @@ TEST(SelectionEvents, ControlASelectsEveryRow) {
 
 TEST(SelectedItemsCollection, ItemAddRemoveByReportedKey) {
     ControlHost h(keyedSetup(/*multiSelect=*/true));
-    h.bind(makeSource({{u"KEY", 3}, {u"fData", 8}},
-                      {{int32_t(123), Variant(u"a")}, {int32_t(7), Variant(u"b")}, {int32_t(9), Variant(u"c")}}));
+    h.bind(makeSource(
+        {{u"KEY", 3}, {u"fData", 8}},
+        {{int32_t(123), Variant(u"a")}, {int32_t(7), Variant(u"b")}, {int32_t(9), Variant(u"c")}}));
     auto& si = *h.ctl->selectedItems();
     EXPECT_EQ(si.Count(), 1);
     EXPECT_EQ(si.Item(Variant(int32_t(1))), u"~123");
@@ -187,7 +199,8 @@ TEST(SelectedItemsCollection, ItemAddRemoveByReportedKey) {
     Args key{Variant(u"7")};
     EXPECT_EQ(si.invoke(0, InvokeKind::Get, key), Variant(u"~7"));
     Args none;
-    EXPECT_EQ(si.invoke(colSelectedItems::Dispid::Count, InvokeKind::Get, none), Variant(int32_t(1)));
+    EXPECT_EQ(si.invoke(colSelectedItems::Dispid::Count, InvokeKind::Get, none),
+              Variant(int32_t(1)));
     Args add{Variant(u"9")};
     si.invoke(colSelectedItems::Dispid::Add, InvokeKind::Method, add);
     Args remove{Variant(u"7")};

@@ -64,8 +64,9 @@ TEST(Snapshot, TheTestProgramsListAndItsPosition) {
     // Left on the last record added.
     EXPECT_FALSE(rs->eof());
     EXPECT_EQ(rs->fields()->item(u"fData")->value(), Variant(u"Japan"));
-    EXPECT_EQ(recordsOf(*rs), (std::vector<std::string>{"1 Canada 5 1234 Canada", "2 Germany 6 4567 Germany",
-                                                         "3 France 7 7890 France", "4 Japan 8 1234 Japan"}));
+    EXPECT_EQ(recordsOf(*rs),
+              (std::vector<std::string>{"1 Canada 5 1234 Canada", "2 Germany 6 4567 Germany",
+                                        "3 France 7 7890 France", "4 Japan 8 1234 Japan"}));
     rs->moveFirst();
     EXPECT_EQ(rs->fields()->item(0)->value().type(), Variant(int32_t(1)).type());
     // Two reads give two distinct record sources with the same content.
@@ -102,8 +103,13 @@ TEST(Snapshot, KeysPicturesChecksAndConditionValues) {
                               {u"BoldCondition", Variant(u"fMark=yes")}});
     s.iconKeys = pictureKeys();
     ControlHost h(std::move(s));
-    h.bind(makeSource({{u"KEY", 3}, {u"fIcon", 3}, {u"fData", 8}, {u"fPIcon", 3}, {u"fCheck", 3},
-                       {u"fFlag", 3}, {u"fMark", 8}},
+    h.bind(makeSource({{u"KEY", 3},
+                       {u"fIcon", 3},
+                       {u"fData", 8},
+                       {u"fPIcon", 3},
+                       {u"fCheck", 3},
+                       {u"fFlag", 3},
+                       {u"fMark", 8}},
                       {{I(7), I(4), Variant(u"a"), I(5), I(1), I(1), Variant(u"no")},
                        {I(8), I(2), Variant(u"b"), I(6), I(0), I(3), Variant(u"yes")}}));
     auto rs = h.ctl->recordSource();
@@ -145,12 +151,14 @@ TEST(Snapshot, ARoleNamedLikeAMappedFieldSharesIt) {
 }
 
 TEST(Snapshot, NullsAndMissingPicturesComeBackAsStored) {
-    ControlHost h(plainSetup({{u"C", u"fData", u""}, {u"P", u"fPIcon", u"icon"}, {u"N", u"fNum", u""},
+    ControlHost h(plainSetup({{u"C", u"fData", u""},
+                              {u"P", u"fPIcon", u"icon"},
+                              {u"N", u"fNum", u""},
                               {u"W", u"fWhen", u""}},
                              {{u"NullValue", Variant(u"NET")}}));
-    h.bind(makeSource({{u"fData", 8}, {u"fPIcon", 3}, {u"fNum", 3}, {u"fWhen", 7}},
-                      {{Variant(u"a"), I(5), kNull, kNull},
-                       {kNull, I(6), I(2), Variant(makeDate(2024, 3, 5))}}));
+    h.bind(makeSource(
+        {{u"fData", 8}, {u"fPIcon", 3}, {u"fNum", 3}, {u"fWhen", 7}},
+        {{Variant(u"a"), I(5), kNull, kNull}, {kNull, I(6), I(2), Variant(makeDate(2024, 3, 5))}}));
     ASSERT_EQ(h.sink.size(), 2u);
     auto rs = h.ctl->recordSource();
     ASSERT_TRUE(rs);
@@ -161,13 +169,15 @@ TEST(Snapshot, NullsAndMissingPicturesComeBackAsStored) {
 
 TEST(Snapshot, AStoredValueTheFieldCannotTakeFailsToTheCaller) {
     ControlHost h(plainSetup({{u"C", u"fData", u""}, {u"W", u"fWhen", u""}}));
-    h.bind(makeSource({{u"fData", 8}, {u"fWhen", 7}}, {{Variant(u"a"), Variant(makeDate(2024, 3, 5))}}));
+    h.bind(makeSource({{u"fData", 8}, {u"fWhen", 7}},
+                      {{Variant(u"a"), Variant(makeDate(2024, 3, 5))}}));
     h.list->listItems()->item(1)->listSubItems()->item(1)->setTag(Variant(u"no date"));
     EXPECT_THROW(h.ctl->recordSource(), AutomationError);
 }
 
 TEST(Snapshot, RoundTripGivesTheSameList) {
-    HostSetup s = plainSetup({{u"Country", u"fIcon+fData", u"icon"}, {u"People", u"fPIcon+fPeople", u"icon"},
+    HostSetup s = plainSetup({{u"Country", u"fIcon+fData", u"icon"},
+                              {u"People", u"fPIcon+fPeople", u"icon"},
                               {u"Born", u"fBorn", u"d mmm yyyy"}},
                              {{u"CheckFieldName", Variant(u"fCheck")},
                               {u"ToolTipFieldName", Variant(u"fTip")},
@@ -176,21 +186,29 @@ TEST(Snapshot, RoundTripGivesTheSameList) {
                               {u"BoldCondition", Variant(u"fFlag=0")}});
     s.iconKeys = pictureKeys();
     ControlHost h(std::move(s));
-    h.bind(makeSource({{u"KEY", 3}, {u"fIcon", 3}, {u"fData", 8}, {u"fPIcon", 3}, {u"fPeople", 3},
-                       {u"fBorn", 7}, {u"fTip", 8}, {u"fCheck", 3}, {u"fFlag", 3}},
-                      {{I(10), I(1), Variant(u"Canada"), I(5), I(1234), Variant(makeDate(1867, 7, 1)),
-                        Variant(u"north"), I(1), I(0)},
-                       {I(20), I(2), Variant(u"Germany"), I(6), kNull, Variant(kEmptyDate), Variant(u"middle"),
-                        I(0), I(3)},
-                       {I(30), I(3), Variant(u"France"), I(7), I(7890), kNull, Variant(u"west"), I(-1),
-                        I(0)},
-                       {I(40), I(4), Variant(u"Japan"), I(8), I(1234), Variant(makeDate(2024, 2, 29, 12)),
-                        Variant(u"east"), I(0), I(5)}}));
+    h.bind(makeSource(
+        {{u"KEY", 3},
+         {u"fIcon", 3},
+         {u"fData", 8},
+         {u"fPIcon", 3},
+         {u"fPeople", 3},
+         {u"fBorn", 7},
+         {u"fTip", 8},
+         {u"fCheck", 3},
+         {u"fFlag", 3}},
+        {{I(10), I(1), Variant(u"Canada"), I(5), I(1234), Variant(makeDate(1867, 7, 1)),
+          Variant(u"north"), I(1), I(0)},
+         {I(20), I(2), Variant(u"Germany"), I(6), kNull, Variant(kEmptyDate), Variant(u"middle"),
+          I(0), I(3)},
+         {I(30), I(3), Variant(u"France"), I(7), I(7890), kNull, Variant(u"west"), I(-1), I(0)},
+         {I(40), I(4), Variant(u"Japan"), I(8), I(1234), Variant(makeDate(2024, 2, 29, 12)),
+          Variant(u"east"), I(0), I(5)}}));
     ASSERT_EQ(h.sink.size(), 2u) << h.sink.back();
     const std::string first = rows(*h.list);
     const std::string dump = rowsDump(*h.list);
     // Bold rows are those with fFlag 0; the snapshot must not turn the others into matches.
-    EXPECT_NE(first.find("Canada tag=Canada icon=_1 key=~10 tip=north +sel +chk +bold"), std::string::npos)
+    EXPECT_NE(first.find("Canada tag=Canada icon=_1 key=~10 tip=north +sel +chk +bold"),
+              std::string::npos)
         << first;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -203,7 +221,8 @@ TEST(Snapshot, RoundTripGivesTheSameList) {
 
 TEST(Snapshot, ARowWithoutAKeyGivesANullKey) {
     ControlHost h(plainSetup({{u"C", u"fData", u""}}));
-    h.bind(makeSource({{u"KEY", 3}, {u"fData", 8}}, {{I(7), Variant(u"a")}, {kNull, Variant(u"b")}}));
+    h.bind(
+        makeSource({{u"KEY", 3}, {u"fData", 8}}, {{I(7), Variant(u"a")}, {kNull, Variant(u"b")}}));
     ASSERT_EQ(h.list->rowCount(), 2);
     auto rs = h.ctl->recordSource();
     ASSERT_TRUE(rs);
@@ -212,8 +231,10 @@ TEST(Snapshot, ARowWithoutAKeyGivesANullKey) {
 
 TEST(Snapshot, ANumericRoleWhoseNameIsTakenWritesIntoTheFieldOfThatName) {
     // The key field is shown in a column named after it; KeyFieldName gives it by position.
-    ControlHost h(plainSetup({{u"C", u"fData", u""}, {u"K", u"KEY", u""}}, {{u"KeyFieldName", Variant(u"0")}}));
-    h.bind(makeSource({{u"KEY", 3}, {u"fData", 8}}, {{I(10), Variant(u"Canada")}, {I(20), Variant(u"Japan")}}));
+    ControlHost h(plainSetup({{u"C", u"fData", u""}, {u"K", u"KEY", u""}},
+                             {{u"KeyFieldName", Variant(u"0")}}));
+    h.bind(makeSource({{u"KEY", 3}, {u"fData", 8}},
+                      {{I(10), Variant(u"Canada")}, {I(20), Variant(u"Japan")}}));
     ASSERT_EQ(h.list->itemAt(0)->key(), u"~10");
     auto rs = h.ctl->recordSource();
     ASSERT_TRUE(rs);
@@ -222,10 +243,13 @@ TEST(Snapshot, ANumericRoleWhoseNameIsTakenWritesIntoTheFieldOfThatName) {
 }
 
 TEST(Snapshot, ANumericRoleWhoseNameIsTakenStillSortsAndRebinds) {
-    ControlHost h(plainSetup({{u"C", u"fData", u""}, {u"K", u"KEY", u""}}, {{u"KeyFieldName", Variant(u"0")}}));
-    h.bind(makeSource({{u"KEY", 3}, {u"fData", 8}}, {{I(10), Variant(u"Canada")}, {I(20), Variant(u"Japan")}}));
+    ControlHost h(plainSetup({{u"C", u"fData", u""}, {u"K", u"KEY", u""}},
+                             {{u"KeyFieldName", Variant(u"0")}}));
+    h.bind(makeSource({{u"KEY", 3}, {u"fData", 8}},
+                      {{I(10), Variant(u"Canada")}, {I(20), Variant(u"Japan")}}));
     h.ctl->SortOnColumn(2, false);  // through the snapshot and a refill
-    EXPECT_EQ(rows(*h.list), "Japan tag=Japan key=~20 | 20 tag=20\nCanada tag=Canada key=~10 +sel | 10 tag=10\n");
+    EXPECT_EQ(rows(*h.list),
+              "Japan tag=Japan key=~20 | 20 tag=20\nCanada tag=Canada key=~10 +sel | 10 tag=10\n");
     EXPECT_EQ(h.ctl->keyFieldName(), u"1");  // the position of KEY in the snapshot
     EXPECT_EQ(h.sink.size(), 2u);
 }

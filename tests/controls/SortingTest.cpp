@@ -44,8 +44,9 @@ Texts column(const ListView& lv, int32_t n) {
 }
 
 HostSetup keyedColumns(std::vector<std::pair<Text, Variant>> props = {}) {
-    return plainSetup({{u"Icon", u"fIcon", u""}, {u"Country", u"fData", u""}, {u"People", u"fPeople", u""}},
-                      std::move(props));
+    return plainSetup(
+        {{u"Icon", u"fIcon", u""}, {u"Country", u"fData", u""}, {u"People", u"fPeople", u""}},
+        std::move(props));
 }
 
 }  // namespace
@@ -121,7 +122,8 @@ TEST(Sorting, TextArrowsKeepIconAndAlignment) {
 }
 
 TEST(Sorting, CaptionsThatCarryTheMarksThemselvesLoseTheirPrefix) {
-    ControlHost h(plainSetup({{u"X/\\YZWord", u"fIcon", u""}, {u"[\\/", u"fData", u""}, {u"a/\\", u"", u""}}));
+    ControlHost h(plainSetup(
+        {{u"X/\\YZWord", u"fIcon", u""}, {u"[\\/", u"fData", u""}, {u"a/\\", u"", u""}}));
     h.bind(keyedTrialbedSource());  // every fill clears arrows
     EXPECT_EQ(captions(*h.list), (Texts{"Word", "", ""}));
 }
@@ -158,8 +160,9 @@ TEST(Sorting, IntegersByValueAndTextsByTheListView) {
         SCOPED_TRACE(c.name);
         ControlHost h(plainSetup({{u"Name", u"fName", u""}, {u"N", u"fN", u""}}));
         auto v = [&](int n) { return c.type == 3 ? Variant(I(n)) : Variant(decimalText(n)); };
-        h.bind(makeSource({{u"fName", 8}, {u"fN", c.type}},
-                          {{Variant(u"two"), v(2)}, {Variant(u"ten"), v(10)}, {Variant(u"nine"), v(9)}}));
+        h.bind(makeSource(
+            {{u"fName", 8}, {u"fN", c.type}},
+            {{Variant(u"two"), v(2)}, {Variant(u"ten"), v(10)}, {Variant(u"nine"), v(9)}}));
         h.ctl->SortOnColumn(2, true);
         EXPECT_EQ(column(*h.list, 1), c.ascending);
         EXPECT_EQ(h.list->sorted(), c.type == 8);
@@ -218,15 +221,18 @@ TEST(Sorting, AValueSortKeepsTheSelectedRowAndReportsItAgain) {
 TEST(Sorting, ConditionMarksSurviveAValueSort) {
     for (const char16_t* bold : {u"fFlag=0", u"fFlag=1", u"fFlag=NULL"}) {
         SCOPED_TRACE(u8(bold));
-        ControlHost h(keyedColumns({{u"BoldCondition", Variant(bold)}, {u"FilterCondition", Variant(u"fFlag=0")}}));
-        h.bind(makeSource({{u"KEY", 3}, {u"fIcon", 3}, {u"fData", 8}, {u"fPeople", 3}, {u"fFlag", 3}},
-                          {{I(1), I(3), Variant(u"a"), I(1), I(0)},
-                           {I(2), I(1), Variant(u"b"), I(2), I(1)},
-                           {I(3), I(2), Variant(u"c"), I(3), Variant::null()}}));
+        ControlHost h(keyedColumns(
+            {{u"BoldCondition", Variant(bold)}, {u"FilterCondition", Variant(u"fFlag=0")}}));
+        h.bind(
+            makeSource({{u"KEY", 3}, {u"fIcon", 3}, {u"fData", 8}, {u"fPeople", 3}, {u"fFlag", 3}},
+                       {{I(1), I(3), Variant(u"a"), I(1), I(0)},
+                        {I(2), I(1), Variant(u"b"), I(2), I(1)},
+                        {I(3), I(2), Variant(u"c"), I(3), Variant::null()}}));
         auto marks = [&] {
             std::map<std::string, std::pair<bool, bool>> m;
             for (int32_t r = 0; r < h.list->rowCount(); ++r)
-                m[u8(h.list->cellText(r, 1))] = {h.list->rowFlags(r).bold, h.list->rowFlags(r).ghosted};
+                m[u8(h.list->cellText(r, 1))] = {h.list->rowFlags(r).bold,
+                                                 h.list->rowFlags(r).ghosted};
             return m;
         };
         const auto before = marks();
@@ -253,9 +259,11 @@ TEST(Sorting, ADateColumnSortsByValueNotByItsFormattedText) {
 }
 
 TEST(Sorting, ColumnsWithNullsSortThroughTheSnapshot) {
-    ControlHost h(plainSetup({{u"Name", u"fName", u""}, {u"N", u"fN", u""}}, {{u"NullValue", Variant(u"-")}}));
-    h.bind(makeSource({{u"fName", 8}, {u"fN", 3}},
-                      {{Variant(u"a"), I(5)}, {Variant(u"b"), Variant::null()}, {Variant(u"c"), I(1)}}));
+    ControlHost h(plainSetup({{u"Name", u"fName", u""}, {u"N", u"fN", u""}},
+                             {{u"NullValue", Variant(u"-")}}));
+    h.bind(makeSource(
+        {{u"fName", 8}, {u"fN", 3}},
+        {{Variant(u"a"), I(5)}, {Variant(u"b"), Variant::null()}, {Variant(u"c"), I(1)}}));
     h.ctl->SortOnColumn(2, true);
     EXPECT_EQ(column(*h.list, 0), (Texts{"b", "c", "a"}));
     EXPECT_EQ(column(*h.list, 1), (Texts{"-", "1", "5"}));
@@ -329,8 +337,9 @@ TEST(Sorting, ARememberedHeaderThatIsGoneIsForgotten) {
 }
 
 TEST(Sorting, AForwardOnlyCopyKeepsRolesGivenByPosition) {
-    ControlHost h(plainSetup({{u"Icon", u"fIcon", u""}, {u"Country", u"fData", u""}},
-                             {{u"KeyFieldName", Variant(u"0")}, {u"ToolTipFieldName", Variant(u"3")}}));
+    ControlHost h(
+        plainSetup({{u"Icon", u"fIcon", u""}, {u"Country", u"fData", u""}},
+                   {{u"KeyFieldName", Variant(u"0")}, {u"ToolTipFieldName", Variant(u"3")}}));
     h.bind(keyedTrialbedSource());
     h.ctl->SortOnColumn(1, false);
     const std::string sorted = rows(*h.list);
@@ -391,7 +400,8 @@ TEST(Sorting, AForwardOnlyCopyOfAShownKeyColumnGivenByPosition) {
                              {{u"KeyFieldName", Variant(u"0")}}));
     auto source = [](int32_t cursor) {
         return makeSource({{u"KEY", 3}, {u"fData", 8}, {u"fIcon", 3}},
-                          {{I(10), Variant(u"Canada"), I(1)}, {I(20), Variant(u"Japan"), I(2)}}, cursor);
+                          {{I(10), Variant(u"Canada"), I(1)}, {I(20), Variant(u"Japan"), I(2)}},
+                          cursor);
     };
     h.bind(source(-1));
     h.ctl->SortOnColumn(3, false);
@@ -400,14 +410,17 @@ TEST(Sorting, AForwardOnlyCopyOfAShownKeyColumnGivenByPosition) {
     h.bind(source(0));
     EXPECT_TRUE(h.sink.empty()) << h.sink.front();
     EXPECT_EQ(rows(*h.list),
-              "Japan tag=Japan key=~20 +sel | 20 tag=20 | 2 tag=2\nCanada tag=Canada key=~10 | 10 tag=10 | 1 tag=1\n");
+              "Japan tag=Japan key=~20 +sel | 20 tag=20 | 2 tag=2\nCanada tag=Canada key=~10 | 10 "
+              "tag=10 | 1 tag=1\n");
 }
 
 TEST(Sorting, ACheckFieldShownInAColumnKeepsItsValues) {
     ControlHost h(plainSetup({{u"Country", u"fData", u""}, {u"People", u"fPeople", u""}},
                              {{u"CheckFieldName", Variant(u"fPeople")}}));
-    h.bind(makeSource({{u"KEY", 3}, {u"fData", 8}, {u"fPeople", 3}},
-                      {{I(1), Variant(u"b"), I(1234)}, {I(2), Variant(u"a"), I(0)}, {I(3), Variant(u"c"), I(-5)}}));
+    h.bind(
+        makeSource({{u"KEY", 3}, {u"fData", 8}, {u"fPeople", 3}}, {{I(1), Variant(u"b"), I(1234)},
+                                                                   {I(2), Variant(u"a"), I(0)},
+                                                                   {I(3), Variant(u"c"), I(-5)}}));
     h.ctl->SortOnColumn(2, true);  // by value, through the snapshot
     EXPECT_EQ(rows(*h.list),
               "c tag=c key=~3 +chk | -5 tag=-5\n"
