@@ -151,7 +151,14 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
             const FieldNameMapItem& e1 = *entries[0];
             const Variant& v1 = vals[0];
             auto row = rows->add(v1.isNull() ? m_nullValue : cellText(0, 1));
-            row->setTag(v1.isNull() ? Variant(m_nullValue) : Variant(plainOf(0)));
+            if (v1.isNull()) {
+                row->setTag(Variant(m_nullValue));
+            } else {
+                // The text is handed over; a later use in this record makes it again.
+                plainOf(0);
+                row->setTag(Variant(std::move(plains[0])));
+                plainMade[0] = 0;
+            }
             if (hasImages && e1.IsIconic) {
                 if (!v1.isNull()) row->setSmallIcon(u"_" + plainOf(0));
                 row->setText(empty);
