@@ -296,20 +296,9 @@ TEST(Filling, AFailureKeepsTheRowsAddedAndSkipsTheSelection) {
 }
 
 TEST(Filling, ForwardOnlyGivesTheSameListAsStatic) {
-    // Every record stored: a forward-only source with a pending record is read twice by the record
-    // source layer itself (see PlatformRecordset below).
-    auto stored = [](int32_t cursor) {
-        using S = int16_t;
-        return makeSource(
-            {{u"fIcon", 3}, {u"fToolTip", 8}, {u"fData", 8}, {u"fPeople", 3}, {u"fPIcon", 3}},
-            {{S(1), u"Canada", u"Canada", u"1234", S(5)},
-             {S(2), u"Germany", u"Germany", u"4567", S(6)},
-             {S(3), u"France", u"France", u"7890", S(7)},
-             {S(4), u"Japan", u"Japan", u"1234", S(8)}},
-            cursor);
-    };
+    // The test program's source leaves its last record pending.
     using Make = std::function<RecordsetRef(int32_t)>;
-    for (const Make& source : {Make(stored), Make(&keyedTrialbedSource)}) {
+    for (const Make& source : {Make(&trialbedSource), Make(&keyedTrialbedSource)}) {
         ControlHost a(trialbedSetup()), b(trialbedSetup());
         a.bind(source(-1));
         auto fwd = source(0);
