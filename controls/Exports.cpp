@@ -16,9 +16,8 @@ std::atomic<long>& LibraryObject::count() noexcept {
 namespace {
 
 // The library's version information, as the about box shows it.
-const AppInfoPublication kAppInfo(u"ZtADOControls",
-                                  {u"ZtADOControls", u"ZtADOControls", 1, 1, 82,
-                                   u"Copyright \u00A9 ZtADOControls developers"});
+const AppInfoPublication kAppInfo(u"ZtADOControls", {u"ZtADOControls", u"ZtADOControls", 1, 1, 82,
+                                                     u"Copyright \u00A9 ZtADOControls developers"});
 
 InprocServer& server() {
     static InprocServer s(reinterpret_cast<const void*>(&server),

@@ -55,7 +55,7 @@ const DispatchTable& FieldNameMap::dispatchTable() const {
           [](Object& o, Args& a) -> Variant {
               requireArgs(a, 3, 3, u"Add");
               return static_cast<FieldNameMap&>(o).add(plainText(a[0]), toInt32(a[1]),
-                                                        toInt32(a[2]));
+                                                       toInt32(a[2]));
           }},
          {u"Item", kDispidValue, InvokeKind::Method | InvokeKind::Get, false,
           [](Object& o, Args& a) -> Variant {

@@ -4,9 +4,9 @@
 // map. Item never raises (nothing for an absent name or position); Add of a name already present
 // and Remove of an absent one raise the collection's error and leave the map unchanged.
 
-#include "controls/LibraryObjects.h"
 #include <memory>
 #include <vector>
+#include "controls/LibraryObjects.h"
 
 #include "controls/FieldNameMapItem.h"
 #include "platform/automation/Collection.h"
@@ -14,7 +14,7 @@
 namespace zt {
 
 class FieldNameMap : public Object, public LibraryObject {
-public:
+  public:
     FieldNameMap();
 
     // A new item with the type reduced to its data class: 3 stays 3; 7 and 135 become 7; every
@@ -24,7 +24,9 @@ public:
     std::shared_ptr<FieldNameMapItem> item(const Variant& indexOrKey) const;
     std::shared_ptr<FieldNameMapItem> item(TextView name) const { return item(Variant(name)); }
     std::shared_ptr<FieldNameMapItem> item(const Text& name) const { return item(Variant(name)); }
-    std::shared_ptr<FieldNameMapItem> item(const char16_t* name) const { return item(Variant(name)); }
+    std::shared_ptr<FieldNameMapItem> item(const char16_t* name) const {
+        return item(Variant(name));
+    }
     void remove(const Variant& indexOrKey);
     void removeAll();
     int32_t count() const { return static_cast<int32_t>(items_.size()); }
@@ -39,7 +41,7 @@ public:
     Text typeName() const override { return u"FieldNameMap"; }
     Text progId() const override { return u"ZtADOControls.FieldNameMap"; }
 
-private:
+  private:
     std::shared_ptr<Collection> collection_;
     std::vector<std::shared_ptr<FieldNameMapItem>> items_;
 };

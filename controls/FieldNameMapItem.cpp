@@ -8,12 +8,14 @@ namespace {
 
 // A let and a get of one member, let first, as the interface lays them out.
 template <auto Member, class Convert>
-void addMember(std::vector<DispatchMember>& m, const char16_t* name, int32_t dispid, Convert convert) {
-    m.push_back({name, dispid, InvokeKind::Let, false, [convert, name](Object& o, Args& a) -> Variant {
-                     requireArgs(a, 1, 1, name);
-                     static_cast<FieldNameMapItem&>(o).*Member = convert(a.back());
-                     return {};
-                 }});
+void addMember(std::vector<DispatchMember>& m, const char16_t* name, int32_t dispid,
+               Convert convert) {
+    m.push_back(
+        {name, dispid, InvokeKind::Let, false, [convert, name](Object& o, Args& a) -> Variant {
+             requireArgs(a, 1, 1, name);
+             static_cast<FieldNameMapItem&>(o).*Member = convert(a.back());
+             return {};
+         }});
     m.push_back({name, dispid, InvokeKind::Get, false, [](Object& o, Args&) -> Variant {
                      return Variant(static_cast<FieldNameMapItem&>(o).*Member);
                  }});

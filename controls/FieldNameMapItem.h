@@ -3,15 +3,15 @@
 // plays (icon, bold condition, filter condition). A plain value holder: every let stores its value
 // unchanged, with no check and no side effect.
 
-#include "controls/LibraryObjects.h"
 #include <cstdint>
+#include "controls/LibraryObjects.h"
 
 #include "platform/automation/Object.h"
 
 namespace zt {
 
 class FieldNameMapItem : public Object, public LibraryObject {
-public:
+  public:
     // Field data classes after reduction (see FieldNameMap::add).
     static constexpr int32_t kInteger = 3;
     static constexpr int32_t kDate = 7;

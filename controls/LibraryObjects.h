@@ -8,7 +8,7 @@
 namespace zt {
 
 class LibraryObject {
-public:
+  public:
     LibraryObject() noexcept { ++count(); }
     LibraryObject(const LibraryObject&) noexcept { ++count(); }
     LibraryObject& operator=(const LibraryObject&) noexcept = default;
@@ -16,7 +16,7 @@ public:
 
     static long live() noexcept { return count().load(); }
 
-private:
+  private:
     static std::atomic<long>& count() noexcept;
 };
 

@@ -70,9 +70,9 @@ void ZtRowlane::notify(TextView propertyName) {
 }
 
 ZtRowlane::State ZtRowlane::state() const {
-    return State{m_hasKeyField,   m_hasToolTipField, m_hasCheckField, m_clickState,
-                 m_sortColumnKey, m_sortAscending,   m_resorting,     m_selectedKey,
-                 m_selectedItem};
+    return State{m_hasKeyField, m_hasToolTipField, m_hasCheckField,
+                 m_clickState,  m_sortColumnKey,   m_sortAscending,
+                 m_resorting,   m_selectedKey,     m_selectedItem};
 }
 
 // ---- Binding the destination list view -------------------------------------------------------
@@ -96,10 +96,17 @@ void ZtRowlane::bindList(std::shared_ptr<ListView> list) {
                 onKeyDown(e.args.size() > 0 ? toInt32(e.args[0]) : 0,
                           e.args.size() > 1 ? toInt32(e.args[1]) : 0);
                 break;
-            case lvevent::kMouseDown: onMouseDown(); break;
-            case lvevent::kClick: onClick(); break;
-            case lvevent::kDblClick: onDblClick(); break;
-            default: break;
+            case lvevent::kMouseDown:
+                onMouseDown();
+                break;
+            case lvevent::kClick:
+                onClick();
+                break;
+            case lvevent::kDblClick:
+                onDblClick();
+                break;
+            default:
+                break;
         }
     });
 }

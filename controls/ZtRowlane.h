@@ -22,9 +22,9 @@
 // ZtRowlaneFill.cpp (list filling), ZtRowlaneSelection.cpp (selection tracking and events),
 // ZtRowlaneSnapshot.cpp (snapshot), ZtRowlaneSort.cpp (sorting and order arrows).
 
-#include "controls/LibraryObjects.h"
 #include <functional>
 #include <memory>
+#include "controls/LibraryObjects.h"
 
 #include "controls/FieldNameMap.h"
 #include "controls/colSelectedItems.h"
@@ -49,7 +49,7 @@ class PropertyBag;
 using RecordsetRef = std::shared_ptr<Recordset>;
 
 class ZtRowlane : public Object, public HostedControl, public LibraryObject {
-public:
+  public:
     // Dispatch identifiers of the published interface _ZtRowlane and of its events __ZtRowlane.
     struct Dispid {
         static constexpr int32_t m_listL = 0x40030035;
@@ -90,7 +90,7 @@ public:
     RecordsetRef recordSource();
 
     const Text& dstListView() const { return m_dstListView; }
-    void setDstListView(TextView name);            // by name (let)
+    void setDstListView(TextView name);             // by name (let)
     void setDstListViewObject(const ObjectRef& o);  // by reference (set)
 
     void SortOnColumn(int32_t nColumnID, bool bAscending);
@@ -177,7 +177,7 @@ public:
     const std::shared_ptr<FieldNameMap>& fieldMap() const { return m_fieldMap; }
     const std::shared_ptr<ListView>& boundListView() const { return m_list; }
 
-private:
+  private:
     friend class colSelectedItems;
 
     void DiagnosticSink(TextView text);

@@ -32,7 +32,8 @@ Condition parseCondition(TextView text) {
     c.inForce = true;
     c.field = Text(text.substr(0, eq));
     size_t second = text.find(u'=', eq + 1);
-    c.value = Text(text.substr(eq + 1, second == TextView::npos ? TextView::npos : second - eq - 1));
+    c.value =
+        Text(text.substr(eq + 1, second == TextView::npos ? TextView::npos : second - eq - 1));
     return c;
 }
 
@@ -64,13 +65,15 @@ std::shared_ptr<Field> ZtRowlane::FindField(const RecordsetRef& rs, TextView nam
     return nullptr;
 }
 
-std::shared_ptr<Collection> ZtRowlane::FieldsOfColumnKey(TextView key, const RecordsetRef& rs) const {
+std::shared_ptr<Collection> ZtRowlane::FieldsOfColumnKey(TextView key,
+                                                         const RecordsetRef& rs) const {
     auto names = Collection::create();
     if (key.find(u'+') != TextView::npos) {
         size_t start = 0;
         while (true) {
             size_t plus = key.find(u'+', start);
-            TextView part = key.substr(start, plus == TextView::npos ? TextView::npos : plus - start);
+            TextView part =
+                key.substr(start, plus == TextView::npos ? TextView::npos : plus - start);
             if (FindField(rs, part)) names->add(Variant(part));
             if (plus == TextView::npos) break;
             start = plus + 1;

@@ -45,17 +45,17 @@ const DispatchTable& ZtRowlane::dispatchTable() const {
         std::vector<DispatchMember> m;
         m.push_back({u"m_listL", D::m_listL, InvokeKind::Get, false,
                      [](Object& o, Args&) -> Variant { return Variant(me(o).m_listL); }});
-        m.push_back({u"m_listL", D::m_listL, InvokeKind::Set, false,
-                     [](Object& o, Args& a) -> Variant {
-                         requireArgs(a, 1, 1, u"m_listL");
-                         me(o).m_listL = objectArg<Collection>(a.back());
-                         return {};
-                     }});
-        m.push_back({u"ShowAbout", D::ShowAbout, InvokeKind::Method, true,
-                     [](Object& o, Args&) -> Variant {
-                         me(o).ShowAbout();
-                         return {};
-                     }});
+        m.push_back(
+            {u"m_listL", D::m_listL, InvokeKind::Set, false, [](Object& o, Args& a) -> Variant {
+                 requireArgs(a, 1, 1, u"m_listL");
+                 me(o).m_listL = objectArg<Collection>(a.back());
+                 return {};
+             }});
+        m.push_back(
+            {u"ShowAbout", D::ShowAbout, InvokeKind::Method, true, [](Object& o, Args&) -> Variant {
+                 me(o).ShowAbout();
+                 return {};
+             }});
         m.push_back({u"SelectedItems", D::SelectedItems, InvokeKind::Get, false,
                      [](Object& o, Args&) -> Variant { return Variant(me(o).selectedItems()); }});
         m.push_back({u"RecordSource", D::RecordSource, InvokeKind::Set, false,

@@ -28,8 +28,8 @@ std::shared_ptr<ListSubItem> ZtRowlane::EnsureSubItem(const FieldNameMapItem& e,
     return EnsureSubItem(e, *row.listSubItems(), text);
 }
 
-std::shared_ptr<ListSubItem> ZtRowlane::EnsureSubItem(const FieldNameMapItem& e, ListSubItems& cells,
-                                                      TextView text) {
+std::shared_ptr<ListSubItem> ZtRowlane::EnsureSubItem(const FieldNameMapItem& e,
+                                                      ListSubItems& cells, TextView text) {
     // Missing cells up to LVIndex are padded with the NullValue text; the cell at LVIndex itself,
     // when it is new, is made with the text it ends up with (the padding text for an iconic one).
     int32_t count = cells.count();
@@ -271,8 +271,8 @@ RecordsetRef ZtRowlane::CopyRecordSource(const RecordsetRef& source) {
                 // A mapped field of that name that is the role's own source field (the key
                 // column shown in the list) already carries the values: the role follows it.
                 if (auto existing = fields->find(numericName);
-                    existing &&
-                    equalsNoCase(source->fields()->item(sourcePosition)->name(), existing->name())) {
+                    existing && equalsNoCase(source->fields()->item(sourcePosition)->name(),
+                                             existing->name())) {
                     (this->*set)(decimalText(existing->position()));
                     return;
                 }

@@ -49,7 +49,8 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
         ++count;
         return field;
     };
-    auto keyTo = roleField(m_hasKeyField, Text(m_keyFieldName), &ZtRowlane::setKeyFieldName, u"KEY", 3);
+    auto keyTo =
+        roleField(m_hasKeyField, Text(m_keyFieldName), &ZtRowlane::setKeyFieldName, u"KEY", 3);
     auto tipTo = roleField(m_hasToolTipField, Text(m_toolTipFieldName),
                            &ZtRowlane::setToolTipFieldName, u"TOOLTIP", 8);
     auto checkTo = roleField(m_hasCheckField, Text(m_checkFieldName), &ZtRowlane::setCheckFieldName,

@@ -65,8 +65,10 @@ void ZtRowlane::ShowOrderArrow(TextView orderKey, ColumnHeader& header) {
     const Text icon = header.icon();
     const int32_t alignment = header.alignment();
     const Text upper = toUpper(orderKey);
-    if (upper == kAsk) header.setText(kUpArrow + header.text());
-    else if (upper == kDesk) header.setText(kDownArrow + header.text());
+    if (upper == kAsk)
+        header.setText(kUpArrow + header.text());
+    else if (upper == kDesk)
+        header.setText(kDownArrow + header.text());
     header.setIcon(icon);
     header.setAlignment(alignment);
 }

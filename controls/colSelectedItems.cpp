@@ -22,13 +22,18 @@ void colSelectedItems::setLvContra(std::shared_ptr<ListView> list) {
     if (!lvContra_) return;
     listEvents_ = lvContra_->eventSource().connect([this](const Event& e) {
         switch (e.dispid) {
-            case lvevent::kClick: onListClick(); break;
-            case lvevent::kItemClick: onListItemClick(); break;
+            case lvevent::kClick:
+                onListClick();
+                break;
+            case lvevent::kItemClick:
+                onListItemClick();
+                break;
             case lvevent::kKeyDown:
                 onListKeyDown(e.args.size() > 0 ? toInt32(e.args[0]) : 0,
                               e.args.size() > 1 ? toInt32(e.args[1]) : 0);
                 break;
-            default: break;
+            default:
+                break;
         }
     });
 }
@@ -56,7 +61,8 @@ void colSelectedItems::SetAllSelected(bool select) {
         const int32_t n = lvContra_->rowCount();
         for (int32_t i = 0; i < n; ++i) {
             // Only rows whose mark changes are touched (a fill ends by deselecting every row).
-            if (lvContra_->rowFlags(i).selected != select) lvContra_->itemAt(i)->setSelected(select);
+            if (lvContra_->rowFlags(i).selected != select)
+                lvContra_->itemAt(i)->setSelected(select);
             if (!select) continue;
             Text key = lvContra_->rowKey(i);
             if (!key.empty()) m_store->add(Variant(key), mid(key, 2));

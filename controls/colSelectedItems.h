@@ -10,8 +10,8 @@
 // Remove stop where the error arose. The control's own operations (Refresh and the rest) let
 // their errors through: 84848 without a list view, 84849 for a list view not in multi-select mode.
 
-#include "controls/LibraryObjects.h"
 #include <memory>
+#include "controls/LibraryObjects.h"
 
 #include "platform/automation/Collection.h"
 #include "platform/automation/EventSource.h"
@@ -21,7 +21,7 @@ namespace zt {
 class ListView;
 
 class colSelectedItems : public Object, public LibraryObject {
-public:
+  public:
     struct Dispid {
         static constexpr int32_t Add = 0x60030002;
         static constexpr int32_t Item = 0;
@@ -59,7 +59,7 @@ public:
     Text progId() const override { return u"ZtADOControls.colSelectedItems"; }
     EventSource* events() override { return &events_; }
 
-private:
+  private:
     void onListClick();
     void onListItemClick();
     void onListKeyDown(int32_t keyCode, int32_t shift);
