@@ -6,24 +6,35 @@ namespace zt {
 
 Text defaultErrorDescription(int32_t number) {
     switch (number) {
-        case err::kInvalidCall: return u"Invalid procedure call or argument";
-        case err::kOverflow: return u"Overflow";
-        case err::kOutOfRange: return u"Subscript out of range";
-        case err::kTypeMismatch: return u"Type mismatch";
-        case err::kNoObject: return u"Object variable or With block variable not set";
-        case err::kInvalidUseOfNull: return u"Invalid use of Null";
-        case err::kInvalidPropertyValue: return u"Invalid property value";
-        case err::kMemberNotFound: return u"Object doesn't support this property or method";
+        case err::kInvalidCall:
+            return u"Invalid procedure call or argument";
+        case err::kOverflow:
+            return u"Overflow";
+        case err::kOutOfRange:
+            return u"Subscript out of range";
+        case err::kTypeMismatch:
+            return u"Type mismatch";
+        case err::kNoObject:
+            return u"Object variable or With block variable not set";
+        case err::kInvalidUseOfNull:
+            return u"Invalid use of Null";
+        case err::kInvalidPropertyValue:
+            return u"Invalid property value";
+        case err::kMemberNotFound:
+            return u"Object doesn't support this property or method";
         case err::kWrongArgumentCount:
             return u"Wrong number of arguments or invalid property assignment";
         case err::kDuplicateKey:
             return u"This key is already associated with an element of this collection";
-        case err::kCannotCreateObject: return u"ActiveX component can't create object";
-        case err::kFileError: return u"Path/File access error";
+        case err::kCannotCreateObject:
+            return u"ActiveX component can't create object";
+        case err::kFileError:
+            return u"Path/File access error";
         case err::kFieldNotFound:
             return u"Item cannot be found in the collection corresponding to the requested name "
                    u"or ordinal.";
-        default: return u"Application-defined or object-defined error";
+        default:
+            return u"Application-defined or object-defined error";
     }
 }
 

@@ -11,7 +11,7 @@
 namespace zt {
 
 class AutomationError : public std::exception {
-public:
+  public:
     // An empty description takes the customary text of the number.
     explicit AutomationError(int32_t number, Text source = {}, Text description = {});
 
@@ -21,7 +21,7 @@ public:
     // "source: description (number)" in UTF-8.
     const char* what() const noexcept override { return what_.c_str(); }
 
-private:
+  private:
     int32_t number_;
     Text source_;
     Text description_;

@@ -13,7 +13,7 @@
 namespace zt {
 
 class Collection : public Object {
-public:
+  public:
     Collection() = default;
     static std::shared_ptr<Collection> create() { return std::make_shared<Collection>(); }
 
@@ -34,7 +34,7 @@ public:
     const DispatchTable& dispatchTable() const override;
     Text typeName() const override { return u"Collection"; }
 
-private:
+  private:
     size_t positionOf(const Variant& indexOrKey) const;  // 0-based; raises when absent
     std::vector<Variant> values_;
     struct Entry {

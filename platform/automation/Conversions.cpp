@@ -42,8 +42,8 @@ void civilFromDays(long long z, int& y, int& m, int& d) {
     y = static_cast<int>(yy + (m <= 2));
 }
 
-constexpr long long kDay0 = -25569;  // 1899-12-30 in days since 1970-01-01
-constexpr double kMinSerial = -657434.0;              // 100-01-01
+constexpr long long kDay0 = -25569;                           // 1899-12-30 in days since 1970-01-01
+constexpr double kMinSerial = -657434.0;                      // 100-01-01
 constexpr double kMaxSerial = 2958465.0 + 86399.0 / 86400.0;  // 9999-12-31 23:59:59
 
 bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
@@ -100,7 +100,8 @@ Date makeDate(int year, int month, int day, int hour, int minute, int second) {
     if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour < 0 ||
         hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
         fail(err::kInvalidCall, u"Invalid date or time");
-    long long days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kDay0;
+    long long days =
+        daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kDay0;
     double time = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
     return Date{days >= 0 ? static_cast<double>(days) + time : static_cast<double>(days) - time};
 }
@@ -130,16 +131,26 @@ Text plainText(double d) {
 
 Text plainText(const Variant& v) {
     switch (v.type()) {
-        case VarType::Empty: return Text();
-        case VarType::Null: fail(err::kInvalidUseOfNull);
-        case VarType::Int16: return decimalText(v.int16());
-        case VarType::Int32: return decimalText(v.int32());
-        case VarType::Int64: return decimalText(v.int64());
-        case VarType::Double: return plainText(v.dbl());
-        case VarType::Date: return plainText(v.date());
-        case VarType::Bool: return v.boolean() ? u"True" : u"False";
-        case VarType::Text: return v.text();
-        case VarType::Object: fail(err::kTypeMismatch, u"An object has no plain text");
+        case VarType::Empty:
+            return Text();
+        case VarType::Null:
+            fail(err::kInvalidUseOfNull);
+        case VarType::Int16:
+            return decimalText(v.int16());
+        case VarType::Int32:
+            return decimalText(v.int32());
+        case VarType::Int64:
+            return decimalText(v.int64());
+        case VarType::Double:
+            return plainText(v.dbl());
+        case VarType::Date:
+            return plainText(v.date());
+        case VarType::Bool:
+            return v.boolean() ? u"True" : u"False";
+        case VarType::Text:
+            return v.text();
+        case VarType::Object:
+            fail(err::kTypeMismatch, u"An object has no plain text");
     }
     return Text();
 }
@@ -181,11 +192,17 @@ std::optional<double> parseNumber(TextView s) {
         ++i;
     }
     size_t digits = 0;
-    while (i < e && s[i] >= u'0' && s[i] <= u'9') { a.push_back(static_cast<char>(s[i++])); ++digits; }
+    while (i < e && s[i] >= u'0' && s[i] <= u'9') {
+        a.push_back(static_cast<char>(s[i++]));
+        ++digits;
+    }
     if (i < e && s[i] == u'.') {
         a.push_back('.');
         ++i;
-        while (i < e && s[i] >= u'0' && s[i] <= u'9') { a.push_back(static_cast<char>(s[i++])); ++digits; }
+        while (i < e && s[i] >= u'0' && s[i] <= u'9') {
+            a.push_back(static_cast<char>(s[i++]));
+            ++digits;
+        }
     }
     if (digits == 0) return std::nullopt;
     if (i < e && (s[i] == u'e' || s[i] == u'E')) {
@@ -193,7 +210,10 @@ std::optional<double> parseNumber(TextView s) {
         ++i;
         if (i < e && (s[i] == u'+' || s[i] == u'-')) a.push_back(static_cast<char>(s[i++]));
         size_t ed = 0;
-        while (i < e && s[i] >= u'0' && s[i] <= u'9') { a.push_back(static_cast<char>(s[i++])); ++ed; }
+        while (i < e && s[i] >= u'0' && s[i] <= u'9') {
+            a.push_back(static_cast<char>(s[i++]));
+            ++ed;
+        }
         if (ed == 0) return std::nullopt;
     }
     if (i != e) return std::nullopt;
@@ -217,29 +237,41 @@ bool readsAsNumber(const Variant& v) {
         case VarType::Int32:
         case VarType::Int64:
         case VarType::Double:
-        case VarType::Bool: return true;
-        case VarType::Text: return parseNumber(v.text()).has_value();
-        default: return false;
+        case VarType::Bool:
+            return true;
+        case VarType::Text:
+            return parseNumber(v.text()).has_value();
+        default:
+            return false;
     }
 }
 
 double toDouble(const Variant& v) {
     switch (v.type()) {
-        case VarType::Empty: return 0.0;
-        case VarType::Null: fail(err::kInvalidUseOfNull);
-        case VarType::Int16: return v.int16();
-        case VarType::Int32: return v.int32();
-        case VarType::Int64: return static_cast<double>(v.int64());
-        case VarType::Double: return v.dbl();
-        case VarType::Date: return v.date().serial;
-        case VarType::Bool: return v.boolean() ? -1.0 : 0.0;
+        case VarType::Empty:
+            return 0.0;
+        case VarType::Null:
+            fail(err::kInvalidUseOfNull);
+        case VarType::Int16:
+            return v.int16();
+        case VarType::Int32:
+            return v.int32();
+        case VarType::Int64:
+            return static_cast<double>(v.int64());
+        case VarType::Double:
+            return v.dbl();
+        case VarType::Date:
+            return v.date().serial;
+        case VarType::Bool:
+            return v.boolean() ? -1.0 : 0.0;
         case VarType::Text: {
             auto n = parseNumber(v.text());
             if (!n) fail(err::kTypeMismatch, u"The text is no number");
             if (std::isinf(*n)) fail(err::kOverflow, u"The number is too large");
             return *n;
         }
-        case VarType::Object: fail(err::kTypeMismatch, u"An object is no number");
+        case VarType::Object:
+            fail(err::kTypeMismatch, u"An object is no number");
     }
     return 0.0;
 }
@@ -250,7 +282,8 @@ T toWhole(const Variant& v) {
     constexpr double lo = static_cast<double>(std::numeric_limits<T>::min());
     constexpr double hi = static_cast<double>(std::numeric_limits<T>::max());
     switch (v.type()) {
-        case VarType::Int16: return static_cast<T>(v.int16());
+        case VarType::Int16:
+            return static_cast<T>(v.int16());
         case VarType::Int32:
             if (v.int32() < lo || v.int32() > hi) fail(err::kOverflow);
             return static_cast<T>(v.int32());
@@ -259,7 +292,8 @@ T toWhole(const Variant& v) {
                 fail(err::kOverflow);
             if constexpr (sizeof(T) == 8) return v.int64();
             return static_cast<T>(v.int64());
-        default: break;
+        default:
+            break;
     }
     double d = std::nearbyint(toDouble(v));  // round half to even
     if (!std::isfinite(d) || d < lo || d > hi || (sizeof(T) == 8 && d >= hi)) fail(err::kOverflow);
@@ -273,9 +307,12 @@ int64_t toInt64(const Variant& v) { return toWhole<int64_t>(v); }
 
 bool toBool(const Variant& v) {
     switch (v.type()) {
-        case VarType::Empty: return false;
-        case VarType::Null: fail(err::kInvalidUseOfNull);
-        case VarType::Bool: return v.boolean();
+        case VarType::Empty:
+            return false;
+        case VarType::Null:
+            fail(err::kInvalidUseOfNull);
+        case VarType::Bool:
+            return v.boolean();
         case VarType::Text: {
             if (equalsNoCase(trim(v.text()), u"True")) return true;
             if (equalsNoCase(trim(v.text()), u"False")) return false;
@@ -283,8 +320,10 @@ bool toBool(const Variant& v) {
             if (!n) fail(err::kTypeMismatch, u"The text is no boolean");
             return *n != 0.0;
         }
-        case VarType::Object: fail(err::kTypeMismatch, u"An object is no boolean");
-        default: return toDouble(v) != 0.0;
+        case VarType::Object:
+            fail(err::kTypeMismatch, u"An object is no boolean");
+        default:
+            return toDouble(v) != 0.0;
     }
 }
 
@@ -358,18 +397,25 @@ std::optional<Date> parseDate(TextView in) {
 
 Date toDate(const Variant& v) {
     switch (v.type()) {
-        case VarType::Date: checkSerial(v.date().serial); return v.date();
-        case VarType::Null: fail(err::kInvalidUseOfNull);
+        case VarType::Date:
+            checkSerial(v.date().serial);
+            return v.date();
+        case VarType::Null:
+            fail(err::kInvalidUseOfNull);
         case VarType::Text: {
             Date d;
             switch (readDate(v.text(), d)) {
-                case DateRead::Ok: return d;
-                case DateRead::OutOfRange: fail(err::kOverflow, u"Date out of range");
-                case DateRead::Malformed: break;
+                case DateRead::Ok:
+                    return d;
+                case DateRead::OutOfRange:
+                    fail(err::kOverflow, u"Date out of range");
+                case DateRead::Malformed:
+                    break;
             }
             fail(err::kTypeMismatch, u"The text is no date");
         }
-        case VarType::Object: fail(err::kTypeMismatch, u"An object is no date");
+        case VarType::Object:
+            fail(err::kTypeMismatch, u"An object is no date");
         default: {
             double s = toDouble(v);
             checkSerial(s);

@@ -26,7 +26,7 @@ struct Event {
 using EventHandler = std::function<void(const Event&)>;
 
 class EventConnection {
-public:
+  public:
     EventConnection() = default;
     EventConnection(EventConnection&&) noexcept;
     EventConnection& operator=(EventConnection&&) noexcept;
@@ -37,14 +37,14 @@ public:
     void disconnect();
     bool connected() const;
 
-private:
+  private:
     friend class EventSource;
     struct Sink;
     std::shared_ptr<Sink> sink_;
 };
 
 class EventSource {
-public:
+  public:
     EventSource();
     ~EventSource();
     EventSource(const EventSource&) = delete;
@@ -55,7 +55,7 @@ public:
     void raise(int32_t dispid, TextView name, Args&& args = {}) { raise(dispid, name, args); }
     size_t sinkCount() const;
 
-private:
+  private:
     struct State;
     std::shared_ptr<State> state_;
 };

@@ -48,8 +48,9 @@ std::optional<int32_t> DispatchTable::dispidOf(TextView name) const {
 Variant Object::invoke(int32_t dispid, InvokeKind kinds, Args& args) {
     const DispatchMember* m = dispatchTable().find(dispid, kinds);
     if (!m) {
-        raise(err::kMemberNotFound, u"Object doesn't support this property or method: dispatch id " +
-                                        decimalText(dispid) + u" (" + kindName(kinds) + u")");
+        raise(err::kMemberNotFound,
+              u"Object doesn't support this property or method: dispatch id " +
+                  decimalText(dispid) + u" (" + kindName(kinds) + u")");
     }
     return m->call(*this, args);
 }

@@ -47,13 +47,13 @@ struct DispatchMember {
 };
 
 // Well-known dispatch identifiers.
-inline constexpr int32_t kDispidValue = 0;      // the default member
-inline constexpr int32_t kDispidNewEnum = -4;   // the enumerator of a collection
+inline constexpr int32_t kDispidValue = 0;     // the default member
+inline constexpr int32_t kDispidNewEnum = -4;  // the enumerator of a collection
 inline constexpr int32_t kDispidAboutBox = -552;
 
 // One published interface: its name and its members in slot order.
 class DispatchTable {
-public:
+  public:
     DispatchTable(Text interfaceName, std::vector<DispatchMember> members);
 
     const Text& interfaceName() const { return name_; }
@@ -64,13 +64,13 @@ public:
     const DispatchMember* findByName(TextView name, InvokeKind kinds) const;
     std::optional<int32_t> dispidOf(TextView name) const;
 
-private:
+  private:
     Text name_;
     std::vector<DispatchMember> members_;
 };
 
 class Object : public std::enable_shared_from_this<Object> {
-public:
+  public:
     virtual ~Object() = default;
 
     // The published interface of the class.
@@ -86,7 +86,9 @@ public:
     // does not accept, is error 438 naming the member and the kind.
     Variant invoke(int32_t dispid, InvokeKind kinds, Args& args);
     Variant invoke(TextView name, InvokeKind kinds, Args& args);
-    Variant invoke(TextView name, InvokeKind kinds, Args&& args = {}) { return invoke(name, kinds, args); }
+    Variant invoke(TextView name, InvokeKind kinds, Args&& args = {}) {
+        return invoke(name, kinds, args);
+    }
 
     // Throws an automation error whose source is this class's programmatic identifier.
     [[noreturn]] void raise(int32_t number, Text description = {}) const;
@@ -114,7 +116,7 @@ std::shared_ptr<T> objectArg(const Variant& v) {
 
 // An enumerator over a fixed list of values, as collections return for for-each.
 class Enumerator : public Object {
-public:
+  public:
     explicit Enumerator(std::vector<Variant> values) : values_(std::move(values)) {}
     // The next value, or nothing more.
     std::optional<Variant> next();
@@ -122,7 +124,7 @@ public:
     const DispatchTable& dispatchTable() const override;
     Text typeName() const override { return u"Enumerator"; }
 
-private:
+  private:
     std::vector<Variant> values_;
     size_t pos_ = 0;
 };

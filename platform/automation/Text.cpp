@@ -39,9 +39,13 @@ Text mapCodePoints(TextView s, Map map) {
 
 }  // namespace
 
-Text toUpper(TextView s) { return mapCodePoints(s, [](UChar32 c) { return u_toupper(c); }); }
+Text toUpper(TextView s) {
+    return mapCodePoints(s, [](UChar32 c) { return u_toupper(c); });
+}
 
-Text toLower(TextView s) { return mapCodePoints(s, [](UChar32 c) { return u_tolower(c); }); }
+Text toLower(TextView s) {
+    return mapCodePoints(s, [](UChar32 c) { return u_tolower(c); });
+}
 
 bool equalsNoCase(TextView a, TextView b) {
     if (a.size() != b.size()) return false;
@@ -95,13 +99,25 @@ Text fromUtf8(std::string_view s) {
         size_t need = 0;
         uint32_t min = 0;
         if (b >= 0x80) {
-            if ((b & 0xE0) == 0xC0) { need = 1; cp = b & 0x1F; min = 0x80; }
-            else if ((b & 0xF0) == 0xE0) { need = 2; cp = b & 0x0F; min = 0x800; }
-            else if ((b & 0xF8) == 0xF0) { need = 3; cp = b & 0x07; min = 0x10000; }
+            if ((b & 0xE0) == 0xC0) {
+                need = 1;
+                cp = b & 0x1F;
+                min = 0x80;
+            } else if ((b & 0xF0) == 0xE0) {
+                need = 2;
+                cp = b & 0x0F;
+                min = 0x800;
+            } else if ((b & 0xF8) == 0xF0) {
+                need = 3;
+                cp = b & 0x07;
+                min = 0x10000;
+            }
             bool ok = need > 0;
             for (size_t k = 1; ok && k <= need; ++k) {
-                if (i + k >= n || (byte(i + k) & 0xC0) != 0x80) ok = false;
-                else cp = (cp << 6) | (byte(i + k) & 0x3F);
+                if (i + k >= n || (byte(i + k) & 0xC0) != 0x80)
+                    ok = false;
+                else
+                    cp = (cp << 6) | (byte(i + k) & 0x3F);
             }
             if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
             if (!ok) {

@@ -23,7 +23,7 @@ struct Date {
 enum class VarType : uint8_t { Empty, Null, Int16, Int32, Int64, Double, Date, Bool, Text, Object };
 
 class Variant {
-public:
+  public:
     struct NullTag {
         friend bool operator==(NullTag, NullTag) { return true; }
     };
@@ -93,7 +93,7 @@ public:
     // Same kind and same value (objects: the same object).
     friend bool operator==(const Variant& a, const Variant& b) { return a.v_ == b.v_; }
 
-private:
+  private:
     std::variant<EmptyTag, NullTag, int16_t, int32_t, int64_t, double, Date, bool, Text, ObjectRef>
         v_;
 };

@@ -4,8 +4,8 @@
 // CommandButton::click, which raises Click), inside the error boundary (ErrorBoundary.h).
 
 #include <QLabel>
-#include <QPushButton>
 #include <QPixmap>
+#include <QPushButton>
 #include <QWidget>
 #include <memory>
 

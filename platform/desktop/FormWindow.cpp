@@ -111,8 +111,8 @@ QWidget* FormWindow::makeWidget(ControlSite& site) {
         return new CommandButtonWidget(button, this);
     if (auto label = std::dynamic_pointer_cast<Label>(object)) return new LabelWidget(label, this);
     if (std::dynamic_pointer_cast<ImageList>(object)) return nullptr;
-    return new ControlPanelWidget(this, site.control() ? site.control()->facePicture()
-                                                       : std::vector<uint8_t>());
+    return new ControlPanelWidget(
+        this, site.control() ? site.control()->facePicture() : std::vector<uint8_t>());
 }
 
 QWidget* FormWindow::controlWidget(TextView name) const {

@@ -26,7 +26,7 @@ inline constexpr int32_t kAlignCenter = 2;
 inline constexpr double kDefaultHeaderWidth = 1440.0;
 
 class ColumnHeader : public Object {
-public:
+  public:
     ColumnHeader(std::shared_ptr<detail::ListData> data, uint64_t id)
         : data_(std::move(data)), id_(id) {}
 
@@ -52,7 +52,7 @@ public:
     Text typeName() const override { return u"ColumnHeader"; }
     Text progId() const override { return u"MSComctlLib.ListView"; }
 
-private:
+  private:
     std::shared_ptr<detail::ListData> data_;
     uint64_t id_;
 };
@@ -68,7 +68,7 @@ struct HeaderInit {
 };
 
 class ColumnHeaders : public Object {
-public:
+  public:
     explicit ColumnHeaders(std::shared_ptr<detail::ListData> data) : data_(std::move(data)) {}
 
     int32_t count() const;
@@ -88,7 +88,7 @@ public:
     Text typeName() const override { return u"ColumnHeaders"; }
     Text progId() const override { return u"MSComctlLib.ListView"; }
 
-private:
+  private:
     std::shared_ptr<detail::ListData> data_;
 };
 

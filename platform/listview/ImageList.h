@@ -39,7 +39,7 @@ class ListImages;
 class ListImage;
 
 class ImageList : public Object {
-public:
+  public:
     ImageList();
     static std::shared_ptr<ImageList> create() { return std::make_shared<ImageList>(); }
 
@@ -77,7 +77,7 @@ public:
     Text typeName() const override { return u"ImageList"; }
     Text progId() const override { return u"MSComctlLib.ImageList"; }
 
-private:
+  private:
     friend class ListImage;
     struct Entry {
         Text key;
@@ -97,7 +97,7 @@ private:
 // The pictures of an image list as a collection: Count, Item, Add (a PNG or BMP file name), Remove,
 // Clear, enumeration.
 class ListImages : public Object {
-public:
+  public:
     explicit ListImages(std::shared_ptr<ImageList> owner) : owner_(std::move(owner)) {}
     ImageList& imageList() const { return *owner_; }
 
@@ -105,13 +105,13 @@ public:
     Text typeName() const override { return u"ListImages"; }
     Text progId() const override { return u"MSComctlLib.ImageList"; }
 
-private:
+  private:
     std::shared_ptr<ImageList> owner_;
 };
 
 // One picture of an image list, as a handle.
 class ListImage : public Object {
-public:
+  public:
     ListImage(std::shared_ptr<ImageList> owner, uint64_t id) : owner_(std::move(owner)), id_(id) {}
 
     // Error 91 once the picture is gone.
@@ -123,7 +123,7 @@ public:
     Text typeName() const override { return u"ListImage"; }
     Text progId() const override { return u"MSComctlLib.ImageList"; }
 
-private:
+  private:
     size_t position() const;
     std::shared_ptr<ImageList> owner_;
     uint64_t id_;

@@ -35,16 +35,12 @@ void ListItem::setKey(TextView key) {
     data_->row(ref_);
     data_->setRowKey(ref_.slot, key);
 }
-Variant ListItem::tag() const {
-    return data_->tagOf(data_->row(ref_));
-}
+Variant ListItem::tag() const { return data_->tagOf(data_->row(ref_)); }
 void ListItem::setTag(Variant tag) {
     data_->row(ref_);
     data_->setRowTag(ref_.slot, std::move(tag));
 }
-Text ListItem::smallIcon() const {
-    return Text(data_->smallIconOf(data_->row(ref_)));
-}
+Text ListItem::smallIcon() const { return Text(data_->smallIconOf(data_->row(ref_))); }
 void ListItem::setSmallIcon(TextView key) {
     data_->row(ref_);
     data_->setRowSmallIcon(ref_.slot, key);
@@ -54,9 +50,7 @@ void ListItem::setSelected(bool on) {
     data_->row(ref_);
     data_->setSelected(ref_.slot, on);
 }
-Text ListItem::toolTipText() const {
-    return Text(data_->toolTipOf(data_->row(ref_)));
-}
+Text ListItem::toolTipText() const { return Text(data_->toolTipOf(data_->row(ref_))); }
 void ListItem::setToolTipText(TextView text) {
     data_->row(ref_);
     data_->setRowToolTip(ref_.slot, text);

@@ -32,7 +32,7 @@ struct RowRef {
 }  // namespace detail
 
 class ListItem : public Object {
-public:
+  public:
     ListItem(std::shared_ptr<detail::ListData> data, detail::RowRef ref)
         : data_(std::move(data)), ref_(ref) {}
 
@@ -77,13 +77,13 @@ public:
     Text typeName() const override { return u"ListItem"; }
     Text progId() const override { return u"MSComctlLib.ListView"; }
 
-private:
+  private:
     std::shared_ptr<detail::ListData> data_;
     detail::RowRef ref_;
 };
 
 class ListItems : public Object {
-public:
+  public:
     explicit ListItems(std::shared_ptr<detail::ListData> data) : data_(std::move(data)) {}
 
     int32_t count() const;
@@ -109,7 +109,7 @@ public:
     Text typeName() const override { return u"ListItems"; }
     Text progId() const override { return u"MSComctlLib.ListView"; }
 
-private:
+  private:
     std::shared_ptr<detail::ListData> data_;
 };
 

@@ -14,7 +14,7 @@
 namespace zt {
 
 class ListSubItem : public Object {
-public:
+  public:
     ListSubItem(std::shared_ptr<detail::ListData> data, detail::RowRef row, int32_t index)
         : data_(std::move(data)), row_(row), index_(index) {}
 
@@ -36,14 +36,14 @@ public:
     Text typeName() const override { return u"ListSubItem"; }
     Text progId() const override { return u"MSComctlLib.ListView"; }
 
-private:
+  private:
     std::shared_ptr<detail::ListData> data_;
     detail::RowRef row_;
     int32_t index_;
 };
 
 class ListSubItems : public Object {
-public:
+  public:
     ListSubItems(std::shared_ptr<detail::ListData> data, detail::RowRef row)
         : data_(std::move(data)), row_(row) {}
 
@@ -59,7 +59,7 @@ public:
     Text typeName() const override { return u"ListSubItems"; }
     Text progId() const override { return u"MSComctlLib.ListView"; }
 
-private:
+  private:
     std::shared_ptr<detail::ListData> data_;
     detail::RowRef row_;
 };

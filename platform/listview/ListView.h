@@ -90,7 +90,7 @@ struct RowFlags {
 };
 
 class ListView : public Object {
-public:
+  public:
     ListView();
     ~ListView() override;
     static std::shared_ptr<ListView> create() { return std::make_shared<ListView>(); }
@@ -158,13 +158,13 @@ public:
     // Bulk mode (see ListViewObserver.h): while one of these is alive, observers hear nothing;
     // the outermost one brackets its lifetime in beginReset / endReset. Nestable.
     class BulkUpdate {
-    public:
+      public:
         explicit BulkUpdate(ListView& view);
         ~BulkUpdate();
         BulkUpdate(const BulkUpdate&) = delete;
         BulkUpdate& operator=(const BulkUpdate&) = delete;
 
-    private:
+      private:
         std::shared_ptr<detail::ListData> data_;
     };
 
@@ -197,7 +197,7 @@ public:
     // The shared state behind the handles; for this layer's own classes.
     const std::shared_ptr<detail::ListData>& data() const { return data_; }
 
-private:
+  private:
     std::shared_ptr<detail::ListData> data_;
     std::shared_ptr<ListItems> items_;
     std::shared_ptr<ColumnHeaders> headers_;

@@ -56,7 +56,7 @@ struct MousePoint {
 };
 
 class ListViewInput {
-public:
+  public:
     explicit ListViewInput(ListView& view) : view_(view) {}
 
     void clickRow(int32_t row, int16_t shift = 0, MousePoint at = {});
@@ -72,7 +72,7 @@ public:
     int32_t pageRows() const { return pageRows_; }
     void setPageRows(int32_t rows) { pageRows_ = rows < 1 ? 1 : rows; }
 
-private:
+  private:
     void raiseMouseDown(int16_t button, int16_t shift, MousePoint at);
     void selectByPointer(int32_t row0, int16_t shift);
     ListView& view_;

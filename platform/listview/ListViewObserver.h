@@ -32,7 +32,7 @@
 namespace zt {
 
 class ListViewObserver {
-public:
+  public:
     virtual ~ListViewObserver() = default;
 
     virtual void beginReset() {}

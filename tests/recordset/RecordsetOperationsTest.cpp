@@ -232,7 +232,8 @@ TEST(RecordsetOperations, LateBoundCallsReachTheTypedMembers) {
 TEST(RecordsetOperations, LateBoundCallsTakeTheirDefaultsForArgumentsLeftOut) {
     auto rs = Recordset::create();
     Variant fields = rs->invoke(u"Fields", InvokeKind::Get);
-    fields.object()->invoke(u"Append", InvokeKind::Method, {Variant(u"fData"), Variant(int32_t{8})});
+    fields.object()->invoke(u"Append", InvokeKind::Method,
+                            {Variant(u"fData"), Variant(int32_t{8})});
     rs->invoke(u"Open", InvokeKind::Method);
     auto f = rs->fields()->item(u"fData");
     EXPECT_EQ(f->definedSize(), 0);
