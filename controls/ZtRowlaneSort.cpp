@@ -38,8 +38,6 @@ void ZtRowlane::ClearOrderArrows() {
         // Detaching the image list takes the picture off every header; attaching it again makes
         // the order pictures available.
         m_list->setColumnHeaderIcons(nullptr);
-        const int32_t n = headers->count();
-        for (int32_t i = 1; i <= n; ++i) headers->item(i)->setIcon(u"");
         m_list->setColumnHeaderIcons(ImageList1);
         return;
     }
