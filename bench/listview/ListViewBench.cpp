@@ -120,4 +120,19 @@ void BM_SortOn(benchmark::State& state) {
 }
 BENCHMARK(BM_SortOn)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Reversing the direction of a sorted million rows, as a second click on a header does; the keys
+// of the first sort are kept, so this is the sort alone.
+void BM_SortReverse(benchmark::State& state) {
+    auto lv = ListView::create();
+    fill(*lv, kRows);
+    lv->setSortKey(2);
+    lv->setSorted(true);
+    int32_t order = 0;
+    for (auto _ : state) {
+        order = 1 - order;
+        lv->setSortOrder(order);
+    }
+}
+BENCHMARK(BM_SortReverse)->Unit(benchmark::kMillisecond)->Iterations(4);
+
 }  // namespace

@@ -47,4 +47,14 @@ std::string TextCollator::sortKey(TextView s) const {
     }
 }
 
+size_t TextCollator::sortKeyInto(TextView s, std::vector<uint8_t>& out) const {
+    if (out.size() < 64) out.resize(64);
+    for (;;) {
+        int32_t n = ucol_getSortKey(impl_->coll, s.data(), static_cast<int32_t>(s.size()),
+                                    out.data(), static_cast<int32_t>(out.size()));
+        if (n <= static_cast<int32_t>(out.size())) return n > 0 ? static_cast<size_t>(n) : 0;
+        out.resize(static_cast<size_t>(n));
+    }
+}
+
 }  // namespace zt

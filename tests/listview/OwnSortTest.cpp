@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <numeric>
 #include <vector>
 
 #include "platform/listview/ListItems.h"
@@ -34,7 +37,108 @@ std::vector<Text> rowKeys(const ListView& lv) {
     return out;
 }
 
+// The keys of the rows as the sort must leave them: the current order sorted stably by the
+// collation of the row texts (column 0) or of a cell, in the direction asked for.
+std::vector<Text> stablySorted(const ListView& lv, int32_t column, bool descending) {
+    const auto& coll = TextCollator::instance();
+    auto textOf = [&](int32_t row) {
+        return column == 0 ? lv.rowText(row) : lv.cellText(row, column);
+    };
+    std::vector<int32_t> rows(static_cast<size_t>(lv.rowCount()));
+    std::iota(rows.begin(), rows.end(), 0);
+    std::stable_sort(rows.begin(), rows.end(), [&](int32_t a, int32_t b) {
+        int c = coll.compare(textOf(a), textOf(b));
+        return descending ? c > 0 : c < 0;
+    });
+    std::vector<Text> keys;
+    for (int32_t r : rows) keys.push_back(lv.rowKey(r));
+    return keys;
+}
+
+// Texts whose sort keys are short, long, equal without being the same text, and share long
+// beginnings, so that sorting has to look past the first bytes of the keys.
+std::vector<Text> awkwardTexts() {
+    const Text stems[] = {u"",
+                          u"a",
+                          u"A",
+                          u"b",
+                          u"é",
+                          u"e",
+                          u"E",
+                          u"ё",
+                          u"Ё",
+                          u"10",
+                          u"2",
+                          u"aaaaaaaaaaaaaaaa",
+                          u"AAAAAAAAAAAAAAAA",
+                          u"aaaaaaaaaaaaaaaá",
+                          u"Общий длинный префикс",
+                          u"общий длинный префикс"};
+    const Text ends[] = {u"", u"x", u"X", u"a", u" 1", u"ä"};
+    std::vector<Text> out;
+    for (const auto& e : ends)
+        for (const auto& s : stems) out.push_back(s + e);
+    // Same texts again in another order, so equal keys meet rows added far apart.
+    for (size_t i = out.size(); i-- > 0;)
+        if (i % 3 == 0) out.push_back(out[i]);
+    return out;
+}
+
 }  // namespace
+
+TEST(OwnSort, MatchesAStableSortByTheComparisonInEitherDirectionAndAfterReversing) {
+    auto lv = listOf(awkwardTexts());
+    for (bool descending : {false, true, false, true}) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        auto expected = stablySorted(*lv, 0, descending);
+        lv->setSortOrder(descending ? 1 : 0);
+        lv->setSorted(true);
+        EXPECT_EQ(rowKeys(*lv), expected);
+    }
+}
+
+// Reversing a sorted list reuses what the last sort worked out unless the rows changed since;
+// each change here must show in the reversed order.
+TEST(OwnSort, ReversingAfterAChangeSortsTheRowsAsTheyAreNow) {
+    struct Case {
+        const char* name;
+        std::function<void(ListView&)> change;
+        int32_t column = 0;
+    };
+    const Case cases[] = {
+        {"row text changed",
+         [](ListView& lv) { lv.listItems()->item(3)->setText(u"zzzzzzzzzz 0"); }},
+        {"row added", [](ListView& lv) { lv.listItems()->add(u"aaaaaaaaaaaaaaaaz"); }},
+        {"row removed", [](ListView& lv) { lv.listItems()->remove(1); }},
+        {"cleared and refilled",
+         [](ListView& lv) {
+             lv.listItems()->clear();
+             for (const char16_t* t : {u"m", u"B", u"b", u"a"}) lv.listItems()->add(t);
+         }},
+        {"sort column changed", [](ListView& lv) { lv.setSortKey(1); }, 1},
+        {"cell of the sort column changed",
+         [](ListView& lv) {
+             lv.setSortKey(1);
+             lv.listItems()->item(2)->listSubItems()->item(1)->setText(u"0000000000 first");
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto lv = listOf(awkwardTexts());
+        int32_t n = 0;
+        for (const auto& t : awkwardTexts())
+            lv->listItems()->item(++n)->listSubItems()->add(u"cell " + t);
+        lv->setSorted(true);
+        c.change(*lv);
+        auto expected = stablySorted(*lv, c.column, true);
+        lv->setSortOrder(1);
+        EXPECT_EQ(rowKeys(*lv), expected);
+        expected = stablySorted(*lv, c.column, false);
+        lv->setSortOrder(0);
+        EXPECT_EQ(rowKeys(*lv), expected);
+    }
+}
 
 TEST(OwnSort, OrdersRowTextsByCollation) {
     struct Case {

@@ -1,8 +1,11 @@
 #include "platform/listview/detail/ListData.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <numeric>
@@ -92,6 +95,7 @@ uint32_t ListData::addRow(std::optional<int32_t> index0, TextView key, TextView 
     if (!key.empty() && slotOfKey(key) != kNoSlot)
         fail(lverr::kKeyNotUnique, u"The key \"" + Text(key) + u"\" is already used by a row");
     checkPictureKey(smallIconKey, smallIcons, u"SmallIcons");
+    dropSortCache();
 
     int32_t pos = sorted ? sortedInsertPos(sortKey == 0 ? text : TextView(), -1)
                          : (index0 ? *index0 : rowCount());
@@ -149,6 +153,7 @@ void ListData::freeRow(Row& r) {
 
 void ListData::removeRow(uint32_t slot) {
     int32_t pos = positionOfSlot(slot);
+    dropSortCache();
     notify([&](ListViewObserver& o) { o.rowsAboutToBeRemoved(pos, pos); });
     Row& r = slots[slot];
     bool wasSelected = (r.bits & kBitSelected) != 0;
@@ -177,6 +182,7 @@ void ListData::clearRows() {
     rowExtras.clear();
     cellExtras.clear();
     keys.clear();
+    dropSortCache();
     selectedCount = 0;
     current_ = anchor_ = RowRef{kNoSlot, 0, 0};
     notify([](ListViewObserver& o) { o.endReset(); });
@@ -283,6 +289,7 @@ void ListData::setRowText(uint32_t slot, TextView text) {
     Row& r = slots[slot];
     if (r.text == text) return;
     detachTag(r);
+    dropSortCache();
     r.text.assign(text, pool);
     if (sorted && sortKey == 0) relocate(slot);
     notifyRowChanged(slot);
@@ -367,6 +374,7 @@ Cell& ListData::appendCell(Row& r) {
 uint32_t ListData::addCell(uint32_t slot, TextView text) {
     Row& r = slots[slot];
     appendCell(r).text.assign(text, pool);
+    dropSortCache();
     uint32_t n = r.cellCount;
     if (sorted && sortKey == static_cast<int32_t>(n) && !text.empty()) relocate(slot);
     notifyRowChanged(slot);
@@ -384,6 +392,7 @@ void ListData::setCellText(uint32_t slot, int32_t index1, TextView text) {
     Cell& c = cell(slot, index1);
     if (c.text == text) return;
     detachTag(c);
+    dropSortCache();
     c.text.assign(text, pool);
     if (sorted && sortKey == index1) relocate(slot);
     notifyRowChanged(slot);
@@ -424,6 +433,7 @@ void ListData::setSubItemText(uint32_t slot, int32_t index1, TextView text) {
         fail(lverr::kIndexOutOfBounds, u"Cell index " + decimalText(index1) + u" is out of bounds");
     if (index1 > kMaxCells) fail(lverr::kInvalidCall, u"A row holds at most 65535 cells");
     Row& r = slots[slot];
+    if (r.cellCount < index1) dropSortCache();
     while (r.cellCount < index1) appendCell(r);
     setCellText(slot, index1, text);
 }
@@ -560,19 +570,103 @@ void ListData::relocate(uint32_t slot) {
     notify([&](ListViewObserver& o) { o.rowMoved(from, to); });
 }
 
-void ListData::sortNow() {
-    notify([](ListViewObserver& o) { o.beginReset(); });
+namespace {
+
+// The first 8 bytes of a key (zero-padded) as a number that orders as the bytes do.
+uint64_t keyPrefix(const uint8_t* key, size_t len) {
+    uint8_t bytes[8] = {};
+    std::memcpy(bytes, key, std::min<size_t>(len, 8));
+    uint64_t v;
+    std::memcpy(&v, bytes, 8);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v;
+}
+
+}  // namespace
+
+void ListData::dropSortCache() {
+    if (sortCache_.column < 0 && sortCache_.entries.empty()) return;
+    std::vector<SortEntry>().swap(sortCache_.entries);
+    std::vector<uint8_t>().swap(sortCache_.rest);
+    sortCache_.column = -1;
+}
+
+// Fills sortCache_ for the current order and sort column. False (and no keys kept) when the
+// keys' tails do not fit in 4 GiB, which the 32-bit offsets of the entries cannot address.
+bool ListData::buildSortKeys() {
+    dropSortCache();
     const TextCollator& coll = TextCollator::instance();
-    std::vector<std::string> sortKeys(order.size());
-    for (size_t i = 0; i < order.size(); ++i) sortKeys[i] = coll.sortKey(sortTextOf(order[i]));
-    std::vector<uint32_t> perm(order.size());
-    std::iota(perm.begin(), perm.end(), 0u);
-    bool desc = sortOrder == 1;
-    std::stable_sort(perm.begin(), perm.end(), [&](uint32_t a, uint32_t b) {
-        return desc ? sortKeys[b] < sortKeys[a] : sortKeys[a] < sortKeys[b];
-    });
+    SortCache& c = sortCache_;
+    c.entries.resize(order.size());
+    std::vector<uint8_t> key(256);
+    for (size_t i = 0; i < order.size(); ++i) {
+        const size_t len = coll.sortKeyInto(sortTextOf(order[i]), key);
+        SortEntry& e = c.entries[i];
+        e.prefix = keyPrefix(key.data(), len);
+        e.pos = static_cast<uint32_t>(i);
+        e.rest = 0;
+        if (len > 8) {
+            const size_t at = c.rest.size();
+            if (at + (len - 8) > UINT32_MAX) {
+                dropSortCache();
+                return false;
+            }
+            c.rest.insert(c.rest.end(), key.data() + 8, key.data() + len);
+            e.rest = static_cast<uint32_t>(at);
+        }
+    }
+    c.rest.shrink_to_fit();
+    c.column = sortKey;
+    return true;
+}
+
+// Sorts the rows by their sort texts in the sort direction; rows whose texts collate equal keep
+// their order (in both directions). The new order is worked out before anything changes, so a
+// failure (out of memory) leaves the list as it was.
+void ListData::sortNow() {
     std::vector<uint32_t> sortedOrder(order.size());
-    for (size_t i = 0; i < perm.size(); ++i) sortedOrder[i] = order[perm[i]];
+    const bool desc = sortOrder == 1;
+    if ((sortCache_.column == sortKey && sortCache_.entries.size() == order.size()) ||
+        buildSortKeys()) {
+        // Entries compare by their prefixes; equal prefixes that hold the key's terminating 0
+        // mean equal keys, otherwise the tails decide. The original position breaks ties, which
+        // makes the unstable sort give the stable order.
+        std::vector<SortEntry>& entries = sortCache_.entries;
+        const char* rest = reinterpret_cast<const char*>(sortCache_.rest.data());
+        if (desc) {
+            std::sort(entries.begin(), entries.end(),
+                      [rest](const SortEntry& a, const SortEntry& b) {
+                          if (a.prefix != b.prefix) return a.prefix > b.prefix;
+                          if ((a.prefix & 0xFF) != 0)
+                              if (int c = std::strcmp(rest + a.rest, rest + b.rest)) return c > 0;
+                          return a.pos < b.pos;
+                      });
+        } else {
+            std::sort(entries.begin(), entries.end(),
+                      [rest](const SortEntry& a, const SortEntry& b) {
+                          if (a.prefix != b.prefix) return a.prefix < b.prefix;
+                          if ((a.prefix & 0xFF) != 0)
+                              if (int c = std::strcmp(rest + a.rest, rest + b.rest)) return c < 0;
+                          return a.pos < b.pos;
+                      });
+        }
+        for (size_t i = 0; i < entries.size(); ++i) {
+            sortedOrder[i] = order[entries[i].pos];
+            entries[i].pos = static_cast<uint32_t>(i);  // the kept keys follow the new order
+        }
+    } else {
+        // Keys too large for the kept form: one string key per row.
+        const TextCollator& coll = TextCollator::instance();
+        std::vector<std::string> sortKeys(order.size());
+        for (size_t i = 0; i < order.size(); ++i) sortKeys[i] = coll.sortKey(sortTextOf(order[i]));
+        std::vector<uint32_t> perm(order.size());
+        std::iota(perm.begin(), perm.end(), 0u);
+        std::stable_sort(perm.begin(), perm.end(), [&](uint32_t a, uint32_t b) {
+            return desc ? sortKeys[b] < sortKeys[a] : sortKeys[a] < sortKeys[b];
+        });
+        for (size_t i = 0; i < perm.size(); ++i) sortedOrder[i] = order[perm[i]];
+    }
+    notify([](ListViewObserver& o) { o.beginReset(); });
     order.swap(sortedOrder);
     for (size_t i = 0; i < order.size(); ++i) position[order[i]] = static_cast<uint32_t>(i);
     notify([](ListViewObserver& o) { o.endReset(); });
@@ -581,7 +675,10 @@ void ListData::sortNow() {
 void ListData::setSorted(bool on) {
     if (sorted == on) return;
     sorted = on;
-    if (on) sortNow();
+    if (on)
+        sortNow();
+    else
+        dropSortCache();
 }
 
 void ListData::setSortKey(int32_t column) {

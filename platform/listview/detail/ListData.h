@@ -117,7 +117,7 @@ inline constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
 inline constexpr const char16_t* kListViewSource = u"MSComctlLib.ListView";
 
 class ListData {
-public:
+  public:
     ListData() = default;
     ~ListData();
     ListData(const ListData&) = delete;
@@ -258,12 +258,15 @@ public:
     std::vector<ListViewObserver*> observers;
     int bulkDepth = 0;
 
-private:
+  private:
     // Where a row with this sort text goes: after every row that collates before or equal to it
     // (in the sort direction). `skip` is a position left out of the search (the row itself).
     int32_t sortedInsertPos(TextView text, int32_t skip) const;
     int dirCompare(TextView a, TextView b) const;
     void sortNow();
+    // Drops the sort keys kept from the last sort (see SortCache); every change to a row's
+    // texts or to the order of the rows calls it.
+    void dropSortCache();
     void relocate(uint32_t slot);
     void insertOrder(int32_t pos, uint32_t slot);
     void eraseOrder(int32_t pos);
@@ -275,6 +278,23 @@ private:
     void detachTag(Cell& c);
     void freeRow(Row& r);
     Cell& appendCell(Row& r);
+    // The sort keys of the last sort, kept while the list stays sorted on the same column and
+    // nothing changes its texts or its order, so that reversing the direction (a second click on
+    // a header) sorts without collating again. `entries` follows the current order: entry i is
+    // the row at position i, holding the first 8 bytes of its key big-endian and, for longer
+    // keys, where the rest of the key (from byte 8, with its terminating 0) lies in `rest`.
+    struct SortEntry {
+        uint64_t prefix;
+        uint32_t rest;
+        uint32_t pos;
+    };
+    struct SortCache {
+        std::vector<SortEntry> entries;
+        std::vector<uint8_t> rest;
+        int32_t column = -1;  // -1: no keys kept
+    };
+    bool buildSortKeys();
+    SortCache sortCache_;
     RowRef current_{kNoSlot, 0, 0};
     RowRef anchor_{kNoSlot, 0, 0};
 };
