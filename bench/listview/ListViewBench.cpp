@@ -120,8 +120,8 @@ void BM_SortOn(benchmark::State& state) {
 }
 BENCHMARK(BM_SortOn)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Reversing the direction of a sorted million rows, as a second click on a header does; the keys
-// of the first sort are kept, so this is the sort alone.
+// Reversing the direction of a sorted million rows, as a second click on a header does; the first
+// sort kept where its runs of equal rows begin, so this reorders without collating.
 void BM_SortReverse(benchmark::State& state) {
     auto lv = ListView::create();
     fill(*lv, kRows);

@@ -572,7 +572,16 @@ void ListData::relocate(uint32_t slot) {
 
 namespace {
 
-// The first 8 bytes of a key (zero-padded) as a number that orders as the bytes do.
+// A row's sort key as the sort handles it: the first 8 bytes big-endian (zero-padded) and, for
+// longer keys, where the rest of the key (from byte 8, with its terminating 0) lies in a shared
+// buffer. ICU keys hold no 0 byte but their terminator, so equal prefixes whose last byte is 0
+// are equal keys.
+struct SortEntry {
+    uint64_t prefix;
+    uint32_t rest;
+    uint32_t pos;  // the row's position before the sort
+};
+
 uint64_t keyPrefix(const uint8_t* key, size_t len) {
     uint8_t bytes[8] = {};
     std::memcpy(bytes, key, std::min<size_t>(len, 8));
@@ -582,93 +591,118 @@ uint64_t keyPrefix(const uint8_t* key, size_t len) {
     return v;
 }
 
+// Negative, zero or positive as key a orders before, with or after key b.
+int compareKeys(const SortEntry& a, const SortEntry& b, const char* rest) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+    if ((a.prefix & 0xFF) == 0) return 0;
+    return std::strcmp(rest + a.rest, rest + b.rest);
+}
+
 }  // namespace
 
 void ListData::dropSortCache() {
-    if (sortCache_.column < 0 && sortCache_.entries.empty()) return;
-    std::vector<SortEntry>().swap(sortCache_.entries);
-    std::vector<uint8_t>().swap(sortCache_.rest);
+    if (sortCache_.column < 0) return;
+    std::vector<uint32_t>().swap(sortCache_.starts);
     sortCache_.column = -1;
-}
-
-// Fills sortCache_ for the current order and sort column. False (and no keys kept) when the
-// keys' tails do not fit in 4 GiB, which the 32-bit offsets of the entries cannot address.
-bool ListData::buildSortKeys() {
-    dropSortCache();
-    const TextCollator& coll = TextCollator::instance();
-    SortCache& c = sortCache_;
-    c.entries.resize(order.size());
-    std::vector<uint8_t> key(256);
-    for (size_t i = 0; i < order.size(); ++i) {
-        const size_t len = coll.sortKeyInto(sortTextOf(order[i]), key);
-        SortEntry& e = c.entries[i];
-        e.prefix = keyPrefix(key.data(), len);
-        e.pos = static_cast<uint32_t>(i);
-        e.rest = 0;
-        if (len > 8) {
-            const size_t at = c.rest.size();
-            if (at + (len - 8) > UINT32_MAX) {
-                dropSortCache();
-                return false;
-            }
-            c.rest.insert(c.rest.end(), key.data() + 8, key.data() + len);
-            e.rest = static_cast<uint32_t>(at);
-        }
-    }
-    c.rest.shrink_to_fit();
-    c.column = sortKey;
-    return true;
 }
 
 // Sorts the rows by their sort texts in the sort direction; rows whose texts collate equal keep
 // their order (in both directions). The new order is worked out before anything changes, so a
 // failure (out of memory) leaves the list as it was.
 void ListData::sortNow() {
-    std::vector<uint32_t> sortedOrder(order.size());
+    const size_t n = order.size();
     const bool desc = sortOrder == 1;
-    if ((sortCache_.column == sortKey && sortCache_.entries.size() == order.size()) ||
-        buildSortKeys()) {
-        // Entries compare by their prefixes; equal prefixes that hold the key's terminating 0
-        // mean equal keys, otherwise the tails decide. The original position breaks ties, which
-        // makes the unstable sort give the stable order.
-        std::vector<SortEntry>& entries = sortCache_.entries;
-        const char* rest = reinterpret_cast<const char*>(sortCache_.rest.data());
-        if (desc) {
-            std::sort(entries.begin(), entries.end(),
-                      [rest](const SortEntry& a, const SortEntry& b) {
-                          if (a.prefix != b.prefix) return a.prefix > b.prefix;
-                          if ((a.prefix & 0xFF) != 0)
-                              if (int c = std::strcmp(rest + a.rest, rest + b.rest)) return c > 0;
-                          return a.pos < b.pos;
-                      });
+    std::vector<uint32_t> sortedOrder(n);
+    std::vector<uint32_t> starts;
+    SortGroups& kept = sortCache_;
+    if (kept.column == sortKey && kept.rows == n) {
+        if (kept.order == sortOrder) {
+            sortedOrder = order;
+            starts = kept.starts;
         } else {
-            std::sort(entries.begin(), entries.end(),
-                      [rest](const SortEntry& a, const SortEntry& b) {
-                          if (a.prefix != b.prefix) return a.prefix < b.prefix;
-                          if ((a.prefix & 0xFF) != 0)
-                              if (int c = std::strcmp(rest + a.rest, rest + b.rest)) return c < 0;
-                          return a.pos < b.pos;
-                      });
-        }
-        for (size_t i = 0; i < entries.size(); ++i) {
-            sortedOrder[i] = order[entries[i].pos];
-            entries[i].pos = static_cast<uint32_t>(i);  // the kept keys follow the new order
+            // The runs of equal rows in reverse order, each keeping its order.
+            starts.reserve(kept.starts.size());
+            size_t at = 0;
+            for (size_t g = kept.starts.size(); g-- > 0;) {
+                const size_t from = kept.starts[g];
+                const size_t to = g + 1 < kept.starts.size() ? kept.starts[g + 1] : n;
+                starts.push_back(static_cast<uint32_t>(at));
+                std::copy(order.begin() + static_cast<ptrdiff_t>(from),
+                          order.begin() + static_cast<ptrdiff_t>(to),
+                          sortedOrder.begin() + static_cast<ptrdiff_t>(at));
+                at += to - from;
+            }
         }
     } else {
-        // Keys too large for the kept form: one string key per row.
+        // One key per row: prefixes in small entries, tails in one buffer, no allocation per
+        // row. The entries break ties by their position, so the unstable sort gives the stable
+        // order; the tails' 32-bit offsets limit them to 4 GiB, beyond which each row gets a key
+        // of its own.
         const TextCollator& coll = TextCollator::instance();
-        std::vector<std::string> sortKeys(order.size());
-        for (size_t i = 0; i < order.size(); ++i) sortKeys[i] = coll.sortKey(sortTextOf(order[i]));
-        std::vector<uint32_t> perm(order.size());
-        std::iota(perm.begin(), perm.end(), 0u);
-        std::stable_sort(perm.begin(), perm.end(), [&](uint32_t a, uint32_t b) {
-            return desc ? sortKeys[b] < sortKeys[a] : sortKeys[a] < sortKeys[b];
-        });
-        for (size_t i = 0; i < perm.size(); ++i) sortedOrder[i] = order[perm[i]];
+        std::vector<SortEntry> entries(n);
+        std::vector<uint8_t> rest;
+        std::vector<uint8_t> key(256);
+        bool fits = true;
+        for (size_t i = 0; i < n && fits; ++i) {
+            const size_t len = coll.sortKeyInto(sortTextOf(order[i]), key);
+            SortEntry& e = entries[i];
+            e.prefix = keyPrefix(key.data(), len);
+            e.pos = static_cast<uint32_t>(i);
+            e.rest = 0;
+            if (len > 8) {
+                const size_t at = rest.size();
+                fits = at + (len - 8) <= UINT32_MAX;
+                rest.insert(rest.end(), key.data() + 8, key.data() + len);
+                e.rest = static_cast<uint32_t>(at);
+            }
+        }
+        if (fits) {
+            const char* tails = reinterpret_cast<const char*>(rest.data());
+            if (desc) {
+                std::sort(entries.begin(), entries.end(),
+                          [tails](const SortEntry& a, const SortEntry& b) {
+                              if (a.prefix != b.prefix) return a.prefix > b.prefix;
+                              if (int c = compareKeys(a, b, tails)) return c > 0;
+                              return a.pos < b.pos;
+                          });
+            } else {
+                std::sort(entries.begin(), entries.end(),
+                          [tails](const SortEntry& a, const SortEntry& b) {
+                              if (a.prefix != b.prefix) return a.prefix < b.prefix;
+                              if (int c = compareKeys(a, b, tails)) return c < 0;
+                              return a.pos < b.pos;
+                          });
+            }
+            for (size_t i = 0; i < n; ++i) {
+                sortedOrder[i] = order[entries[i].pos];
+                if (i == 0 || compareKeys(entries[i - 1], entries[i], tails) != 0)
+                    starts.push_back(static_cast<uint32_t>(i));
+            }
+        } else {
+            std::vector<SortEntry>().swap(entries);
+            std::vector<uint8_t>().swap(rest);
+            std::vector<std::string> sortKeys(n);
+            for (size_t i = 0; i < n; ++i) sortKeys[i] = coll.sortKey(sortTextOf(order[i]));
+            std::vector<uint32_t> perm(n);
+            std::iota(perm.begin(), perm.end(), 0u);
+            std::stable_sort(perm.begin(), perm.end(), [&](uint32_t a, uint32_t b) {
+                return desc ? sortKeys[b] < sortKeys[a] : sortKeys[a] < sortKeys[b];
+            });
+            for (size_t i = 0; i < n; ++i) {
+                sortedOrder[i] = order[perm[i]];
+                if (i == 0 || sortKeys[perm[i - 1]] != sortKeys[perm[i]])
+                    starts.push_back(static_cast<uint32_t>(i));
+            }
+        }
+        starts.shrink_to_fit();
     }
     notify([](ListViewObserver& o) { o.beginReset(); });
     order.swap(sortedOrder);
-    for (size_t i = 0; i < order.size(); ++i) position[order[i]] = static_cast<uint32_t>(i);
+    for (size_t i = 0; i < n; ++i) position[order[i]] = static_cast<uint32_t>(i);
+    kept.starts.swap(starts);
+    kept.rows = n;
+    kept.column = sortKey;
+    kept.order = sortOrder;
     notify([](ListViewObserver& o) { o.endReset(); });
 }
 

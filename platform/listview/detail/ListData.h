@@ -264,8 +264,8 @@ class ListData {
     int32_t sortedInsertPos(TextView text, int32_t skip) const;
     int dirCompare(TextView a, TextView b) const;
     void sortNow();
-    // Drops the sort keys kept from the last sort (see SortCache); every change to a row's
-    // texts or to the order of the rows calls it.
+    // Forgets what the last sort left behind (see SortGroups); every change to a row's texts
+    // or to the order of the rows calls it.
     void dropSortCache();
     void relocate(uint32_t slot);
     void insertOrder(int32_t pos, uint32_t slot);
@@ -278,23 +278,17 @@ class ListData {
     void detachTag(Cell& c);
     void freeRow(Row& r);
     Cell& appendCell(Row& r);
-    // The sort keys of the last sort, kept while the list stays sorted on the same column and
-    // nothing changes its texts or its order, so that reversing the direction (a second click on
-    // a header) sorts without collating again. `entries` follows the current order: entry i is
-    // the row at position i, holding the first 8 bytes of its key big-endian and, for longer
-    // keys, where the rest of the key (from byte 8, with its terminating 0) lies in `rest`.
-    struct SortEntry {
-        uint64_t prefix;
-        uint32_t rest;
-        uint32_t pos;
+    // What the last sort left behind, kept while the list stays sorted on the same column and
+    // nothing changes its texts or its order: the positions where a run of rows whose texts
+    // collate equal begins. Sorting the other way round is then the runs in reverse order, each
+    // run keeping its order, which a second click on a header gets without collating again.
+    struct SortGroups {
+        std::vector<uint32_t> starts;  // ascending; starts[0] == 0 when there are rows
+        size_t rows = 0;
+        int32_t column = -1;  // -1: nothing kept
+        int32_t order = 0;
     };
-    struct SortCache {
-        std::vector<SortEntry> entries;
-        std::vector<uint8_t> rest;
-        int32_t column = -1;  // -1: no keys kept
-    };
-    bool buildSortKeys();
-    SortCache sortCache_;
+    SortGroups sortCache_;
     RowRef current_{kNoSlot, 0, 0};
     RowRef anchor_{kNoSlot, 0, 0};
 };
