@@ -21,7 +21,7 @@ namespace {
 // Keeps a copy of the row texts, updated only from notifications, and checks every bracket
 // against the list's state at that moment.
 class MirrorObserver : public ListViewObserver {
-public:
+  public:
     explicit MirrorObserver(ListView& lv) : lv_(lv) { rebuild(); }
 
     void beginReset() override {
@@ -81,7 +81,7 @@ public:
     std::vector<std::string> calls;
     int selectionChanges = 0;
 
-private:
+  private:
     void rebuild() { rows_ = actual(); }
     ListView& lv_;
     std::vector<Text> rows_;

@@ -16,7 +16,7 @@
 namespace zt::detail {
 
 class BlockPool {
-public:
+  public:
     BlockPool() = default;
     BlockPool(const BlockPool&) = delete;
     BlockPool& operator=(const BlockPool&) = delete;
@@ -30,7 +30,7 @@ public:
     // Bytes taken from the system.
     size_t reservedBytes() const { return reserved_; }
 
-private:
+  private:
     static constexpr size_t kChunkBytes = size_t{1} << 20;
     static constexpr size_t kLargest = size_t{1} << 16;
     static constexpr int kClasses = 16 + 8;  // 16..256 by 16, then 512..65536

@@ -13,7 +13,7 @@
 namespace zt::detail {
 
 class KeyIndex {
-public:
+  public:
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
     static uint32_t hashOf(TextView key) {
@@ -71,7 +71,7 @@ public:
     size_t size() const { return size_; }
     size_t bytes() const { return table_.capacity() * sizeof(Entry); }
 
-private:
+  private:
     struct Entry {
         uint32_t hash = 0;
         uint32_t slot1 = 0;  // slot + 1; 0 marks a free entry

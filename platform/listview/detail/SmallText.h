@@ -14,7 +14,7 @@
 namespace zt::detail {
 
 class SmallText {
-public:
+  public:
     static constexpr size_t kInline = 7;
 
     SmallText() { std::memset(raw_, 0, sizeof raw_); }
@@ -58,7 +58,7 @@ public:
     }
     bool operator==(TextView s) const { return view() == s; }
 
-private:
+  private:
     static constexpr uint16_t kHeapMarker = 0xFFFF;
 
     uint16_t marker() const {
