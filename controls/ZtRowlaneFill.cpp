@@ -7,6 +7,10 @@
 // picture, no tool tip and no key, and leaves the row unchecked.
 
 #include "controls/ZtRowlane.h"
+
+#include <cstring>
+#include <unordered_map>
+
 #include "platform/automation/Conversions.h"
 #include "platform/automation/DateFormat.h"
 #include "platform/listview/ColumnHeaders.h"
@@ -80,6 +84,57 @@ class FillContext {
     std::vector<std::optional<Text>> formats_;
 };
 
+// The column format's text of a date, kept for the dates a fill meets again: a date column
+// mostly repeats a few thousand days, and the formatter reads its pattern anew on every call.
+// Bounded, so a column of all-different instants costs one lookup per cell and no more memory.
+class DateTexts {
+  public:
+    const Text& get(Date d, int32_t p, const Text& format) {
+        uint64_t bits;
+        std::memcpy(&bits, &d.serial, sizeof bits);
+        const Key key{bits, p};
+        if (auto it = texts_.find(key); it != texts_.end()) return it->second;
+        if (texts_.size() >= kMaxTexts) {
+            spare_ = formatDate(d, format, FirstDayOfWeek::Sunday, FirstWeekOfYear::Jan1);
+            return spare_;
+        }
+        return texts_
+            .emplace(key, formatDate(d, format, FirstDayOfWeek::Sunday, FirstWeekOfYear::Jan1))
+            .first->second;
+    }
+
+  private:
+    static constexpr size_t kMaxTexts = size_t{1} << 14;
+    struct Key {
+        uint64_t bits;
+        int32_t p;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<uint64_t>{}(k.bits * 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(k.p));
+        }
+    };
+    std::unordered_map<Key, Text, KeyHash> texts_;
+    Text spare_;
+};
+
+// "~" and the decimal text of v, as the row keys have it, without a heap text.
+TextView rowKeyText(int32_t v, char16_t (&buf)[16]) {
+    char16_t digits[12];
+    int n = 0;
+    uint32_t u = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+    do {
+        digits[n++] = static_cast<char16_t>(u'0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    size_t len = 0;
+    buf[len++] = u'~';
+    if (v < 0) buf[len++] = u'-';
+    while (n > 0) buf[len++] = digits[--n];
+    return TextView(buf, len);
+}
+
 }  // namespace
 
 void ZtRowlane::FillList(RecordsetRef& recordSource) {
@@ -102,32 +157,30 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
     const Variant checkRef = m_hasCheckField ? RoleFieldRef(m_checkFieldName) : Variant();
 
     // One record's values, each read once, and their plain texts, each made once when first
-    // needed (the buffers are reused from record to record).
+    // needed (a text value is its own plain text; the buffers are reused from record to record).
     const size_t n = entries.size();
     std::vector<Variant> vals(n);
     std::vector<Text> plains(n);
     std::vector<char> plainMade(n);
-    auto plainOf = [&](size_t i) -> const Text& {
+    auto plainOf = [&](size_t i) -> TextView {
+        const Variant& v = vals[i];
+        if (v.isText()) return v.text();
         if (!plainMade[i]) {
-            plains[i] = plainText(vals[i]);
+            plains[i] = plainText(v);
             plainMade[i] = 1;
         }
         return plains[i];
     };
-    // The cell text of entry i read with column header position p; the reference stays valid
-    // until the next call.
-    Text formatted;
-    const Text empty;
-    auto cellText = [&](size_t i, int32_t p) -> const Text& {
+    // The cell text of entry i read with column header position p; the view stays valid until
+    // the next record.
+    DateTexts dateTexts;
+    auto cellText = [&](size_t i, int32_t p) -> TextView {
         const FieldNameMapItem& e = *entries[i];
         if (e.DataType == FieldNameMapItem::kDate) {
             Date d = toDate(vals[i]);
-            if (sameInstant(d, kEmptyDate)) return empty;
+            if (sameInstant(d, kEmptyDate)) return {};
             const Text& format = ctx.format(p);
-            if (!format.empty()) {
-                formatted = formatDate(d, format, FirstDayOfWeek::Sunday, FirstWeekOfYear::Jan1);
-                return formatted;
-            }
+            if (!format.empty()) return dateTexts.get(d, p, format);
         }
         return plainOf(i);
     };
@@ -136,13 +189,35 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
         if (v.isNull()) return c == m_nullValue;
         if (entries[i]->DataType == FieldNameMapItem::kDate)
             return sameInstant(toDate(v), toDate(Variant(c)));
-        return plainOf(i) == c;
+        return plainOf(i) == TextView(c);
+    };
+    // The cells a row gets: up to the last column an entry fills.
+    int32_t cellsPerRow = 0;
+    for (const auto& e : entries)
+        if (e->InListHeaders && e->LVIndex > cellsPerRow) cellsPerRow = e->LVIndex;
+    if (const int32_t expected = rs->recordCount(); expected > 0)
+        rows->reserve(static_cast<size_t>(expected));
+
+    ListItems& items = *rows;
+    // The cell at LVIndex of an entry: missing cells up to LVIndex are padded with the NullValue
+    // text; the cell at LVIndex itself, when it is new, is made with the text it ends up with
+    // (the padding text for an iconic one). The same steps as EnsureSubItem, on the row itself.
+    auto ensureCell = [&](const detail::RowRef& row, const FieldNameMapItem& e, TextView text) {
+        int32_t count = items.cellCount(row);
+        if (count < e.LVIndex) {
+            for (; count < e.LVIndex - 1; ++count) items.addCell(row, m_nullValue);
+            items.addCell(row, e.IsIconic ? TextView(m_nullValue) : text);
+        } else if (!e.IsIconic || e.LVIndex < 1) {
+            // (An index below 1 is error 9 here, before anything changes, as for a cell handle.)
+            items.setCellText(row, e.LVIndex, text);
+        }
     };
 
     {
         // Observers hear the rows as one change; the end-of-fill selection below is announced on
         // its own, before the host hears SelectItem.
         ListView::BulkUpdate bulk(*m_list);
+        char16_t keyBuf[16];
         while (!rs->eof()) {
             for (size_t i = 0; i < n; ++i) {
                 vals[i] = ctx.value(i, entries[i]->RSName);
@@ -150,88 +225,87 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
             }
             const FieldNameMapItem& e1 = *entries[0];
             const Variant& v1 = vals[0];
-            auto row = rows->add(v1.isNull() ? m_nullValue : cellText(0, 1));
-            if (v1.isNull()) {
-                row->setTag(Variant(m_nullValue));
-            } else {
-                // The text is handed over; a later use in this record makes it again.
-                plainOf(0);
-                row->setTag(Variant(std::move(plains[0])));
-                plainMade[0] = 0;
-            }
+            const detail::RowRef row =
+                items.addRow(v1.isNull() ? TextView(m_nullValue) : cellText(0, 1));
+            if (cellsPerRow > 0) items.reserveCells(row, cellsPerRow);
+            items.setRowTagText(row, v1.isNull() ? TextView(m_nullValue) : plainOf(0));
             if (hasImages && e1.IsIconic) {
-                if (!v1.isNull()) row->setSmallIcon(u"_" + plainOf(0));
-                row->setText(empty);
+                if (!v1.isNull()) {
+                    Text icon(u"_");
+                    icon += plainOf(0);
+                    items.setRowSmallIcon(row, icon);
+                }
+                items.setRowText(row, {});
             }
             if (n > 1) {
                 const FieldNameMapItem& e2 = *entries[1];
                 if (e2.LVIndex == 0 && !e2.IsIconic) {
-                    const Text& t = vals[1].isNull() ? m_nullValue : plainOf(1);
-                    row->setText(t);
-                    row->setTag(Variant(t));
+                    const TextView t = vals[1].isNull() ? TextView(m_nullValue) : plainOf(1);
+                    items.setRowText(row, t);
+                    items.setRowTagText(row, t);
                 }
             }
 
             bool bold = false, ghosted = false;
-            std::shared_ptr<ListSubItems> cells;  // the row's cells, fetched at the first one
             for (size_t i = 0; i < n; ++i) {
                 const FieldNameMapItem& e = *entries[i];
                 if (e.IsBold && matches(i, e.BoldValue)) {
                     bold = true;
-                    row->setBold(true);
+                    items.setRowBold(row, true);
                 }
                 if (e.IsFilter && matches(i, e.FilterValue)) {
                     ghosted = true;
-                    row->setGhosted(true);
-                    row->setForeColor(kColorGrayText);
+                    items.setRowGhosted(row, true);
+                    items.setRowForeColor(row, kColorGrayText);
                 }
                 if (e.InListHeaders && e.LVIndex != 0) {
-                    if (!cells) cells = row->listSubItems();
                     if (vals[i].isNull()) {
-                        auto cell = EnsureSubItem(e, *cells, m_nullValue);
-                        cell->setTag(Variant(m_nullValue));
+                        ensureCell(row, e, m_nullValue);
+                        items.setCellTagText(row, e.LVIndex, m_nullValue);
                     } else {
-                        auto cell = EnsureSubItem(e, *cells, cellText(i, e.LVIndex + 1));
+                        ensureCell(row, e, cellText(i, e.LVIndex + 1));
                         if (hasImages && e.IsIconic) {
-                            cell->setTag(Variant(plainOf(i)));
-                            cell->setReportIcon(u"_" + plainOf(i));
-                            cell->setText(empty);
+                            const TextView plain = plainOf(i);
+                            items.setCellTagText(row, e.LVIndex, plain);
+                            Text icon(u"_");
+                            icon += plain;
+                            items.setCellReportIcon(row, e.LVIndex, icon);
+                            items.setCellText(row, e.LVIndex, {});
                         } else {
-                            // Nothing later in this record reads the text: hand it over.
-                            plainOf(i);
-                            cell->setTag(Variant(std::move(plains[i])));
-                            plainMade[i] = 0;
+                            items.setCellTagText(row, e.LVIndex, plainOf(i));
                         }
                     }
                 }
             }
             if (ghosted || bold) {
-                if (!cells) cells = row->listSubItems();
-                const int32_t count = cells->count();
+                const int32_t count = items.cellCount(row);
                 for (int32_t c = 1; c <= count; ++c) {
-                    auto cell = cells->item(c);
-                    if (ghosted) cell->setForeColor(kColorGrayText);
-                    if (bold) cell->setBold(true);
+                    if (ghosted) items.setCellForeColor(row, c, kColorGrayText);
+                    if (bold) items.setCellBold(row, c, true);
                 }
             }
             if (m_hasKeyField) {
                 const Variant kv = ctx.roleValue(ctx.keyField, keyRef);
                 if (!kv.isNull()) {
-                    Text key(u"~");
-                    key += decimalText(toInt32(kv));
-                    row->setKey(key);
-                    row->setSelected(key == m_selectedKey);
+                    const TextView key = rowKeyText(toInt32(kv), keyBuf);
+                    items.setRowKey(row, key);
+                    items.setRowSelected(row, key == TextView(m_selectedKey));
                 } else {
-                    row->setSelected(false);  // a row without a key is never the current row
+                    items.setRowSelected(row, false);  // a row without a key is never current
                 }
             }
             if (m_hasToolTipField) {
                 const Variant tv = ctx.roleValue(ctx.toolTipField, toolTipRef);
-                if (!tv.isNull()) row->setToolTipText(plainText(tv));
+                if (!tv.isNull()) {
+                    if (tv.isText())
+                        items.setRowToolTipText(row, tv.text());
+                    else
+                        items.setRowToolTipText(row, plainText(tv));
+                }
             }
             if (m_hasCheckField) {
                 const Variant cv = ctx.roleValue(ctx.checkField, checkRef);
-                row->setChecked(!cv.isNull() && toInt32(cv) != 0);
+                items.setRowChecked(row, !cv.isNull() && toInt32(cv) != 0);
             }
             rs->moveNext();
         }

@@ -105,6 +105,41 @@ class ListItems : public Object {
     void clear();
     std::shared_ptr<Enumerator> newEnum() const;
 
+    // ---- building rows without handles ------------------------------------------------------
+    // For code that makes many rows at once (a list fill): each member has the checks, refusals
+    // and effects (notifications included) of the ListItem or ListSubItem member of the same
+    // name, on the row that `row` names; a row that is gone is error 91. Cells are 1-based; a
+    // cell index outside 1..cellCount is error 9, as ListSubItems::item has it.
+
+    // Room for `rows` more rows, so that adding them does not move the store again and again.
+    void reserve(size_t rows);
+    // Appends a row with that text, as add(text) does.
+    detail::RowRef addRow(TextView text);
+    void setRowText(const detail::RowRef& row, TextView text);
+    void setRowTag(const detail::RowRef& row, Variant tag);
+    // The Tag becomes that text (as setRowTag with a text value, without making one when the
+    // Tag is the row text itself).
+    void setRowTagText(const detail::RowRef& row, TextView tag);
+    void setRowKey(const detail::RowRef& row, TextView key);
+    void setRowSmallIcon(const detail::RowRef& row, TextView key);
+    void setRowSelected(const detail::RowRef& row, bool on);
+    void setRowToolTipText(const detail::RowRef& row, TextView text);
+    void setRowChecked(const detail::RowRef& row, bool on);
+    void setRowBold(const detail::RowRef& row, bool on);
+    void setRowGhosted(const detail::RowRef& row, bool on);
+    void setRowForeColor(const detail::RowRef& row, OleColor color);
+    // Room for `cells` cells in the row, so that appending them allocates once.
+    void reserveCells(const detail::RowRef& row, int32_t cells);
+    int32_t cellCount(const detail::RowRef& row) const;
+    // Appends a cell with that text; its index.
+    int32_t addCell(const detail::RowRef& row, TextView text);
+    void setCellText(const detail::RowRef& row, int32_t n, TextView text);
+    void setCellTag(const detail::RowRef& row, int32_t n, Variant tag);
+    void setCellTagText(const detail::RowRef& row, int32_t n, TextView tag);
+    void setCellReportIcon(const detail::RowRef& row, int32_t n, TextView key);
+    void setCellBold(const detail::RowRef& row, int32_t n, bool on);
+    void setCellForeColor(const detail::RowRef& row, int32_t n, OleColor color);
+
     const DispatchTable& dispatchTable() const override;
     Text typeName() const override { return u"ListItems"; }
     Text progId() const override { return u"MSComctlLib.ListView"; }
