@@ -9,7 +9,7 @@
 #include "controls/ZtRowlane.h"
 
 #include <cstring>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/automation/Conversions.h"
 #include "platform/automation/DateFormat.h"
@@ -86,36 +86,52 @@ class FillContext {
 
 // The column format's text of a date, kept for the dates a fill meets again: a date column
 // mostly repeats a few thousand days, and the formatter reads its pattern anew on every call.
-// Bounded, so a column of all-different instants costs one lookup per cell and no more memory.
+// An open-addressing table of (instant, header position) over one buffer of texts; bounded, so a
+// column of all-different instants costs one probe per cell and no more memory. A text handed out
+// stays valid until the next call.
 class DateTexts {
   public:
-    const Text& get(Date d, int32_t p, const Text& format) {
+    TextView get(Date d, int32_t p, const Text& format) {
         uint64_t bits;
         std::memcpy(&bits, &d.serial, sizeof bits);
-        const Key key{bits, p};
-        if (auto it = texts_.find(key); it != texts_.end()) return it->second;
-        if (texts_.size() >= kMaxTexts) {
-            spare_ = formatDate(d, format, FirstDayOfWeek::Sunday, FirstWeekOfYear::Jan1);
-            return spare_;
+        if (table_.empty()) table_.resize(kSlots);
+        size_t i = hashOf(bits, p) & (kSlots - 1);
+        for (;; i = (i + 1) & (kSlots - 1)) {
+            const Entry& e = table_[i];
+            if (!e.used) break;
+            if (e.bits == bits && e.p == p) return TextView(texts_.data() + e.offset, e.length);
         }
-        return texts_
-            .emplace(key, formatDate(d, format, FirstDayOfWeek::Sunday, FirstWeekOfYear::Jan1))
-            .first->second;
+        spare_ = formatDate(d, format, FirstDayOfWeek::Sunday, FirstWeekOfYear::Jan1);
+        if (count_ >= kMaxTexts || spare_.size() > 0xFFFF) return spare_;
+        table_[i] = Entry{bits, p, static_cast<uint32_t>(texts_.size()),
+                          static_cast<uint16_t>(spare_.size()), true};
+        texts_.insert(texts_.end(), spare_.begin(), spare_.end());
+        ++count_;
+        return spare_;
     }
 
   private:
     static constexpr size_t kMaxTexts = size_t{1} << 14;
-    struct Key {
-        uint64_t bits;
-        int32_t p;
-        bool operator==(const Key&) const = default;
+    static constexpr size_t kSlots = kMaxTexts * 2;  // a load of at most 1/2
+    struct Entry {
+        uint64_t bits = 0;
+        int32_t p = 0;
+        uint32_t offset = 0;
+        uint16_t length = 0;
+        bool used = false;
     };
-    struct KeyHash {
-        size_t operator()(const Key& k) const {
-            return std::hash<uint64_t>{}(k.bits * 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(k.p));
-        }
-    };
-    std::unordered_map<Key, Text, KeyHash> texts_;
+    static size_t hashOf(uint64_t bits, int32_t p) {
+        uint64_t x = bits ^ (static_cast<uint64_t>(static_cast<uint32_t>(p)) << 1);
+        x ^= x >> 30;
+        x *= 0xBF58476D1CE4E5B9ULL;
+        x ^= x >> 27;
+        x *= 0x94D049BB133111EBULL;
+        x ^= x >> 31;
+        return static_cast<size_t>(x);
+    }
+    std::vector<Entry> table_;
+    std::vector<char16_t> texts_;
+    size_t count_ = 0;
     Text spare_;
 };
 
