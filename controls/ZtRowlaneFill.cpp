@@ -8,7 +8,10 @@
 
 #include "controls/ZtRowlane.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/automation/Conversions.h"
@@ -84,41 +87,58 @@ class FillContext {
     std::vector<std::optional<Text>> formats_;
 };
 
-// The column format's text of a date, kept for the dates a fill meets again: a date column
-// mostly repeats a few thousand days, and the formatter reads its pattern anew on every call.
-// An open-addressing table of (instant, header position) over one buffer of texts; bounded, so a
-// column of all-different instants costs one probe per cell and no more memory. A text handed out
-// stays valid until the next call.
+// The texts of dates, kept for the dates a fill meets again: a date column mostly repeats a few
+// thousand days, and making a date's text (the formatter reads its pattern anew on every call)
+// costs far more than finding it. An open-addressing table of (instant, header position; -1 for
+// the plain text) whose texts live in chunks that never move, so a text found stays valid for
+// the whole fill. Bounded: past kMaxTexts texts a date's text is made into the caller's `spare`
+// and the view points there.
 class DateTexts {
   public:
-    TextView get(Date d, int32_t p, const Text& format) {
+    TextView formatted(Date d, int32_t p, const Text& format, Text& spare) {
+        return get(d, p, spare, [&] {
+            return formatDate(d, format, FirstDayOfWeek::Sunday, FirstWeekOfYear::Jan1);
+        });
+    }
+    TextView plain(Date d, Text& spare) {
+        return get(d, -1, spare, [&] { return plainText(d); });
+    }
+
+  private:
+    template <class Make>
+    TextView get(Date d, int32_t p, Text& spare, Make&& make) {
         uint64_t bits;
         std::memcpy(&bits, &d.serial, sizeof bits);
         if (table_.empty()) table_.resize(kSlots);
         size_t i = hashOf(bits, p) & (kSlots - 1);
         for (;; i = (i + 1) & (kSlots - 1)) {
             const Entry& e = table_[i];
-            if (!e.used) break;
-            if (e.bits == bits && e.p == p) return TextView(texts_.data() + e.offset, e.length);
+            if (!e.text) break;
+            if (e.bits == bits && e.p == p) return TextView(e.text, e.length);
         }
-        spare_ = formatDate(d, format, FirstDayOfWeek::Sunday, FirstWeekOfYear::Jan1);
-        if (count_ >= kMaxTexts || spare_.size() > 0xFFFF) return spare_;
-        table_[i] = Entry{bits, p, static_cast<uint32_t>(texts_.size()),
-                          static_cast<uint16_t>(spare_.size()), true};
-        texts_.insert(texts_.end(), spare_.begin(), spare_.end());
+        spare = make();
+        if (count_ >= kMaxTexts || spare.size() > kChunk) return spare;
+        if (chunks_.empty() || kChunk - used_ < spare.size()) {
+            chunks_.push_back(std::make_unique<char16_t[]>(kChunk));
+            used_ = 0;
+        }
+        char16_t* text = chunks_.back().get() + used_;
+        std::copy(spare.begin(), spare.end(), text);
+        used_ += spare.size();
+        // An empty text still needs a non-null pointer to mark the entry used.
+        table_[i] = Entry{bits, text, p, static_cast<uint32_t>(spare.size())};
         ++count_;
-        return spare_;
+        return TextView(text, spare.size());
     }
 
-  private:
     static constexpr size_t kMaxTexts = size_t{1} << 14;
     static constexpr size_t kSlots = kMaxTexts * 2;  // a load of at most 1/2
+    static constexpr size_t kChunk = 16384;          // UTF-16 units
     struct Entry {
         uint64_t bits = 0;
+        const char16_t* text = nullptr;  // null: a free entry
         int32_t p = 0;
-        uint32_t offset = 0;
-        uint16_t length = 0;
-        bool used = false;
+        uint32_t length = 0;
     };
     static size_t hashOf(uint64_t bits, int32_t p) {
         uint64_t x = bits ^ (static_cast<uint64_t>(static_cast<uint32_t>(p)) << 1);
@@ -130,25 +150,31 @@ class DateTexts {
         return static_cast<size_t>(x);
     }
     std::vector<Entry> table_;
-    std::vector<char16_t> texts_;
+    std::vector<std::unique_ptr<char16_t[]>> chunks_;
+    size_t used_ = 0;  // units used in the last chunk
     size_t count_ = 0;
-    Text spare_;
 };
 
-// "~" and the decimal text of v, as the row keys have it, without a heap text.
-TextView rowKeyText(int32_t v, char16_t (&buf)[16]) {
-    char16_t digits[12];
+// The decimal text of v (as decimalText has it) into buf, which holds at least 20 units.
+TextView decimalInto(long long v, char16_t* buf) {
+    char16_t digits[20];
     int n = 0;
-    uint32_t u = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+    unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v)
+                                 : static_cast<unsigned long long>(v);
     do {
         digits[n++] = static_cast<char16_t>(u'0' + u % 10);
         u /= 10;
     } while (u != 0);
     size_t len = 0;
-    buf[len++] = u'~';
     if (v < 0) buf[len++] = u'-';
     while (n > 0) buf[len++] = digits[--n];
     return TextView(buf, len);
+}
+
+// "~" and the decimal text of v, as the row keys have it, without a heap text.
+TextView rowKeyText(int32_t v, char16_t (&buf)[24]) {
+    buf[0] = u'~';
+    return TextView(buf, decimalInto(v, buf + 1).size() + 1);
 }
 
 }  // namespace
@@ -173,30 +199,52 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
     const Variant checkRef = m_hasCheckField ? RoleFieldRef(m_checkFieldName) : Variant();
 
     // One record's values, each read once, and their plain texts, each made once when first
-    // needed (a text value is its own plain text; the buffers are reused from record to record).
+    // needed; every text handed out stays valid for the whole record (a text value is its own
+    // plain text, whole numbers are written into a buffer of the entry, dates' texts are kept).
     const size_t n = entries.size();
     std::vector<Variant> vals(n);
-    std::vector<Text> plains(n);
+    std::vector<Text> plains(n), formatted(n);
+    std::vector<TextView> plainViews(n);
     std::vector<char> plainMade(n);
-    auto plainOf = [&](size_t i) -> TextView {
-        const Variant& v = vals[i];
-        if (v.isText()) return v.text();
-        if (!plainMade[i]) {
-            plains[i] = plainText(v);
-            plainMade[i] = 1;
-        }
-        return plains[i];
-    };
-    // The cell text of entry i read with column header position p; the view stays valid until
-    // the next record.
+    std::vector<std::array<char16_t, 24>> digits(n);
     DateTexts dateTexts;
+    auto plainOf = [&](size_t i) -> TextView {
+        if (plainMade[i]) return plainViews[i];
+        const Variant& v = vals[i];
+        TextView t;
+        switch (v.type()) {
+            case VarType::Text:
+                t = v.text();
+                break;
+            case VarType::Int16:
+                t = decimalInto(v.int16(), digits[i].data());
+                break;
+            case VarType::Int32:
+                t = decimalInto(v.int32(), digits[i].data());
+                break;
+            case VarType::Int64:
+                t = decimalInto(v.int64(), digits[i].data());
+                break;
+            case VarType::Date:
+                t = dateTexts.plain(v.date(), plains[i]);
+                break;
+            default:
+                plains[i] = plainText(v);
+                t = plains[i];
+                break;
+        }
+        plainViews[i] = t;
+        plainMade[i] = 1;
+        return t;
+    };
+    // The cell text of entry i read with column header position p.
     auto cellText = [&](size_t i, int32_t p) -> TextView {
         const FieldNameMapItem& e = *entries[i];
         if (e.DataType == FieldNameMapItem::kDate) {
             Date d = toDate(vals[i]);
             if (sameInstant(d, kEmptyDate)) return {};
             const Text& format = ctx.format(p);
-            if (!format.empty()) return dateTexts.get(d, p, format);
+            if (!format.empty()) return dateTexts.formatted(d, p, format, formatted[i]);
         }
         return plainOf(i);
     };
@@ -233,7 +281,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
         // Observers hear the rows as one change; the end-of-fill selection below is announced on
         // its own, before the host hears SelectItem.
         ListView::BulkUpdate bulk(*m_list);
-        char16_t keyBuf[16];
+        char16_t keyBuf[24];
         while (!rs->eof()) {
             for (size_t i = 0; i < n; ++i) {
                 vals[i] = ctx.value(i, entries[i]->RSName);
