@@ -105,16 +105,25 @@ class DateTexts {
     }
 
   private:
+    struct Entry {
+        uint64_t bits = 0;
+        const char16_t* text = nullptr;  // null: a free entry
+        int32_t p = 0;
+        uint32_t length = 0;
+    };
+
     template <class Make>
     TextView get(Date d, int32_t p, Text& spare, Make&& make) {
         uint64_t bits;
         std::memcpy(&bits, &d.serial, sizeof bits);
-        if (table_.empty()) table_.resize(kSlots);
-        size_t i = hashOf(bits, p) & (kSlots - 1);
-        for (;; i = (i + 1) & (kSlots - 1)) {
-            const Entry& e = table_[i];
-            if (!e.text) break;
-            if (e.bits == bits && e.p == p) return TextView(e.text, e.length);
+        size_t i = 0;
+        if (!table_.empty()) {
+            const size_t mask = table_.size() - 1;
+            for (i = hashOf(bits, p) & mask;; i = (i + 1) & mask) {
+                const Entry& e = table_[i];
+                if (!e.text) break;
+                if (e.bits == bits && e.p == p) return TextView(e.text, e.length);
+            }
         }
         spare = make();
         if (count_ >= kMaxTexts || spare.size() > kChunk) return spare;
@@ -125,21 +134,33 @@ class DateTexts {
         char16_t* text = chunks_.back().get() + used_;
         std::copy(spare.begin(), spare.end(), text);
         used_ += spare.size();
-        // An empty text still needs a non-null pointer to mark the entry used.
-        table_[i] = Entry{bits, text, p, static_cast<uint32_t>(spare.size())};
+        // (An empty text still points into its chunk: a null text marks a free entry.)
+        const Entry entry{bits, text, p, static_cast<uint32_t>(spare.size())};
+        if ((count_ + 1) * 2 > table_.size())
+            grow(entry);
+        else
+            table_[i] = entry;
         ++count_;
         return TextView(text, spare.size());
     }
 
-    static constexpr size_t kMaxTexts = size_t{1} << 14;
-    static constexpr size_t kSlots = kMaxTexts * 2;  // a load of at most 1/2
-    static constexpr size_t kChunk = 16384;          // UTF-16 units
-    struct Entry {
-        uint64_t bits = 0;
-        const char16_t* text = nullptr;  // null: a free entry
-        int32_t p = 0;
-        uint32_t length = 0;
-    };
+    // Doubles the table (a load of at most 1/2) and files every entry and the new one anew.
+    void grow(const Entry& added) {
+        std::vector<Entry> old(table_.empty() ? 32 : table_.size() * 2);
+        old.swap(table_);
+        const size_t mask = table_.size() - 1;
+        auto place = [&](const Entry& e) {
+            size_t i = hashOf(e.bits, e.p) & mask;
+            while (table_[i].text) i = (i + 1) & mask;
+            table_[i] = e;
+        };
+        for (const Entry& e : old)
+            if (e.text) place(e);
+        place(added);
+    }
+
+    static constexpr size_t kMaxTexts = size_t{1} << 15;
+    static constexpr size_t kChunk = 16384;  // UTF-16 units
     static size_t hashOf(uint64_t bits, int32_t p) {
         uint64_t x = bits ^ (static_cast<uint64_t>(static_cast<uint32_t>(p)) << 1);
         x ^= x >> 30;
