@@ -180,8 +180,8 @@ class DateTexts {
 TextView decimalInto(long long v, char16_t* buf) {
     char16_t digits[20];
     int n = 0;
-    unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v)
-                                 : static_cast<unsigned long long>(v);
+    unsigned long long u =
+        v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
     do {
         digits[n++] = static_cast<char16_t>(u'0' + u % 10);
         u /= 10;

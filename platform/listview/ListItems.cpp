@@ -287,9 +287,7 @@ void ListItems::reserveCells(const detail::RowRef& row, int32_t cells) {
     r.cells = block;
     r.cellCapacity = static_cast<uint16_t>(capacity);
 }
-int32_t ListItems::cellCount(const detail::RowRef& row) const {
-    return data_->row(row).cellCount;
-}
+int32_t ListItems::cellCount(const detail::RowRef& row) const { return data_->row(row).cellCount; }
 int32_t ListItems::addCell(const detail::RowRef& row, TextView text) {
     data_->row(row);
     return static_cast<int32_t>(data_->addCell(row.slot, text));
