@@ -34,7 +34,11 @@
 
 namespace zt {
 
+namespace detail {
+struct RowRef;
+}
 class ListView;
+class ListItems;
 class ListItem;
 class ListSubItem;
 class ListSubItems;
@@ -195,10 +199,10 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     // List filling.
     void FillList(RecordsetRef& recordSource);
     Variant RoleFieldRef(TextView roleValue) const;
-    std::shared_ptr<ListSubItem> EnsureSubItem(const FieldNameMapItem& e, ListItem& row,
-                                               TextView text);
-    std::shared_ptr<ListSubItem> EnsureSubItem(const FieldNameMapItem& e, ListSubItems& cells,
-                                               TextView text);
+    // The cell at e.LVIndex of a row, padding the missing cells before it with the NullValue
+    // text; sets its text unless e is iconic.
+    void EnsureSubItem(const FieldNameMapItem& e, ListItems& items, const detail::RowRef& row,
+                       TextView text);
     RecordsetRef CopyRecordSource(const RecordsetRef& recordSource);
 
     // Sorting and order arrows.

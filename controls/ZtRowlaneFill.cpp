@@ -30,23 +30,18 @@ Variant ZtRowlane::RoleFieldRef(TextView roleValue) const {
     return v;
 }
 
-std::shared_ptr<ListSubItem> ZtRowlane::EnsureSubItem(const FieldNameMapItem& e, ListItem& row,
-                                                      TextView text) {
-    return EnsureSubItem(e, *row.listSubItems(), text);
-}
-
-std::shared_ptr<ListSubItem> ZtRowlane::EnsureSubItem(const FieldNameMapItem& e,
-                                                      ListSubItems& cells, TextView text) {
+void ZtRowlane::EnsureSubItem(const FieldNameMapItem& e, ListItems& items,
+                              const detail::RowRef& row, TextView text) {
     // Missing cells up to LVIndex are padded with the NullValue text; the cell at LVIndex itself,
     // when it is new, is made with the text it ends up with (the padding text for an iconic one).
-    int32_t count = cells.count();
+    int32_t count = items.cellCount(row);
     if (count < e.LVIndex) {
-        for (; count < e.LVIndex - 1; ++count) cells.add(m_nullValue);
-        return cells.add(e.IsIconic ? TextView(m_nullValue) : text);
+        for (; count < e.LVIndex - 1; ++count) items.addCell(row, m_nullValue);
+        items.addCell(row, e.IsIconic ? TextView(m_nullValue) : text);
+    } else if (!e.IsIconic || e.LVIndex < 1) {
+        // (An index below 1 is error 9 here, before anything changes, as for a cell handle.)
+        items.setCellText(row, e.LVIndex, text);
     }
-    auto cell = cells.item(e.LVIndex);
-    if (!e.IsIconic) cell->setText(text);
-    return cell;
 }
 
 namespace {
@@ -284,19 +279,6 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
         rows->reserve(static_cast<size_t>(expected));
 
     ListItems& items = *rows;
-    // The cell at LVIndex of an entry: missing cells up to LVIndex are padded with the NullValue
-    // text; the cell at LVIndex itself, when it is new, is made with the text it ends up with
-    // (the padding text for an iconic one). The same steps as EnsureSubItem, on the row itself.
-    auto ensureCell = [&](const detail::RowRef& row, const FieldNameMapItem& e, TextView text) {
-        int32_t count = items.cellCount(row);
-        if (count < e.LVIndex) {
-            for (; count < e.LVIndex - 1; ++count) items.addCell(row, m_nullValue);
-            items.addCell(row, e.IsIconic ? TextView(m_nullValue) : text);
-        } else if (!e.IsIconic || e.LVIndex < 1) {
-            // (An index below 1 is error 9 here, before anything changes, as for a cell handle.)
-            items.setCellText(row, e.LVIndex, text);
-        }
-    };
 
     {
         // Observers hear the rows as one change; the end-of-fill selection below is announced on
@@ -345,10 +327,10 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 }
                 if (e.InListHeaders && e.LVIndex != 0) {
                     if (vals[i].isNull()) {
-                        ensureCell(row, e, m_nullValue);
+                        EnsureSubItem(e, items, row, m_nullValue);
                         items.setCellTagText(row, e.LVIndex, m_nullValue);
                     } else {
-                        ensureCell(row, e, cellText(i, e.LVIndex + 1));
+                        EnsureSubItem(e, items, row, cellText(i, e.LVIndex + 1));
                         if (hasImages && e.IsIconic) {
                             const TextView plain = plainOf(i);
                             items.setCellTagText(row, e.LVIndex, plain);

@@ -1,0 +1,69 @@
+// Building rows through row references (the handle-free path a fill takes) leaves the list
+// exactly as the handle methods do, and refuses what they refuse.
+
+#include <gtest/gtest.h>
+
+#include "platform/automation/ErrorCodes.h"
+#include "platform/listview/ColumnHeaders.h"
+#include "platform/listview/ImageList.h"
+#include "platform/listview/ListItems.h"
+#include "platform/listview/ListSubItems.h"
+#include "platform/listview/ListView.h"
+#include "support/ErrorNumber.h"
+
+using namespace zt;
+using zt::test::errorOf;
+
+namespace {
+
+// The same row built twice, once through handles and once through references.
+TEST(RowBuilding, ReferencesLeaveTheSameRowAsHandles) {
+    auto byHandle = ListView::create();
+    auto byRef = ListView::create();
+    for (auto& lv : {byHandle, byRef}) lv->columnHeaders()->add(u"A");
+
+    auto row = byHandle->listItems()->add(u"Canada");
+    row->setTag(Variant(u"Canada"));
+    row->setKey(u"~1");
+    row->setToolTipText(u"tip");
+    row->setBold(true);
+    auto cells = row->listSubItems();
+    cells->add(u"NULL");
+    cells->add(u"1234")->setTag(Variant(u"1234"));
+    cells->item(1)->setBold(true);
+
+    ListItems& items = *byRef->listItems();
+    auto ref = items.addRow(u"Canada");
+    items.setRowTagText(ref, u"Canada");
+    items.setRowKey(ref, u"~1");
+    items.setRowToolTipText(ref, u"tip");
+    items.setRowBold(ref, true);
+    items.reserveCells(ref, 1);  // fewer than it gets: growing past a reservation is fine
+    items.addCell(ref, u"NULL");
+    items.addCell(ref, u"1234");
+    items.setCellTagText(ref, 2, u"1234");
+    items.setCellBold(ref, 1, true);
+
+    EXPECT_EQ(byRef->dump(), byHandle->dump());
+    EXPECT_EQ(byRef->listItems()->itemByKey(u"~1")->tag(), Variant(u"Canada"));
+}
+
+TEST(RowBuilding, ReferencesRefuseWhatHandlesRefuse) {
+    auto lv = ListView::create();
+    ListItems& items = *lv->listItems();
+    auto first = items.addRow(u"a");
+    items.setRowKey(first, u"~1");
+    auto second = items.addRow(u"b");
+    items.addCell(second, u"x");
+
+    EXPECT_EQ(errorOf([&] { items.setRowKey(second, u"~1"); }), err::kDuplicateKey);
+    EXPECT_EQ(items.item(2)->key(), u"");
+    EXPECT_EQ(errorOf([&] { items.setRowSmallIcon(second, u"_1"); }),
+              err::kInvalidPropertyValue);  // no image list
+    EXPECT_EQ(errorOf([&] { items.setCellText(second, 0, u"y"); }), err::kOutOfRange);
+    EXPECT_EQ(errorOf([&] { items.setCellText(second, 2, u"y"); }), err::kOutOfRange);
+    items.clear();
+    EXPECT_EQ(errorOf([&] { items.setRowText(second, u"c"); }), err::kNoObject);
+}
+
+}  // namespace
