@@ -5,6 +5,7 @@
 
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/Conversions.h"
+#include "platform/automation/DispatchBuilders.h"
 #include "platform/automation/ErrorCodes.h"
 #include "platform/recordset/ColumnStore.h"
 #include "platform/recordset/SortExpression.h"
@@ -534,34 +535,11 @@ const DispatchTable& Recordset::dispatchTable() const {
                             parameters);
               return {};
           }},
-         {u"Close", 2, InvokeKind::Method, false,
-          [](Object& self, Args& args) -> Variant {
-              requireArgs(args, 0, 0, u"Close");
-              rs(self).close();
-              return {};
-          }},
-         {u"AddNew", 3, InvokeKind::Method, false,
-          [](Object& self, Args& args) -> Variant {
-              requireArgs(args, 0, 0, u"AddNew");
-              rs(self).addNew();
-              return {};
-          }},
-         {u"Update", 4, InvokeKind::Method, false,
-          [](Object& self, Args& args) -> Variant {
-              requireArgs(args, 0, 0, u"Update");
-              rs(self).update();
-              return {};
-          }},
-         {u"EOF", 5, InvokeKind::Get, false,
-          [](Object& self, Args& args) -> Variant {
-              requireArgs(args, 0, 0, u"EOF");
-              return rs(self).eof();
-          }},
-         {u"BOF", 6, InvokeKind::Get, false,
-          [](Object& self, Args& args) -> Variant {
-              requireArgs(args, 0, 0, u"BOF");
-              return rs(self).bof();
-          }},
+         method<Recordset>(u"Close", 2, [](Recordset& r) { r.close(); }),
+         method<Recordset>(u"AddNew", 3, [](Recordset& r) { r.addNew(); }),
+         method<Recordset>(u"Update", 4, [](Recordset& r) { r.update(); }),
+         getter<Recordset>(u"EOF", 5, [](Recordset& r) -> Variant { return r.eof(); }),
+         getter<Recordset>(u"BOF", 6, [](Recordset& r) -> Variant { return r.bof(); }),
          {u"CursorType", 7, InvokeKind::Get | InvokeKind::Let, false,
           [](Object& self, Args& args) -> Variant {
               if (args.empty()) return rs(self).cursorType();
@@ -569,30 +547,10 @@ const DispatchTable& Recordset::dispatchTable() const {
               rs(self).setCursorType(toInt32(args.back()));
               return {};
           }},
-         {u"MoveFirst", 8, InvokeKind::Method, false,
-          [](Object& self, Args& args) -> Variant {
-              requireArgs(args, 0, 0, u"MoveFirst");
-              rs(self).moveFirst();
-              return {};
-          }},
-         {u"MoveNext", 9, InvokeKind::Method, false,
-          [](Object& self, Args& args) -> Variant {
-              requireArgs(args, 0, 0, u"MoveNext");
-              rs(self).moveNext();
-              return {};
-          }},
-         {u"MovePrevious", 10, InvokeKind::Method, false,
-          [](Object& self, Args& args) -> Variant {
-              requireArgs(args, 0, 0, u"MovePrevious");
-              rs(self).movePrevious();
-              return {};
-          }},
-         {u"MoveLast", 11, InvokeKind::Method, false,
-          [](Object& self, Args& args) -> Variant {
-              requireArgs(args, 0, 0, u"MoveLast");
-              rs(self).moveLast();
-              return {};
-          }},
+         method<Recordset>(u"MoveFirst", 8, [](Recordset& r) { r.moveFirst(); }),
+         method<Recordset>(u"MoveNext", 9, [](Recordset& r) { r.moveNext(); }),
+         method<Recordset>(u"MovePrevious", 10, [](Recordset& r) { r.movePrevious(); }),
+         method<Recordset>(u"MoveLast", 11, [](Recordset& r) { r.moveLast(); }),
          {u"Sort", 12, InvokeKind::Get | InvokeKind::Let, false,
           [](Object& self, Args& args) -> Variant {
               if (args.empty()) return rs(self).sort();
@@ -600,20 +558,10 @@ const DispatchTable& Recordset::dispatchTable() const {
               rs(self).setSort(plainText(args.back()));
               return {};
           }},
-         {u"RecordCount", 13, InvokeKind::Get, false,
-          [](Object& self, Args& args) -> Variant {
-              requireArgs(args, 0, 0, u"RecordCount");
-              return rs(self).recordCount();
-          }},
-         {u"State", 14, InvokeKind::Get, false,
-          [](Object& self, Args& args) -> Variant {
-              requireArgs(args, 0, 0, u"State");
-              return rs(self).state();
-          }},
-         {u"LockType", 15, InvokeKind::Get, false, [](Object& self, Args& args) -> Variant {
-              requireArgs(args, 0, 0, u"LockType");
-              return rs(self).lockType();
-          }}});
+         getter<Recordset>(u"RecordCount", 13,
+                           [](Recordset& r) -> Variant { return r.recordCount(); }),
+         getter<Recordset>(u"State", 14, [](Recordset& r) -> Variant { return r.state(); }),
+         getter<Recordset>(u"LockType", 15, [](Recordset& r) -> Variant { return r.lockType(); })});
     return table;
 }
 
