@@ -19,6 +19,7 @@
 #include "platform/automation/Conversions.h"
 #include "platform/automation/ErrorCodes.h"
 #include "platform/container/ControlFactory.h"
+#include "platform/container/HostedControl.h"
 #include "platform/container/PictureFile.h"
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ImageList.h"
@@ -445,22 +446,20 @@ class Builder {
         return true;
     }
 
-    void buildControl(const Block& b) {
+    void buildControl(const Block& b, ControlSite* container = nullptr) {
         if (isType(b.type, u"ListView", u"MSComctlLib.ListView"))
-            buildListView(b);
+            buildListView(b, container);
         else if (isType(b.type, u"ImageList", u"MSComctlLib.ImageList"))
-            buildImageList(b);
+            buildImageList(b, container);
         else if (equalsNoCase(b.type, u"ColumnHeader") || equalsNoCase(b.type, u"ListImage"))
             fail(b.line, u"a " + b.type + u" belongs inside a " +
                              (equalsNoCase(b.type, u"ColumnHeader") ? Text(u"ListView")
                                                                     : Text(u"ImageList")));
         else
-            buildHosted(b);
+            buildHosted(b, container);
     }
 
-    void buildHosted(const Block& b) {
-        if (!b.children.empty())
-            fail(b.children.front().line, u"a " + b.type + u" block holds no nested blocks");
+    void buildHosted(const Block& b, ControlSite* container) {
         Extent extent;
         PropertyBag bag;
         for (const Prop& p : b.props) {
@@ -468,7 +467,15 @@ class Builder {
             at(p.line, [&] { ext = extenderKey(p, extent); });
             if (!ext) bag.set(p.key, p.value);
         }
-        at(b.line, [&] { form_->addControl(b.type, b.name, &bag, extent); });
+        ControlSite* site = nullptr;
+        at(b.line, [&] {
+            site = &form_->addControl(b.type, b.name, &bag, extent);
+            site->setContainer(container);
+        });
+        if (b.children.empty()) return;
+        if (!site->control() || !site->control()->isContainer())
+            fail(b.children.front().line, u"a " + b.type + u" block holds no nested blocks");
+        for (const Block& child : b.children) buildControl(child, site);
     }
 
     // Sets a picture list of a list view by the name of an image list on the form; one that
@@ -501,13 +508,16 @@ class Builder {
         }
     }
 
-    void buildListView(const Block& b) {
+    void buildListView(const Block& b, ControlSite* container) {
         auto list = ListView::create();
         Extent extent;
         bool headerIconsPending = false, smallIconsPending = false;
         for (const Prop& p : b.props) extenderOnly(p, extent);
         ControlSite* site = nullptr;
-        at(b.line, [&] { site = &form_->addControl(list, b.name, nullptr, extent); });
+        at(b.line, [&] {
+            site = &form_->addControl(list, b.name, nullptr, extent);
+            site->setContainer(container);
+        });
         site->setProgId(u"ListView");
         for (const Prop& p : b.props) {
             at(p.line, [&] {
@@ -593,7 +603,7 @@ class Builder {
         }
     }
 
-    void buildImageList(const Block& b) {
+    void buildImageList(const Block& b, ControlSite* container) {
         auto images = ImageList::create();
         Extent extent;
         for (const Prop& p : b.props) {
@@ -608,7 +618,10 @@ class Builder {
             });
         }
         ControlSite* site = nullptr;
-        at(b.line, [&] { site = &form_->addControl(images, b.name, nullptr, extent); });
+        at(b.line, [&] {
+            site = &form_->addControl(images, b.name, nullptr, extent);
+            site->setContainer(container);
+        });
         site->setProgId(u"ImageList");
         for (const Block& pic : b.children) {
             if (!equalsNoCase(pic.type, u"ListImage"))
@@ -671,7 +684,8 @@ class Writer {
         prop(1, u"ClientHeight", e.height, u"the form");
         for (const auto& entry : form_.properties().entries())
             prop(1, entry.key, entry.value, u"the form");
-        for (size_t i = 0; i < form_.controlCount(); ++i) control(form_.control(i));
+        for (size_t i = 0; i < form_.controlCount(); ++i)
+            if (!form_.control(i).container()) control(form_.control(i), 1);
         out_ += u"End\n";
         return std::move(out_);
     }
@@ -752,21 +766,25 @@ class Writer {
                    owner + u": its image list is not on the form, so it cannot be written");
     }
 
-    void control(const ControlSite& site) {
+    // A control's block at depth d; a frame's block holds the blocks of the controls inside it,
+    // in form order.
+    void control(const ControlSite& site, int d) {
         const Text& name = token(site.name(), u"a control");
-        if (auto list = site.objectAs<ListView>()) return listView(site, *list);
-        if (auto images = site.objectAs<ImageList>()) return imageList(site, *images);
+        if (auto list = site.objectAs<ListView>()) return listView(site, *list, d);
+        if (auto images = site.objectAs<ImageList>()) return imageList(site, *images, d);
         Text type = !site.progId().empty() ? site.progId() : site.object()->progId();
-        out_ += indent(1) + u"Begin " + token(type, name) + u" " + name + u"\n";
-        extent(2, site);
+        out_ += indent(d) + u"Begin " + token(type, name) + u" " + name + u"\n";
+        extent(d + 1, site);
         for (const auto& entry : site.properties().entries()) {
             if (extenderKey(entry.key))
                 raiseError(err::kInvalidCall, kSource,
                            name + u" property " + entry.key +
                                u": the name is taken by the control's position and size");
-            prop(2, entry.key, entry.value, name);
+            prop(d + 1, entry.key, entry.value, name);
         }
-        out_ += indent(1) + u"End\n";
+        for (size_t i = 0; i < form_.controlCount(); ++i)
+            if (form_.control(i).container() == &site) control(form_.control(i), d + 1);
+        out_ += indent(d) + u"End\n";
     }
 
     static bool extenderKey(TextView key) {
@@ -774,56 +792,56 @@ class Writer {
                equalsNoCase(key, u"Width") || equalsNoCase(key, u"Height");
     }
 
-    void listView(const ControlSite& site, ListView& list) {
+    void listView(const ControlSite& site, ListView& list, int d) {
         const Text& name = site.name();
-        out_ += indent(1) + u"Begin ListView " + name + u"\n";
-        extent(2, site);
-        if (list.view() != kViewIcon) prop(2, u"View", list.view(), name);
-        if (list.multiSelect()) prop(2, u"MultiSelect", true, name);
-        if (!list.hideSelection()) prop(2, u"HideSelection", false, name);
-        if (list.checkboxes()) prop(2, u"Checkboxes", true, name);
-        if (list.sortKey() != 0) prop(2, u"SortKey", list.sortKey(), name);
-        if (list.sortOrder() != 0) prop(2, u"SortOrder", list.sortOrder(), name);
-        if (list.sorted()) prop(2, u"Sorted", true, name);
+        out_ += indent(d) + u"Begin ListView " + name + u"\n";
+        extent(d + 1, site);
+        if (list.view() != kViewIcon) prop(d + 1, u"View", list.view(), name);
+        if (list.multiSelect()) prop(d + 1, u"MultiSelect", true, name);
+        if (!list.hideSelection()) prop(d + 1, u"HideSelection", false, name);
+        if (list.checkboxes()) prop(d + 1, u"Checkboxes", true, name);
+        if (list.sortKey() != 0) prop(d + 1, u"SortKey", list.sortKey(), name);
+        if (list.sortOrder() != 0) prop(d + 1, u"SortOrder", list.sortOrder(), name);
+        if (list.sorted()) prop(d + 1, u"Sorted", true, name);
         Text small = imageListName(list.smallIcons(), name);
-        if (!small.empty()) prop(2, u"SmallIcons", small, name);
+        if (!small.empty()) prop(d + 1, u"SmallIcons", small, name);
         Text headerIcons = imageListName(list.columnHeaderIcons(), name);
-        if (!headerIcons.empty()) prop(2, u"ColumnHeaderIcons", headerIcons, name);
+        if (!headerIcons.empty()) prop(d + 1, u"ColumnHeaderIcons", headerIcons, name);
         auto headers = list.columnHeaders();
         for (int32_t i = 1; i <= headers->count(); ++i) {
             auto h = headers->item(i);
             Text owner = name + u" column " + decimalText(i);
-            out_ += indent(2) + u"Begin ColumnHeader " + decimalText(i) + u"\n";
-            prop(3, u"Text", h->text(), owner);
-            if (!h->key().empty()) prop(3, u"Key", h->key(), owner);
+            out_ += indent(d + 1) + u"Begin ColumnHeader " + decimalText(i) + u"\n";
+            prop(d + 2, u"Text", h->text(), owner);
+            if (!h->key().empty()) prop(d + 2, u"Key", h->key(), owner);
             Variant tag = h->tag();
-            if (!tag.isEmpty()) prop(3, u"Tag", tag, owner);
-            prop(3, u"Width", h->width(), owner);
-            if (h->alignment() != kAlignLeft) prop(3, u"Alignment", h->alignment(), owner);
-            if (!h->icon().empty()) prop(3, u"Icon", h->icon(), owner);
-            out_ += indent(2) + u"End\n";
+            if (!tag.isEmpty()) prop(d + 2, u"Tag", tag, owner);
+            prop(d + 2, u"Width", h->width(), owner);
+            if (h->alignment() != kAlignLeft) prop(d + 2, u"Alignment", h->alignment(), owner);
+            if (!h->icon().empty()) prop(d + 2, u"Icon", h->icon(), owner);
+            out_ += indent(d + 1) + u"End\n";
         }
-        out_ += indent(1) + u"End\n";
+        out_ += indent(d) + u"End\n";
     }
 
-    void imageList(const ControlSite& site, ImageList& images) {
+    void imageList(const ControlSite& site, ImageList& images, int d) {
         const Text& name = site.name();
-        out_ += indent(1) + u"Begin ImageList " + name + u"\n";
-        extent(2, site);
-        prop(2, u"ImageWidth", images.imageWidth(), name);
-        prop(2, u"ImageHeight", images.imageHeight(), name);
+        out_ += indent(d) + u"Begin ImageList " + name + u"\n";
+        extent(d + 1, site);
+        prop(d + 1, u"ImageWidth", images.imageWidth(), name);
+        prop(d + 1, u"ImageHeight", images.imageHeight(), name);
         for (int32_t i = 1; i <= images.count(); ++i) {
             Text owner = name + u" picture " + decimalText(i);
             std::shared_ptr<PictureFile> file = fileOf(site, images.picture(i), i);
             if (!file)
                 raiseError(err::kInvalidCall, kSource,
                            owner + u": the picture has no file beside the form to refer to");
-            out_ += indent(2) + u"Begin ListImage " + decimalText(i) + u"\n";
-            if (!images.keyAt(i).empty()) prop(3, u"Key", images.keyAt(i), owner);
-            prop(3, u"Picture", Variant(file), owner);
-            out_ += indent(2) + u"End\n";
+            out_ += indent(d + 1) + u"Begin ListImage " + decimalText(i) + u"\n";
+            if (!images.keyAt(i).empty()) prop(d + 2, u"Key", images.keyAt(i), owner);
+            prop(d + 2, u"Picture", Variant(file), owner);
+            out_ += indent(d + 1) + u"End\n";
         }
-        out_ += indent(1) + u"End\n";
+        out_ += indent(d) + u"End\n";
     }
 
     // The file the reader loaded this picture from, when the picture still holds its bytes.
