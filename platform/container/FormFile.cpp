@@ -1120,12 +1120,23 @@ std::unique_ptr<Form> readForm(std::string_view bytes, const FormReadOptions& op
     auto layout = std::make_shared<FormFileLayout>();
     layout->root = Parser(options).parse(file.lines);
     auto form = Builder(options).build(layout->root);
-    // Every control block made one control, in file order.
-    if (form->controlCount() == layout->root.children.size()) {
+    // Every control block made one control, in file order: the blocks of the form and, inside a
+    // control that holds controls, its nested blocks, each right after its holder (the parts of
+    // list views and image lists are no controls).
+    std::vector<Block*> controls;
+    std::function<void(Block&)> collect = [&](Block& b) {
+        for (Block& c : b.children) {
+            controls.push_back(&c);
+            if (!isType(c.type, u"ListView", u"MSComctlLib.ListView") &&
+                !isType(c.type, u"ImageList", u"MSComctlLib.ImageList"))
+                collect(c);
+        }
+    };
+    collect(layout->root);
+    if (form->controlCount() == controls.size()) {
         for (size_t i = 0; i < form->controlCount(); ++i) {
-            Block& b = layout->root.children[i];
-            b.object = form->control(i).object();
-            b.loaded = form->control(i).extent();
+            controls[i]->object = form->control(i).object();
+            controls[i]->loaded = form->control(i).extent();
         }
         layout->codePage = file.codePage;
         layout->bom = file.bom;
