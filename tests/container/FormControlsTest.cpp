@@ -226,8 +226,21 @@ TEST_F(FormControlsFiles, PropertiesRoundTripInBothCodePages) {
             ASSERT_NO_THROW(form = read(bytes));
             row.check(*form);
             EXPECT_EQ(writeForm(*form, {codePage}), bytes);
+            // The same from scratch, without the file's own layout.
+            EXPECT_EQ(writeForm(*form, {codePage, /*keepLayout=*/false}), bytes);
         }
     }
+}
+
+TEST_F(FormControlsFiles, AChangeInsideAFrameRewritesItsOwnLine) {
+    std::string before = file(kRoundTrips[5].block, kCodePageCyrillic);
+    auto form = read(before);
+    form->find(u"lblIndex")->objectAs<Label>()->setCaption(u"Номер:");
+    std::string after = before;
+    std::string from = encodeCodePage(u"Caption = \"Index:\"", kCodePageCyrillic);
+    after.replace(after.find(from), from.size(),
+                  encodeCodePage(u"Caption = \"Номер:\"", kCodePageCyrillic));
+    EXPECT_EQ(writeForm(*form), after);
 }
 
 TEST_F(FormControlsFiles, BadStoredValuesRefuseTheFileAtTheirLine) {
