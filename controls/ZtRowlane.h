@@ -123,7 +123,8 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     void setSelectedItem(TextView key);
     std::shared_ptr<colSelectedItems> selectedItems() const { return m_colSI; }
     void MoveToFirst();
-    // The about box; raises until the about box is available in this build.
+    // Shows the library's about box (frmAbout) modally, with no owner window, and returns when it
+    // is closed. Without a modal presenter (no window system) error 5, and nothing is shown.
     void ShowAbout();
 
     // Lists for the property pages.
@@ -167,6 +168,8 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     void writeProperties(PropertyBag& bag) override;
     void resize() override;
     std::vector<uint8_t> facePicture() const override { return Image1; }
+    std::vector<Text> propertyPageNames() const override { return propertyPages(); }
+    const std::vector<EventDecl>* eventDeclarations() const override { return &eventTable(); }
 
     // Read-only views of the state, for tests and tools.
     struct State {
