@@ -159,6 +159,7 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     Text typeName() const override { return u"ZtRowlane"; }
     Text progId() const override { return u"ZtADOControls.ZtRowlane"; }
     EventSource* events() override { return &events_; }
+    const std::vector<EventDecl>& eventDecls() const override { return eventTable(); }
 
     // HostedControl
     void siteChanged(ControlSite* site) override { site_ = site; }

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/TempFolder.h"
 #include "tools/scripthost/Interpreter.h"
 
 namespace zt::script {
@@ -685,6 +686,32 @@ TEST(ScriptProgram, RunsAFileOrStandardInputAndReportsByExitCode) {
     EXPECT_NE(out.find("(the control library /no/such/libZtADOControls.so was not found)"),
               std::string::npos)
         << out;
+}
+
+// The program does not link the control library: copied to a folder that has every library but
+// that one, it starts, runs what needs no control, and says plainly which library is missing.
+TEST(ScriptProgram, StartsWithoutTheControlLibraryAndSaysItIsMissing) {
+    const fs::path program = ZT_SCRIPT_PROGRAM;
+    const zt::test::TempFolder dir("ztscript-alone");
+    fs::copy_file(program, dir / "ztscript");
+    for (const auto& entry : fs::directory_iterator(program.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("lib", 0) == 0 && name.find(".so") != std::string::npos &&
+            name.rfind("libZtADOControls.so", 0) != 0)
+            fs::create_symlink(entry.path(), dir / name);
+    }
+    std::string out;
+    EXPECT_EQ(shell("printf 'print 1\\ncreate ZtADOControls.ZtRowlane\\n' | ZT_CLASS_REGISTRY=" +
+                        (dir / "classes.reg").string() + " " + (dir / "ztscript").string() +
+                        " 2>&1",
+                    &out),
+              2)
+        << out;
+    EXPECT_EQ(out, "1 (Integer)\nline 2: error 429 (ClassRegistry): ActiveX component can't "
+                   "create object 'ZtADOControls.ZtRowlane': the class is not registered (class "
+                   "registry " +
+                       (dir / "classes.reg").string() + ") (the control library " +
+                       (dir / "libZtADOControls.so").string() + " was not found)\n");
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 #include <mutex>
 #include <system_error>
 
-#include "controls/ZtRowlane.h"
-#include "controls/colSelectedItems.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/Conversions.h"
 #include "platform/automation/ErrorCodes.h"
@@ -16,7 +14,6 @@
 #include "platform/container/FormFile.h"
 #include "platform/listview/ImageList.h"
 #include "platform/listview/ListView.h"
-#include "platform/listview/ListViewEvents.h"
 #include "platform/recordset/Recordset.h"
 
 namespace zt::script {
@@ -201,16 +198,7 @@ const DispatchTable& ErrObject::dispatchTable() const {
 // ---- Event declarations ------------------------------------------------------------------------
 
 std::vector<Text> declaredEventParams(const Object& source, TextView eventName) {
-    const std::vector<EventDecl>* decls = nullptr;
-    const Text type = source.typeName();
-    if (type == u"ListView")
-        decls = &listViewEventDecls();
-    else if (type == u"ZtRowlane")
-        decls = &ZtRowlane::eventTable();
-    else if (type == u"colSelectedItems")
-        decls = &colSelectedItems::eventTable();
-    if (!decls) return {};
-    for (const EventDecl& d : *decls)
+    for (const EventDecl& d : source.eventDecls())
         if (equalsNoCase(d.name, eventName)) return d.params;
     return {};
 }

@@ -64,8 +64,8 @@ class ErrObject : public Object {
     Text progId() const override { return u"Script"; }
 };
 
-// The parameter names an event of this object declares, or nothing when the host does not know
-// the event (list views, the control and its selection collection are known).
+// The parameter names an event of this object declares (from the object's own declarations), or
+// nothing when it declares no such event.
 std::vector<Text> declaredEventParams(const Object& source, TextView eventName);
 
 }  // namespace zt::script
