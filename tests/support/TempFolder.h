@@ -19,9 +19,10 @@ class TempFolder {
     explicit TempFolder(const std::string& prefix) {
         std::string pattern =
             (std::filesystem::path(::testing::TempDir()) / (prefix + "-XXXXXX")).string();
-        if (!::mkdtemp(pattern.data())) throw std::filesystem::filesystem_error(
-            "cannot create a temporary folder", pattern,
-            std::error_code(errno, std::generic_category()));
+        if (!::mkdtemp(pattern.data()))
+            throw std::filesystem::filesystem_error(
+                "cannot create a temporary folder", pattern,
+                std::error_code(errno, std::generic_category()));
         path_ = pattern;
     }
     ~TempFolder() {

@@ -113,7 +113,7 @@ namespace {
 
 Form& formOf(Object& o) { return static_cast<FormObject&>(o).form(); }
 
-std::vector<DispatchMember> formMembers(const Form& form) {
+std::vector<DispatchMember> formMembers(const Form& form, const fs::path& folder) {
     std::vector<DispatchMember> m{
         {u"Item", kDispidValue, InvokeKind::Method | InvokeKind::Get, false,
          [](Object& o, Args& a) -> Variant {
@@ -145,9 +145,11 @@ std::vector<DispatchMember> formMembers(const Form& form) {
              return Text(formOf(o).isRunTime() ? u"Run" : u"Design");
          }},
         {u"Save", 5, InvokeKind::Method, false,
-         [](Object& o, Args& a) -> Variant {
+         [folder](Object& o, Args& a) -> Variant {
              requireArgs(a, 1, 1, u"Save");
-             saveForm(formOf(o), fs::path(toUtf8(plainText(a[0]))));
+             fs::path file(toUtf8(plainText(a[0])));
+             if (file.is_relative() && !folder.empty()) file = (folder / file).lexically_normal();
+             saveForm(formOf(o), file);
              return {};
          }},
     };
@@ -172,8 +174,10 @@ std::vector<DispatchMember> formMembers(const Form& form) {
 
 }  // namespace
 
-FormObject::FormObject(std::unique_ptr<Form> form)
-    : form_(std::move(form)), table_(u"Form", formMembers(*form_)) {}
+FormObject::FormObject(std::unique_ptr<Form> form, fs::path folder)
+    : form_(std::move(form)),
+      folder_(std::move(folder)),
+      table_(u"Form", formMembers(*form_, folder_)) {}
 
 FormObject::~FormObject() = default;
 

@@ -3,6 +3,7 @@
 // library registered for the run, the platform's built-in classes), the object a loaded form is
 // reached through, the Err object of "try" lines, and the declared parameter names of events.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,10 +32,11 @@ std::string defaultControlLibrary();
 
 // A loaded form as a script sees it: Name, Caption, Count, Item(name or 0-based index) as the
 // default member, UserMode ("Design" or "Run"), Save(file), and one read-only member per control
-// name giving the control (the first control of that name).
+// name giving the control (the first control of that name). A relative file name given to Save
+// is taken from `folder` (the script's folder), or from the current folder when that is empty.
 class FormObject : public Object {
   public:
-    explicit FormObject(std::unique_ptr<Form> form);
+    explicit FormObject(std::unique_ptr<Form> form, std::filesystem::path folder = {});
     ~FormObject() override;
     Form& form() { return *form_; }
 
@@ -44,6 +46,7 @@ class FormObject : public Object {
 
   private:
     std::unique_ptr<Form> form_;
+    std::filesystem::path folder_;
     DispatchTable table_;
 };
 
