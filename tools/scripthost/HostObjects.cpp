@@ -146,10 +146,14 @@ std::vector<DispatchMember> formMembers(const Form& form, const fs::path& folder
          }},
         {u"Save", 5, InvokeKind::Method, false,
          [folder](Object& o, Args& a) -> Variant {
-             requireArgs(a, 1, 1, u"Save");
-             fs::path file(toUtf8(plainText(a[0])));
+             requireArgs(a, 0, 1, u"Save");
+             auto& f = static_cast<FormObject&>(o);
+             fs::path file =
+                 a.size() == 0 || a[0].isEmpty() ? f.file() : fs::path(toUtf8(plainText(a[0])));
+             if (file.empty())
+                 raiseError(err::kInvalidCall, u"Form", u"The form was loaded from no file");
              if (file.is_relative() && !folder.empty()) file = (folder / file).lexically_normal();
-             saveForm(formOf(o), file);
+             saveForm(f.form(), file);
              return {};
          }},
     };

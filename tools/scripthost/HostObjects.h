@@ -31,14 +31,18 @@ const Text& libraryProblem();
 std::string defaultControlLibrary();
 
 // A loaded form as a script sees it: Name, Caption, Count, Item(name or 0-based index) as the
-// default member, UserMode ("Design" or "Run"), Save(file), and one read-only member per control
-// name giving the control (the first control of that name). A relative file name given to Save
-// is taken from `folder` (the script's folder), or from the current folder when that is empty.
+// default member, UserMode ("Design" or "Run"), Save([file]) (without a file: the file the form
+// was loaded from), and one read-only member per control name giving the control (the first
+// control of that name). A relative file name given to Save is taken from `folder` (the
+// script's folder), or from the current folder when that is empty.
 class FormObject : public Object {
   public:
     explicit FormObject(std::unique_ptr<Form> form, std::filesystem::path folder = {});
     ~FormObject() override;
     Form& form() { return *form_; }
+    // The file the form was loaded from; "" for none.
+    const std::filesystem::path& file() const { return file_; }
+    void setFile(std::filesystem::path file) { file_ = std::move(file); }
 
     const DispatchTable& dispatchTable() const override { return table_; }
     Text typeName() const override { return u"Form"; }
@@ -47,6 +51,7 @@ class FormObject : public Object {
   private:
     std::unique_ptr<Form> form_;
     std::filesystem::path folder_;
+    std::filesystem::path file_;
     DispatchTable table_;
 };
 
