@@ -34,7 +34,7 @@ struct FormFileLayout;
 class Form {
   public:
     explicit Form(Text name = u"Form1", UserMode mode = UserMode::Run);
-    ~Form();
+    virtual ~Form();  // forms made in code (frmAbout) derive from Form
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
