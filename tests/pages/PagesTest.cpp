@@ -8,6 +8,7 @@
 #include "controls/ZtRowlane.h"
 #include "pages/PageListView.h"
 #include "pages/SelectListView.h"
+#include "platform/automation/Conversions.h"
 #include "platform/container/CheckBox.h"
 #include "platform/container/ComboBox.h"
 #include "platform/container/CommandButton.h"
@@ -258,7 +259,9 @@ TEST(ColumnEditorPage, NoListViewOrFieldsFromTheSourceHideTheColumns) {
     host.sheet.setSelectedControls({host.control});
     EXPECT_FALSE(p.grColumns->visible());
     EXPECT_EQ(p.columns(), nullptr);
-    EXPECT_FALSE(p.btnInsert->click()) << "hidden with its frame";
+    EXPECT_FALSE(p.form().siteOf(*p.btnInsert)->shown()) << "hidden with its frame";
+    p.btnInsert->click();
+    EXPECT_EQ(host.list->columnHeaders()->count(), 3);
 }
 
 TEST(ColumnEditorPage, ApplyWritesTheListViewThenTheRolesInOrder) {
@@ -329,6 +332,19 @@ TEST(FieldBehaviourPage, ApplyWritesEveryPropertyInItsOrderAndGrayedIsFalse) {
     host.sheet.apply();
     EXPECT_EQ(host.site->changedProperties().size(), 9u);
     EXPECT_EQ(host.control->nullValue(), u"-");
+}
+
+}  // namespace
+}  // namespace zt
+
+namespace zt {
+namespace {
+
+TEST(ControlPages, TheControlListsItsTwoPagesInOrder) {
+    auto control = ZtRowlane::create();
+    const HostedControl& hosted = *control;
+    EXPECT_EQ(hosted.propertyPageNames(), (std::vector<Text>{u"PageListView", u"SelectListView"}));
+    EXPECT_EQ(PageListView().caption(), u"Select ListView");
 }
 
 }  // namespace
