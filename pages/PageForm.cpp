@@ -4,19 +4,18 @@
 
 namespace zt {
 
-PageForm::PageForm(Text name, int32_t width, int32_t height) : form_(std::move(name)) {
-    form_.setExtent({0, 0, width, height});
-}
+PageForm::PageForm(Text name, Text caption, int32_t width, int32_t height)
+    : PropertyPage(std::move(name), std::move(caption), width, height) {}
 
 PageForm::~PageForm() = default;
 
 void PageForm::on(const ObjectRef& source, int32_t dispid, std::function<void(Args&)> handler) {
-    form_.on(source, dispid, std::move(handler));
+    form().on(source, dispid, std::move(handler));
 }
 
 ObjectRef PageForm::control() const {
     ObjectRef c = firstSelectedControl();
-    if (!c) raiseError(err::kNoObject, form_.name(), u"No control is selected");
+    if (!c) raiseError(err::kNoObject, name(), u"No control is selected");
     return c;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The common part of the control's property pages: a property page whose face is a form of the
-// container's controls (placed in twips, frames holding their controls), the wiring of the
+// The common part of the control's property pages: placing the container's controls on the
+// page's form (PropertyPage::form, in twips, frames holding their controls), the wiring of the
 // page's routines to those controls' events, and the members of the control being edited,
 // reached by name (late-bound, through its dispatch table), as a page reaches any control.
 
@@ -14,19 +14,15 @@ namespace zt {
 
 class PageForm : public PropertyPage {
   public:
-    PageForm(Text name, int32_t width, int32_t height);
+    PageForm(Text name, Text caption, int32_t width, int32_t height);
     ~PageForm() override;
-
-    // The page's face: its controls, in the order the page places them.
-    Form& form() { return form_; }
-    const Form& form() const { return form_; }
 
   protected:
     // Places a new control of class T on the page's form, inside `container` when given.
     template <class T>
     std::shared_ptr<T> place(Text name, Extent extent, const ObjectRef& container = nullptr) {
-        ControlSite* holder = container ? form_.siteOf(*container) : nullptr;
-        return form_.add<T>(std::move(name), extent, holder);
+        ControlSite* holder = container ? form().siteOf(*container) : nullptr;
+        return form().add<T>(std::move(name), extent, holder);
     }
     // Runs handler at every event `dispid` of a control of the page.
     void on(const ObjectRef& source, int32_t dispid, std::function<void(Args&)> handler);
@@ -36,9 +32,6 @@ class PageForm : public PropertyPage {
     Variant get(TextView property) const;
     void let(TextView property, Variant value) const;
     Variant call(TextView method, Args args = {}) const;
-
-  private:
-    Form form_;
 };
 
 }  // namespace zt

@@ -19,6 +19,10 @@ namespace zt {
 
 namespace {
 
+// The property sheet creates the page by the name the control lists it under.
+const PropertyPageRegistration kRegistration(u"PageListView", [] { return PageListView::create(); });
+
+
 Text trimmed(TextView s) {
     size_t b = 0, e = s.size();
     while (b < e && s[b] == u' ') ++b;
@@ -66,7 +70,7 @@ void step(const std::function<void()>& f) {
 
 }  // namespace
 
-PageListView::PageListView() : PageForm(u"PageListView", kWidth, kHeight) {
+PageListView::PageListView() : PageForm(u"PageListView", u"Select ListView", kWidth, kHeight) {
     // The destination list view.
     Frame1 = place<Frame>(u"Frame1", {120, 120, 5295, 465});
     Frame1->setBorderStyle(Frame::kBorderNone);

@@ -54,8 +54,6 @@ class PageListView : public PageForm {
     ~PageListView() override;
     static std::shared_ptr<PageListView> create() { return std::make_shared<PageListView>(); }
 
-    Text caption() const override { return u"Select ListView"; }
-
     // The piece numbered n (from 0) of a key split at "+", empty pieces skipped; "" when the key
     // has fewer pieces.
     static Text KeyPart(TextView key, int n);

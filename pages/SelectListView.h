@@ -29,8 +29,6 @@ class SelectListView : public PageForm {
     ~SelectListView() override;
     static std::shared_ptr<SelectListView> create() { return std::make_shared<SelectListView>(); }
 
-    Text caption() const override { return u"Select field behavior"; }
-
     void selectionChanged() override;
     void applyChanges() override;
 

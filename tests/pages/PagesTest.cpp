@@ -17,6 +17,7 @@
 #include "platform/container/HScrollBar.h"
 #include "platform/container/Label.h"
 #include "platform/container/PropertyPageSite.h"
+#include "platform/container/PropertySheet.h"
 #include "platform/container/TextBox.h"
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ListView.h"
@@ -345,6 +346,37 @@ TEST(ControlPages, TheControlListsItsTwoPagesInOrder) {
     const HostedControl& hosted = *control;
     EXPECT_EQ(hosted.propertyPageNames(), (std::vector<Text>{u"PageListView", u"SelectListView"}));
     EXPECT_EQ(PageListView().caption(), u"Select ListView");
+}
+
+}  // namespace
+}  // namespace zt
+
+namespace zt {
+namespace {
+
+TEST(ControlPages, TheSheetOpensBothPagesAndTheLastAppliedWritesTheRoles) {
+    Form form(u"frmTest", UserMode::Design);
+    auto list = ListView::create();
+    list->columnHeaders()->add(u"Country", u"fData");
+    form.addControl(list, u"ListView1");
+    auto control = ZtRowlane::create();
+    PropertyBag stored;
+    stored.set(u"DstListView", Variant(u"ListView1"));
+    ControlSite& site = form.addControl(control, u"ZtRowlane1", &stored);
+    PropertySheet sheet;
+    sheet.open(control);
+    ASSERT_EQ(sheet.pageCount(), 2u);
+    EXPECT_EQ(sheet.page(0).caption(), u"Select ListView");
+    EXPECT_EQ(sheet.page(1).caption(), u"Select field behavior");
+    // "Is key" on the column editor page; the field behaviour page still holds "KEY".
+    ASSERT_TRUE(sheet.page(0).control(u"chkIsKey")->objectAs<CheckBox>()->click());
+    site.clearChangedProperties();
+    sheet.ok();
+    const std::vector<Text>& trace = site.changedProperties();
+    ASSERT_EQ(trace.size(), 4u + 9u);
+    EXPECT_EQ(trace[3], u"KeyFieldName");
+    EXPECT_EQ(trace[4], u"BoldCondition");
+    EXPECT_EQ(control->keyFieldName(), u"KEY");
 }
 
 }  // namespace
