@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Creating controls by programmatic identifier, in this order: the container's own classes
 // ("CommandButton", "Label", and the list view layer's "ListView" / "MSComctlLib.ListView",
 // "ImageList" / "MSComctlLib.ImageList"); creators registered here (tests, programs that link a
@@ -22,3 +23,5 @@ bool isControlClassRegistered(TextView progId);
 ObjectRef createControl(TextView progId);
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // A property page: one tab of a property sheet that edits the controls selected at design time.
 // The sheet (PropertyPageSite) raises the page events by calling the virtual members:
 //
@@ -49,3 +50,5 @@ class PropertyPage {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop
