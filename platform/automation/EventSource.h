@@ -61,13 +61,6 @@ class EventSource {
     std::shared_ptr<State> state_;
 };
 
-// An event an object declares (name, dispatch identifier, argument names), for type information.
-struct EventDecl {
-    Text name;
-    int32_t dispid;
-    std::vector<Text> params;
-};
-
 }  // namespace zt
 
 #pragma GCC visibility pop
