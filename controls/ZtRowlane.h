@@ -170,6 +170,7 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     void writeProperties(PropertyBag& bag) override;
     void resize() override;
     std::vector<uint8_t> facePicture() const override { return Image1; }
+    std::vector<Text> propertyPageNames() const override { return propertyPages(); }
 
     // Read-only views of the state, for tests and tools.
     struct State {

@@ -825,7 +825,8 @@ class Generator {
             c.add(u"Text", h->text());
             c.add(u"Key", h->key(), h->key().empty());
             Variant tag = h->tag();
-            c.add(u"Tag", tag, tag.isEmpty());
+            // An empty text reads back as no tag does; neither is written unless the file had it.
+            c.add(u"Tag", tag, tag.isEmpty() || (tag.isText() && tag.text().empty()));
             c.add(u"Width", h->width());
             c.add(u"Alignment", h->alignment(), h->alignment() == kAlignLeft);
             c.add(u"Icon", h->icon(), h->icon().empty());
