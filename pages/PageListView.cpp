@@ -256,11 +256,10 @@ void PageListView::ShowColumn(int32_t index) {
                 box->setText(u"");
                 box->setEnabled(false);
             });
-        for (const auto& box : {chkIsKey, chkIstooltip, chkIscheckbox, chIsIconic})
-            step([&] {
-                box->setValue(CheckBox::kUnchecked);
-                box->setEnabled(false);
-            });
+        // All cleared before any is disabled: clearing a role box enables the other two.
+        const std::shared_ptr<CheckBox> boxes[] = {chkIsKey, chkIstooltip, chkIscheckbox, chIsIconic};
+        for (const auto& box : boxes) step([&] { box->setValue(CheckBox::kUnchecked); });
+        for (const auto& box : boxes) step([&] { box->setEnabled(false); });
         step([&] { scrColumns->setEnabled(false); });
         step([&] {
             cmbAlign->setEnabled(false);

@@ -222,7 +222,10 @@ TEST(ColumnEditorPage, InsertAndRemoveMoveThroughTheColumns) {
     p.btnRemove->click();
     EXPECT_EQ(host.list->columnHeaders()->count(), 3);
     EXPECT_EQ(p.txtFieldName->text(), u"fPeople");
-    for (int i = 0; i < 3; ++i) p.btnRemove->click();
+    for (int i = 0; i < 2; ++i) p.btnRemove->click();
+    ASSERT_EQ(host.list->columnHeaders()->count(), 1);
+    p.chkIstooltip->click();  // a checked role box when the last column goes
+    p.btnRemove->click();
     EXPECT_EQ(host.list->columnHeaders()->count(), 0);
     EXPECT_EQ(p.txtIndex->text(), u"0");
     for (const auto& box : {p.txtColumnCaption, p.txtFieldName, p.txtWidth, p.txtFormat}) {

@@ -30,7 +30,7 @@ class SelectionSheet : public QWidget {
     void paintEvent(QPaintEvent*) override {
         ControlSite* site = window_.session().selected();
         if (!site) return;
-        const Extent& e = site->extent();
+        const Extent e = site->formExtent();
         QRect r(twipsToPixels(e.left), twipsToPixels(e.top), twipsToPixels(e.width),
                 twipsToPixels(e.height));
         QPainter p(this);
