@@ -127,9 +127,13 @@ TEST(ColumnEditorPage, KeyPartCountsTheNonEmptyPieces) {
         int n;
         const char16_t* part;
     };
-    const Row rows[] = {{u"", 0, u""},          {u"fData", 0, u"fData"}, {u"fData", 1, u""},
-                        {u"fIcon+fData", 1, u"fData"}, {u"+fIcon++fData+", 1, u"fData"},
-                        {u"a+b+c", 2, u"c"},    {u"+", 0, u""}};
+    const Row rows[] = {{u"", 0, u""},
+                        {u"fData", 0, u"fData"},
+                        {u"fData", 1, u""},
+                        {u"fIcon+fData", 1, u"fData"},
+                        {u"+fIcon++fData+", 1, u"fData"},
+                        {u"a+b+c", 2, u"c"},
+                        {u"+", 0, u""}};
     for (const Row& row : rows) {
         SCOPED_TRACE(toUtf8(row.key));
         EXPECT_EQ(PageListView::KeyPart(row.key, row.n), row.part);
