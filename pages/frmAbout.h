@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // frmAbout: the library's about box, a fixed dialog of 5400 x 1365 twips at 2340,1935 with the
 // control's picture, the product name, the version line, the copyright line and an OK button
 // that is both the default and the cancel button (Enter and Escape unload the box, which ends
@@ -40,3 +41,4 @@ class frmAbout : public Form {
 };
 
 }  // namespace zt
+#pragma GCC visibility pop
