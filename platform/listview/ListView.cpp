@@ -156,51 +156,70 @@ const detail::Cell* cellAt(const detail::ListData& d, int32_t row, int32_t cell)
 
 int32_t ListView::rowCount() const { return data_->rowCount(); }
 Text ListView::rowText(int32_t row) const {
+    noteRead(row);
     auto* r = rowAt(*data_, row);
     return r ? r->text.text() : Text();
 }
 Text ListView::rowKey(int32_t row) const {
+    noteRead(row);
     auto* r = rowAt(*data_, row);
     return r ? r->key.text() : Text();
 }
 Text ListView::rowSmallIcon(int32_t row) const {
+    noteRead(row);
     auto* r = rowAt(*data_, row);
     return r ? Text(data_->smallIconOf(*r)) : Text();
 }
 Text ListView::rowToolTip(int32_t row) const {
+    noteRead(row);
     auto* r = rowAt(*data_, row);
     return r ? Text(data_->toolTipOf(*r)) : Text();
 }
 RowFlags ListView::rowFlags(int32_t row) const {
+    noteRead(row);
     auto* r = rowAt(*data_, row);
     if (!r) return {};
     return RowFlags{(r->bits & detail::kBitSelected) != 0, (r->bits & detail::kBitChecked) != 0,
                     (r->bits & detail::kBitBold) != 0, (r->bits & detail::kBitGhosted) != 0};
 }
 OleColor ListView::rowForeColor(int32_t row) const {
+    noteRead(row);
     auto* r = rowAt(*data_, row);
     return r ? r->foreColor : kColorWindowText;
 }
 int32_t ListView::cellCount(int32_t row) const {
+    noteRead(row);
     auto* r = rowAt(*data_, row);
     return r ? r->cellCount : 0;
 }
 Text ListView::cellText(int32_t row, int32_t cell) const {
+    noteRead(row);
     auto* c = cellAt(*data_, row, cell);
     return c ? c->text.text() : Text();
 }
 Text ListView::cellReportIcon(int32_t row, int32_t cell) const {
+    noteRead(row);
     auto* c = cellAt(*data_, row, cell);
     return c ? Text(data_->reportIconOf(*c)) : Text();
 }
 bool ListView::cellBold(int32_t row, int32_t cell) const {
+    noteRead(row);
     auto* c = cellAt(*data_, row, cell);
     return c && (c->bits & detail::kBitBold) != 0;
 }
 OleColor ListView::cellForeColor(int32_t row, int32_t cell) const {
+    noteRead(row);
     auto* c = cellAt(*data_, row, cell);
     return c ? c->foreColor : kColorWindowText;
 }
+void ListView::noteRead(int32_t row) const {
+    ++rowReads_;
+    if (readWatcher_) readWatcher_(row);
+}
+void ListView::watchRowReads(std::function<void(int32_t row)> watcher) {
+    readWatcher_ = std::move(watcher);
+}
+
 int32_t ListView::currentRow() const {
     uint32_t s = data_->currentSlot();
     return s == kNoSlot ? -1 : data_->positionOfSlot(s);

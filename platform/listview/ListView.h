@@ -34,6 +34,7 @@
 // Error numbers: ListViewErrors.h. Events: ListViewEvents.h. Observers: ListViewObserver.h.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -182,6 +183,10 @@ class ListView : public Object {
     Text cellReportIcon(int32_t row, int32_t cell) const;
     bool cellBold(int32_t row, int32_t cell) const;
     OleColor cellForeColor(int32_t row, int32_t cell) const;
+    // How many of the reads above have been made, and a watcher told the row of each one: what
+    // a renderer reads shows whether it costs in proportion to the rows it shows.
+    uint64_t rowReadCount() const { return rowReads_; }
+    void watchRowReads(std::function<void(int32_t row)> watcher);
     // The current row (focus), or -1.
     int32_t currentRow() const;
     // A handle for the row at a 0-based position; error 9 outside the rows.
@@ -204,6 +209,9 @@ class ListView : public Object {
     std::unique_ptr<ListViewInput> input_;
     EventSource events_;
     Text name_;
+    mutable uint64_t rowReads_ = 0;
+    std::function<void(int32_t)> readWatcher_;
+    void noteRead(int32_t row) const;
 };
 
 }  // namespace zt

@@ -461,6 +461,7 @@ void ListData::setSelected(uint32_t slot, bool on) {
     if (on) {
         r.bits |= kBitSelected;
         ++selectedCount;
+        lastSelected_ = refOf(slot);
     } else {
         r.bits &= static_cast<uint16_t>(~kBitSelected);
         --selectedCount;
@@ -469,9 +470,29 @@ void ListData::setSelected(uint32_t slot, bool on) {
     notify([](ListViewObserver& o) { o.selectionChanged(); });
 }
 
+// The one selected row when exactly one is selected and it is the current row or the row last
+// selected (as it is in single-select mode, and after most clicks), else kNoSlot: finding it
+// then costs no walk over the rows.
+uint32_t ListData::knownSoleSelected() const {
+    if (selectedCount != 1) return kNoSlot;
+    for (const RowRef& ref : {current_, lastSelected_}) {
+        const Row* r = ref.slot == kNoSlot ? nullptr : find(ref);
+        if (r && (r->bits & kBitSelected)) return ref.slot;
+    }
+    return kNoSlot;
+}
+
 void ListData::selectOnly(uint32_t keep) {
     bool changed = false;
-    if (selectedCount > (keep != kNoSlot && isSelected(keep) ? 1u : 0u)) {
+    const uint32_t sole = knownSoleSelected();
+    if (sole != kNoSlot) {
+        if (sole != keep) {
+            slots[sole].bits &= static_cast<uint16_t>(~kBitSelected);
+            --selectedCount;
+            changed = true;
+            notifyRowChanged(sole);
+        }
+    } else if (selectedCount > (keep != kNoSlot && isSelected(keep) ? 1u : 0u)) {
         for (uint32_t s : order) {
             Row& r = slots[s];
             if (s != keep && (r.bits & kBitSelected)) {
@@ -485,6 +506,7 @@ void ListData::selectOnly(uint32_t keep) {
     if (keep != kNoSlot && !isSelected(keep)) {
         slots[keep].bits |= kBitSelected;
         ++selectedCount;
+        lastSelected_ = refOf(keep);
         changed = true;
         notifyRowChanged(keep);
     }
@@ -517,6 +539,7 @@ uint32_t ListData::selectedSlot() const {
     if (selectedCount == 0) return kNoSlot;
     uint32_t cur = currentSlot();
     if (cur != kNoSlot && isSelected(cur)) return cur;
+    if (uint32_t sole = knownSoleSelected(); sole != kNoSlot) return sole;
     for (uint32_t s : order)
         if (isSelected(s)) return s;
     return kNoSlot;

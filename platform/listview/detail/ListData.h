@@ -289,8 +289,10 @@ class ListData {
         int32_t order = 0;
     };
     SortGroups sortCache_;
+    uint32_t knownSoleSelected() const;
     RowRef current_{kNoSlot, 0, 0};
     RowRef anchor_{kNoSlot, 0, 0};
+    RowRef lastSelected_{kNoSlot, 0, 0};  // the row whose Selected flag was last set
 };
 
 }  // namespace zt::detail
