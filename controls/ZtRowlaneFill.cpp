@@ -30,6 +30,12 @@ Variant ZtRowlane::RoleFieldRef(TextView roleValue) const {
     return v;
 }
 
+bool ZtRowlane::IsCheckedValue(const Variant& value) {
+    if (value.isNull()) return false;
+    if (value.isText() && !readsAsNumber(value)) return toBool(value);
+    return toInt32(value) != 0;
+}
+
 void ZtRowlane::EnsureSubItem(const FieldNameMapItem& e, ListItems& items,
                               const detail::RowRef& row, TextView text) {
     // Missing cells up to LVIndex are padded with the NullValue text; the cell at LVIndex itself,
@@ -295,7 +301,11 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
             const detail::RowRef row =
                 items.addRow(v1.isNull() ? TextView(m_nullValue) : cellText(0, 1));
             if (cellsPerRow > 0) items.reserveCells(row, cellsPerRow);
-            items.setRowTagText(row, v1.isNull() ? TextView(m_nullValue) : plainOf(0));
+            // A null's Tag is marked as one, so that a value with the NullValue text stays a value.
+            if (v1.isNull())
+                items.setRowNullTag(row, m_nullValue);
+            else
+                items.setRowTagText(row, plainOf(0));
             if (hasImages && e1.IsIconic) {
                 if (!v1.isNull()) {
                     Text icon(u"_");
@@ -307,9 +317,14 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
             if (n > 1) {
                 const FieldNameMapItem& e2 = *entries[1];
                 if (e2.LVIndex == 0 && !e2.IsIconic) {
-                    const TextView t = vals[1].isNull() ? TextView(m_nullValue) : plainOf(1);
-                    items.setRowText(row, t);
-                    items.setRowTagText(row, t);
+                    if (vals[1].isNull()) {
+                        items.setRowText(row, m_nullValue);
+                        items.setRowNullTag(row, m_nullValue);
+                    } else {
+                        const TextView t = plainOf(1);
+                        items.setRowText(row, t);
+                        items.setRowTagText(row, t);
+                    }
                 }
             }
 
@@ -328,7 +343,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 if (e.InListHeaders && e.LVIndex != 0) {
                     if (vals[i].isNull()) {
                         EnsureSubItem(e, items, row, m_nullValue);
-                        items.setCellTagText(row, e.LVIndex, m_nullValue);
+                        items.setCellNullTag(row, e.LVIndex, m_nullValue);
                     } else {
                         EnsureSubItem(e, items, row, cellText(i, e.LVIndex + 1));
                         if (hasImages && e.IsIconic) {
@@ -372,7 +387,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
             }
             if (m_hasCheckField) {
                 const Variant cv = ctx.roleValue(ctx.checkField, checkRef);
-                items.setRowChecked(row, !cv.isNull() && toInt32(cv) != 0);
+                items.setRowChecked(row, IsCheckedValue(cv));
             }
             rs->moveNext();
         }

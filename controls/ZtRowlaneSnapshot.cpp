@@ -24,11 +24,15 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
     }
     // A role field: "KEY" / "TOOLTIP" / "CHECKBOX" for a role given as a number (the property is
     // rewritten to the new field's position), else the role's own name. A field of that name that
-    // the snapshot has already receives the role's values, unless a column shows it.
-    // Returns the field the role's values go to, or null without the role.
+    // the snapshot has already receives the role's values, unless a column shows it: then the
+    // column's value stays (`shown`), as the list shows it.
+    struct RoleTarget {
+        std::shared_ptr<Field> field;  // null: no role, or a column's value stays
+        bool shown = false;            // the role's field is shown in a column
+    };
     auto roleField = [&](bool has, const Text& value, void (ZtRowlane::*set)(TextView),
-                         const char16_t* numericName, int32_t type) -> std::shared_ptr<Field> {
-        if (!has) return nullptr;
+                         const char16_t* numericName, int32_t type) -> RoleTarget {
+        if (!has) return {};
         const bool numeric = readsAsNumber(Variant(value));
         const Text name = numeric ? Text(numericName) : value;
         if (auto existing = fields->find(name)) {
@@ -36,25 +40,23 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
             // the snapshot reads the role where the snapshot put it.
             if (numeric) {
                 (this->*set)(decimalText(existing->position()));
-                return existing;
+                return {existing, false};
             }
-            // The role's own field shown in a column already holds its value as the list shows
-            // it; the role's form of it (a check mark's 1 or 0) must not replace that value.
             auto item = m_fieldMap->item(existing->name());
-            if (item && item->InListHeaders) return nullptr;
-            return existing;
+            if (item && item->InListHeaders) return {existing, true};
+            return {existing, false};
         }
         auto field = fields->append(name, type, 0, -1);
         if (numeric) (this->*set)(decimalText(count));
         ++count;
-        return field;
+        return {field, false};
     };
-    auto keyTo =
+    const RoleTarget keyTo =
         roleField(m_hasKeyField, Text(m_keyFieldName), &ZtRowlane::setKeyFieldName, u"KEY", 3);
-    auto tipTo = roleField(m_hasToolTipField, Text(m_toolTipFieldName),
-                           &ZtRowlane::setToolTipFieldName, u"TOOLTIP", 8);
-    auto checkTo = roleField(m_hasCheckField, Text(m_checkFieldName), &ZtRowlane::setCheckFieldName,
-                             u"CHECKBOX", 3);
+    const RoleTarget tipTo = roleField(m_hasToolTipField, Text(m_toolTipFieldName),
+                                       &ZtRowlane::setToolTipFieldName, u"TOOLTIP", 8);
+    const RoleTarget checkTo = roleField(m_hasCheckField, Text(m_checkFieldName),
+                                         &ZtRowlane::setCheckFieldName, u"CHECKBOX", 3);
     rs->open();
 
     std::vector<std::shared_ptr<Field>> to;
@@ -95,16 +97,38 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
         if (e.IsBold) return bold ? Variant(e.BoldValue) : Variant(int32_t(0));
         return ghosted ? Variant(e.FilterValue) : Variant(int32_t(0));
     };
-    // A stored text back into its field: the NullValue text in an integer or date field is the
-    // null the fill showed.
-    auto stored = [this](const FieldNameMapItem& e, Variant v) -> Variant {
-        if (e.DataType != FieldNameMapItem::kText && v.isText() && v.text() == m_nullValue)
+    // A stored Tag back into its field. A Tag the fill marked as a null is that null in an
+    // integer or date field, or in a field a row role also reads; a plain text column keeps the
+    // NullValue text it showed. A real value whose text is the NullValue text stays that value.
+    auto isRoleField = [&](const Text& name) {
+        for (const RoleTarget* t : {&keyTo, &tipTo, &checkTo})
+            if (t->shown && equalsNoCase(t->field->name(), name)) return true;
+        return false;
+    };
+    auto stored = [&](const FieldNameMapItem& e, Variant tag, bool nullMark) -> Variant {
+        if (nullMark && (e.DataType != FieldNameMapItem::kText || isRoleField(e.RSName)))
             return Variant::null();
-        return v;
+        return tag;
+    };
+    // With a small-icon image list every iconic value shows its picture; an iconic entry that
+    // shows none held a null (the Tag beside it may be another entry's value).
+    const bool hasImages = m_list->smallIcons() != nullptr;
+    // The value a check field shown in a column gets: the column's value while it agrees with
+    // the row's check mark, else the mark the user set, in the column's form.
+    auto checkValue = [](const Variant& shown, bool checked) -> Variant {
+        bool agrees = false;
+        try {
+            agrees = IsCheckedValue(shown) == checked;
+        } catch (const AutomationError&) {
+        }
+        if (agrees) return shown;
+        if (shown.isText() && !readsAsNumber(shown)) return Variant(plainText(Variant(checked)));
+        return Variant(int32_t(checked ? 1 : 0));
     };
 
-    auto rows = m_list->listItems();
     const int32_t n = m_list->rowCount();
+    std::vector<Variant> values(entries.size());
+    std::vector<char> written(entries.size());
     for (int32_t r = 0; r < n; ++r) {
         auto row = m_list->itemAt(r);
         std::shared_ptr<ListSubItems> cells;
@@ -112,30 +136,53 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
         for (size_t i = 0; i < entries.size(); ++i) {
             const FieldNameMapItem& e = *entries[i];
             Variant v;
-            bool write = true;
+            written[i] = 1;
             if (e.InListHeaders) {
                 if (e.LVIndex == 0) {
                     Text icon = e.IsIconic ? row->smallIcon() : Text();
-                    v = !icon.empty() ? Variant(mid(icon, 2)) : row->tag();
+                    if (!icon.empty())
+                        v = Variant(mid(icon, 2));
+                    else if (e.IsIconic && hasImages)
+                        v = Variant::null();
+                    else
+                        v = stored(e, row->tag(), row->nullTag());
                 } else {
                     if (!cells) cells = row->listSubItems();
                     auto cell = cells->item(e.LVIndex);
                     Text icon = e.IsIconic ? cell->reportIcon() : Text();
-                    v = !icon.empty() ? Variant(mid(icon, 2)) : cell->tag();
+                    if (!icon.empty())
+                        v = Variant(mid(icon, 2));
+                    else if (e.IsIconic && hasImages)
+                        v = Variant::null();
+                    else
+                        v = stored(e, cell->tag(), cell->nullTag());
                 }
             } else if (e.IsFilter || e.IsBold) {
                 v = conditionValue(e, row->ghosted(), row->bold());
+                // A condition on the NullValue text matches a null, which an integer or date
+                // field can take where it cannot take the text.
+                if (e.DataType != FieldNameMapItem::kText && v.isText() && v.text() == m_nullValue)
+                    v = Variant::null();
             } else {
-                write = false;
+                written[i] = 0;
             }
-            if (write) to[i]->setValue(stored(e, std::move(v)));
+            values[i] = std::move(v);
         }
-        if (keyTo) {
+        if (checkTo.shown) {
+            // The check mark goes into the shown value of its field, so a toggled mark stays.
+            for (size_t i = 0; i < entries.size(); ++i)
+                if (written[i] && equalsNoCase(entries[i]->RSName, checkTo.field->name()))
+                    values[i] = checkValue(values[i], row->checked());
+        }
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (written[i]) to[i]->setValue(values[i]);
+        if (keyTo.field && !keyTo.shown) {
             const Text key = row->key();
-            keyTo->setValue(key.empty() ? Variant::null() : Variant(mid(key, 2)));
+            keyTo.field->setValue(key.empty() ? Variant::null() : Variant(mid(key, 2)));
         }
-        if (tipTo) tipTo->setValue(Variant(row->toolTipText()));
-        if (checkTo) checkTo->setValue(Variant(int32_t(row->checked() ? 1 : 0)));
+        if (tipTo.field && !tipTo.shown) tipTo.field->setValue(Variant(row->toolTipText()));
+        if (checkTo.field && !checkTo.shown)
+            checkTo.field->setValue(Variant(int32_t(row->checked() ? 1 : 0)));
         rs->update();
     }
     return rs;

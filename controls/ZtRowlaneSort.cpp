@@ -96,7 +96,9 @@ void ZtRowlane::SortOnColumn(int32_t nColumnID, bool bAscending) {
     if (!item) {
         m_list->setSorted(false);
     } else if (item->DataType == FieldNameMapItem::kText) {
-        m_list->setSortKey(static_cast<int16_t>(nColumnID - 1));
+        // The column's own cell: headers keyed "" take no ordinal, so the header position is
+        // not the cell; the remembered order uses the same ordinal.
+        m_list->setSortKey(static_cast<int16_t>(item->LVIndex));
         m_list->setSortOrder(bAscending ? 0 : 1);
         orderKey = bAscending ? kAsk : kDesk;
         m_sortAscending = bAscending;

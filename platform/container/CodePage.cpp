@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -113,6 +114,18 @@ std::string encodeCodePage(TextView text, int codePage) {
                        decimalText(codePage));
     }
     out.resize(static_cast<size_t>(dst - out.data()));
+    // ICU skips default-ignorable characters (zero-width space, joiners, direction marks,
+    // variation selectors, the byte order mark, ...) that a code page has no byte for, without
+    // asking the stop callback. Reading the bytes back finds them: the first character the
+    // bytes do not give back is the one the code page cannot hold.
+    const Text back = decodeCodePage(out, codePage);
+    if (back != text) {
+        const size_t same = static_cast<size_t>(
+            std::mismatch(text.begin(), text.end(), back.begin(), back.end()).first - text.begin());
+        raiseError(err::kFileError, u"CodePage",
+                   u"Character " + decimalText(static_cast<long long>(same) + 1) +
+                       u" cannot be written in code page " + decimalText(codePage));
+    }
     return out;
 }
 

@@ -39,6 +39,7 @@ void ListItem::setKey(TextView key) {
     data_->setRowKey(ref_.slot, key);
 }
 Variant ListItem::tag() const { return data_->tagOf(data_->row(ref_)); }
+bool ListItem::nullTag() const { return (data_->row(ref_).bits & detail::kBitTagNull) != 0; }
 void ListItem::setTag(Variant tag) {
     data_->row(ref_);
     data_->setRowTag(ref_.slot, std::move(tag));
@@ -208,7 +209,7 @@ void requireCell(const detail::Row& r, int32_t n) {
         detail::ListData::fail(lverr::kIndexOutOfBounds,
                                u"Cell index " + decimalText(n) + u" is out of bounds");
 }
-constexpr uint16_t kTagBits = detail::kBitTagSame | detail::kBitTagStored;
+constexpr uint16_t kTagBits = detail::kBitTagSame | detail::kBitTagStored | detail::kBitTagNull;
 }  // namespace
 
 void ListItems::reserve(size_t rows) {
@@ -239,6 +240,10 @@ void ListItems::setRowTagText(const detail::RowRef& row, TextView tag) {
         return;
     }
     data_->setRowTag(row.slot, Variant(Text(tag)));
+}
+void ListItems::setRowNullTag(const detail::RowRef& row, TextView nullText) {
+    setRowTagText(row, nullText);
+    data_->row(row).bits |= detail::kBitTagNull;
 }
 void ListItems::setRowKey(const detail::RowRef& row, TextView key) {
     data_->row(row);
@@ -309,6 +314,10 @@ void ListItems::setCellTagText(const detail::RowRef& row, int32_t n, TextView ta
         return;
     }
     data_->setCellTag(row.slot, n, Variant(Text(tag)));
+}
+void ListItems::setCellNullTag(const detail::RowRef& row, int32_t n, TextView nullText) {
+    setCellTagText(row, n, nullText);
+    data_->row(row).cells[n - 1].bits |= detail::kBitTagNull;
 }
 void ListItems::setCellReportIcon(const detail::RowRef& row, int32_t n, TextView key) {
     requireCell(data_->row(row), n);

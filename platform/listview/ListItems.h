@@ -47,6 +47,10 @@ class ListItem : public Object {
     void setKey(TextView key);
     Variant tag() const;
     void setTag(Variant tag);
+    // True when the Tag stands for a null value: its text is only what the null was shown with,
+    // so a real value with the same text is told apart from it (ListItems::setRowNullTag). Any
+    // Tag write clears it.
+    bool nullTag() const;
     // Picture key into the list view's SmallIcons (error 380 when refused, see ListView.h).
     Text smallIcon() const;
     void setSmallIcon(TextView key);
@@ -120,6 +124,8 @@ class ListItems : public Object {
     // The Tag becomes that text (as setRowTag with a text value, without making one when the
     // Tag is the row text itself).
     void setRowTagText(const detail::RowRef& row, TextView tag);
+    // The Tag becomes the text a null value is shown with, marked as standing for a null.
+    void setRowNullTag(const detail::RowRef& row, TextView nullText);
     void setRowKey(const detail::RowRef& row, TextView key);
     void setRowSmallIcon(const detail::RowRef& row, TextView key);
     void setRowSelected(const detail::RowRef& row, bool on);
@@ -136,6 +142,7 @@ class ListItems : public Object {
     void setCellText(const detail::RowRef& row, int32_t n, TextView text);
     void setCellTag(const detail::RowRef& row, int32_t n, Variant tag);
     void setCellTagText(const detail::RowRef& row, int32_t n, TextView tag);
+    void setCellNullTag(const detail::RowRef& row, int32_t n, TextView nullText);
     void setCellReportIcon(const detail::RowRef& row, int32_t n, TextView key);
     void setCellBold(const detail::RowRef& row, int32_t n, bool on);
     void setCellForeColor(const detail::RowRef& row, int32_t n, OleColor color);

@@ -31,6 +31,10 @@ Variant ListSubItem::tag() const {
     data_->row(row_);
     return data_->tagOf(data_->cell(row_.slot, index_));
 }
+bool ListSubItem::nullTag() const {
+    data_->row(row_);
+    return (data_->cell(row_.slot, index_).bits & detail::kBitTagNull) != 0;
+}
 void ListSubItem::setTag(Variant tag) {
     data_->row(row_);
     data_->setCellTag(row_.slot, index_, std::move(tag));

@@ -24,6 +24,9 @@ class ListSubItem : public Object {
     void setText(TextView text);
     Variant tag() const;
     void setTag(Variant tag);
+    // True when the Tag stands for a null value (ListItems::setCellNullTag); any Tag write
+    // clears it.
+    bool nullTag() const;
     // Picture key into the list view's SmallIcons (error 380 when refused, see ListView.h).
     Text reportIcon() const;
     void setReportIcon(TextView key);

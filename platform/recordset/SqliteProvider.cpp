@@ -104,6 +104,10 @@ SqliteConnection parseSqliteConnection(TextView connection) {
     }
     if (conn.path.empty())
         raiseError(err::kInvalidCall, kSource, u"The connection names no database file");
+    // The file name goes to SQLite as a C string, which would end at a NUL: "a.db" NUL ".sqlite"
+    // would open "a.db" after a caller checked the whole name.
+    if (conn.path.find('\0') != std::string::npos)
+        providerError(u"The database file name holds a NUL character");
     return conn;
 }
 

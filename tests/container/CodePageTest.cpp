@@ -37,6 +37,16 @@ TEST(CodePages, NothingIsReplacedSilently) {
         {"a Greek letter has no place in 1251", [] { encodeCodePage(u"Aλ", 1251); }, 75,
          u"Character 2"},
         {"an unknown code page", [] { decodeCodePage("a", 4242); }, 5, u"4242"},
+        // Characters ICU would skip as default-ignorable are refused like any other.
+        {"a zero-width space in 1252", [] { encodeCodePage(u"ab\u200Bc", 1252); }, 75,
+         u"Character 3"},
+        {"a direction mark in 1251", [] { encodeCodePage(u"\u200F", 1251); }, 75, u"Character 1"},
+        {"a word joiner in 1250", [] { encodeCodePage(u"a\u2060", 1250); }, 75, u"Character 2"},
+        {"a byte order mark in 1252", [] { encodeCodePage(u"x\uFEFF", 1252); }, 75, u"Character 2"},
+        {"a variation selector in 1251", [] { encodeCodePage(u"Я\uFE0F", 1251); }, 75,
+         u"Character 2"},
+        {"an invisible operator in 1250", [] { encodeCodePage(u"\u2062", 1250); }, 75,
+         u"Character 1"},
         {"UTF-16 splits lines", [] { decodeCodePage("a", 1200); }, 5, u"1200"},
     };
     for (const auto& row : rows) {

@@ -427,3 +427,135 @@ TEST(Sorting, ACheckFieldShownInAColumnKeepsItsValues) {
               "a tag=a key=~2 | 0 tag=0\n"
               "b tag=b key=~1 +sel +chk | 1234 tag=1234\n");
 }
+
+// A null is known from the mark the fill keeps with its cell, never from its text: a real value
+// whose text is the NullValue text stays that value through the snapshot and a value sort.
+TEST(Sorting, AValueWithTheNullTextStaysAValue) {
+    struct Case {
+        const char* name;
+        const char16_t* nullValue;
+        int32_t type;
+        std::vector<Variant> values;
+        Texts sortedCells;     // column 1 after an ascending value sort
+        Texts snapshotValues;  // the field in the snapshot, in that order
+    };
+    const Variant kNull = Variant::null();
+    const std::vector<Case> cases = {
+        {"integer 0", u"0", 3, {I(-5), I(0), I(3)}, {"-5", "0", "3"}, {"-5", "0", "3"}},
+        {"integer 0 beside a null",
+         u"0",
+         3,
+         {I(0), kNull, I(3)},
+         {"0", "0", "3"},
+         {"#null", "0", "3"}},
+        {"the empty date",
+         u"1900-01-01",
+         7,
+         {Variant(kEmptyDate), kNull, Variant(makeDate(2024, 1, 2))},
+         {"1900-01-01", "", "2024-01-02"},
+         {"#null", "1900-01-01", "2024-01-02"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlHost h(plainSetup({{u"Name", u"fName", u""}, {u"V", u"fV", u""}},
+                                 {{u"NullValue", Variant(c.nullValue)}}));
+        h.bind(makeSource({{u"fName", 8}, {u"fV", c.type}}, {{Variant(u"a"), c.values[0]},
+                                                             {Variant(u"b"), c.values[1]},
+                                                             {Variant(u"c"), c.values[2]}}));
+        for (int round = 0; round < 2; ++round) {  // the second sort starts from a refilled list
+            h.ctl->SortOnColumn(2, true);
+            EXPECT_EQ(column(*h.list, 1), c.sortedCells);
+            auto rs = h.ctl->recordSource();
+            ASSERT_TRUE(rs);
+            Texts got;
+            rs->moveFirst();
+            for (; !rs->eof(); rs->moveNext()) {
+                Variant v = rs->fields()->item(u"fV")->value();
+                got.push_back(v.isNull() ? "#null" : u8(plainText(v)));
+            }
+            EXPECT_EQ(got, c.snapshotValues);
+        }
+        EXPECT_EQ(h.sink.size(), 2u) << h.sink.back();
+    }
+}
+
+// An icon entry whose value is null shows no picture; the Tag beside it is the text field's
+// value, which must not become a picture key at the refill.
+TEST(Sorting, ANullPictureFieldKeepsEveryRowThroughAValueSort) {
+    HostSetup s = plainSetup({{u"Country", u"fPic+fData", u"icon"}, {u"N", u"fN", u""}});
+    s.iconKeys = pictureKeys();
+    ControlHost h(std::move(s));
+    h.bind(makeSource({{u"fPic", 8}, {u"fData", 8}, {u"fN", 3}},
+                      {{Variant(u"1"), Variant(u"Canada"), I(3)},
+                       {Variant::null(), Variant(u"Germany"), I(1)},
+                       {Variant(u"3"), Variant(u"France"), I(2)}}));
+    h.ctl->SortOnColumn(2, true);
+    EXPECT_EQ(rows(*h.list),
+              "Germany tag=Germany | 1 tag=1\n"
+              "France tag=France icon=_3 | 2 tag=2\n"
+              "Canada tag=Canada icon=_1 | 3 tag=3\n");
+    auto rs = h.ctl->recordSource();
+    ASSERT_TRUE(rs);
+    rs->moveFirst();
+    EXPECT_TRUE(rs->fields()->item(u"fPic")->value().isNull());
+    EXPECT_EQ(h.sink.size(), 2u) << h.sink.back();
+}
+
+// A check field that a column also shows: a value sort keeps every row with its column value and
+// its check mark, a mark the user toggled included, whatever the field's type.
+TEST(Sorting, ACheckFieldShownInAColumnKeepsRowsAndToggledMarks) {
+    struct Case {
+        const char* name;
+        int32_t type;
+        std::vector<Variant> checks;
+        Texts before;  // the check column, in the bound order
+        Texts after;   // after row 1 is toggled and the list sorted descending by fN
+    };
+    const std::vector<Case> cases = {
+        {"Boolean",
+         11,
+         {Variant(true), Variant(false), Variant(true)},
+         {"True", "False", "True"},
+         {"True", "True", "True"}},
+        {"integer", 3, {I(5), I(0), I(-1)}, {"5", "0", "-1"}, {"-1", "1", "5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlHost h(plainSetup(
+            {{u"Name", u"fName", u""}, {u"Check", u"CHECKBOX", u""}, {u"N", u"fN", u""}}));
+        h.bind(makeSource({{u"KEY", 3}, {u"fName", 8}, {u"CHECKBOX", c.type}, {u"fN", 3}},
+                          {{I(1), Variant(u"a"), c.checks[0], I(1)},
+                           {I(2), Variant(u"b"), c.checks[1], I(2)},
+                           {I(3), Variant(u"c"), c.checks[2], I(3)}}));
+        ASSERT_EQ(column(*h.list, 1), c.before);
+        h.list->input().clickCheckBox(2);  // "b" is checked by the user
+        ASSERT_TRUE(h.list->rowFlags(1).checked);
+        h.ctl->SortOnColumn(3, false);
+        ASSERT_EQ(h.list->rowCount(), 3) << (h.sink.empty() ? "" : h.sink.back());
+        EXPECT_EQ(column(*h.list, 0), (Texts{"c", "b", "a"}));
+        EXPECT_EQ(column(*h.list, 1), c.after);
+        for (int32_t r = 0; r < 3; ++r) EXPECT_TRUE(h.list->rowFlags(r).checked) << r;
+        h.ctl->SortOnColumn(3, true);
+        EXPECT_EQ(column(*h.list, 0), (Texts{"a", "b", "c"}));
+        for (int32_t r = 0; r < 3; ++r) EXPECT_TRUE(h.list->rowFlags(r).checked) << r;
+        EXPECT_EQ(h.sink.size(), 2u) << h.sink.back();
+    }
+}
+
+// A header keyed "" takes no column ordinal, so the clicked header's position is not its cell:
+// the click sorts by the clicked column's own cell, as the remembered order does.
+TEST(Sorting, AHeaderClickSortsTheClickedColumnBehindAKeylessHeader) {
+    ControlHost h(plainSetup(
+        {{u"Blank", u"", u""}, {u"Country", u"fData", u""}, {u"People", u"fPeople", u""}}));
+    h.bind(makeSource({{u"fData", 8}, {u"fPeople", 3}},
+                      {{Variant(u"b"), I(1)}, {Variant(u"c"), I(2)}, {Variant(u"a"), I(3)}}));
+    h.list->input().clickHeader(2);
+    EXPECT_EQ(column(*h.list, 0), (Texts{"a", "b", "c"}));
+    EXPECT_EQ(captions(*h.list), (Texts{"Blank", std::string(kUp) + "Country", "People"}));
+    // Binding the same records again gives the same order.
+    h.bind(makeSource({{u"fData", 8}, {u"fPeople", 3}},
+                      {{Variant(u"b"), I(1)}, {Variant(u"c"), I(2)}, {Variant(u"a"), I(3)}}));
+    EXPECT_EQ(column(*h.list, 0), (Texts{"a", "b", "c"}));
+    h.list->input().clickHeader(2);
+    EXPECT_EQ(column(*h.list, 0), (Texts{"c", "b", "a"}));
+}

@@ -305,6 +305,21 @@ TEST_F(SqliteQueries, ABusyDatabaseFailsInsteadOfWaiting) {
     sqlite3_close(holder);
 }
 
+// The database exists as "sample.db"; a name with a NUL after it must not open it.
+TEST_F(SqliteQueries, AFileNameHoldingANulIsRefused) {
+    const Text path = fromUtf8(path_);
+    Text nul(1, u'\0');
+    for (const Text& connection :
+         {path + nul + u".sqlite", u"Data Source=" + path + nul + u".sqlite",
+          u"Data Source=\"" + path + nul + u"\""}) {
+        auto rs = Recordset::create();
+        const AutomationError e =
+            errorOf([&] { rs->open(Variant(u"SELECT * FROM t"), Variant(connection), 3); });
+        EXPECT_EQ(e.number(), err::kProviderError) << utf8(e.description());
+        EXPECT_FALSE(rs->isOpen());
+    }
+}
+
 TEST(SqliteConnectionText, NamesTheFileAndItsOptions) {
     auto init = detail::parseSqliteConnection(
         u"Provider=SQLite; data source=\"/tmp/a;b.db\"; Mode=ReadWrite; Busy Timeout=50");

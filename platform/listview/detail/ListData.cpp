@@ -268,7 +268,7 @@ namespace {
 template <class Thing, class Table>
 void storeTag(Thing& t, Table& table, Variant tag, uint32_t (*acquire)(Thing&, Table&)) {
     if (t.extra) table.items[t.extra].tag = Variant();
-    t.bits = static_cast<uint16_t>(t.bits & ~(kBitTagSame | kBitTagStored));
+    t.bits = static_cast<uint16_t>(t.bits & ~(kBitTagSame | kBitTagStored | kBitTagNull));
     if (tag.isEmpty()) return;
     if (tag.isText() && t.text == tag.text()) {
         t.bits |= kBitTagSame;

@@ -40,6 +40,7 @@ enum : uint16_t {
     kBitTagSame = 16,    // the Tag is the text (as a text value)
     kBitTagStored = 32,  // the Tag lives in the extra block
     kBitLive = 64,       // the slot holds a row
+    kBitTagNull = 128,   // the Tag is the text a null value was shown with (see ListItem::nullTag)
 };
 
 // Rarely used parts of a cell or row live in side tables, found by index (0: none), so the
