@@ -219,6 +219,8 @@ void ListItems::reserve(size_t rows) {
     d.order.reserve(d.order.size() + rows);
 }
 
+void ListItems::reserveKeys(size_t rows) { data_->keys.reserve(data_->keys.size() + rows); }
+
 detail::RowRef ListItems::addRow(TextView text) {
     return data_->refOf(data_->addRow(std::nullopt, {}, text, {}));
 }

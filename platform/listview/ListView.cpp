@@ -220,6 +220,9 @@ void ListView::watchRowReads(std::function<void(int32_t row)> watcher) {
     readWatcher_ = std::move(watcher);
 }
 
+int32_t ListView::selectedRowCount() const {
+    return static_cast<int32_t>(data_->selectedCount);
+}
 int32_t ListView::currentRow() const {
     uint32_t s = data_->currentSlot();
     return s == kNoSlot ? -1 : data_->positionOfSlot(s);

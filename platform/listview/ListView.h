@@ -187,6 +187,8 @@ class ListView : public Object {
     // a renderer reads shows whether it costs in proportion to the rows it shows.
     uint64_t rowReadCount() const { return rowReads_; }
     void watchRowReads(std::function<void(int32_t row)> watcher);
+    // How many rows are selected.
+    int32_t selectedRowCount() const;
     // The current row (focus), or -1.
     int32_t currentRow() const;
     // A handle for the row at a 0-based position; error 9 outside the rows.

@@ -298,8 +298,19 @@ void ListData::setRowText(uint32_t slot, TextView text) {
 void ListData::setRowKey(uint32_t slot, TextView key) {
     Row& r = slots[slot];
     if (r.key == key) return;
-    if (!key.empty() && slotOfKey(key) != kNoSlot)
+    auto taken = [&] {
         fail(lverr::kKeyNotUnique, u"The key \"" + Text(key) + u"\" is already used by a row");
+    };
+    if (r.key.empty() && !key.empty()) {
+        // The common case of a new row: the uniqueness check and the filing are one probe.
+        if (keys.insertUnique(key, slot, [this](uint32_t s) { return slots[s].key.view(); }) !=
+            KeyIndex::kNone)
+            taken();
+        r.key.assign(key, pool);
+        notifyRowChanged(slot);
+        return;
+    }
+    if (!key.empty() && slotOfKey(key) != kNoSlot) taken();
     if (!r.key.empty()) keys.erase(r.key.view(), slot);
     r.key.assign(key, pool);
     if (!key.empty()) keys.insert(key, slot);
