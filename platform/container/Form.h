@@ -27,6 +27,9 @@ namespace zt {
 
 enum class UserMode { Design, Run };
 
+// What the form reader keeps of a form file for writing the form back (FormFile.h).
+struct FormFileLayout;
+
 class Form {
   public:
     explicit Form(Text name = u"Form1", UserMode mode = UserMode::Run);
@@ -83,6 +86,13 @@ class Form {
     // control's failure to terminate is swallowed (a destructor must not throw).
     void destroy();
 
+    // The form file the form was read from, which the form writer follows so that writing the
+    // form back changes only what changed (FormFile.h); null for a form made in code.
+    const std::shared_ptr<const FormFileLayout>& fileLayout() const { return layout_; }
+    void setFileLayout(std::shared_ptr<const FormFileLayout> layout) {
+        layout_ = std::move(layout);
+    }
+
     // Called after a control's site notifies a property change.
     std::function<void(ControlSite&, TextView propertyName)> onPropertyChanged;
     // True once any control notified a change since the form was loaded or last saved.
@@ -118,6 +128,7 @@ class Form {
     Text caption_;
     Extent extent_;
     PropertyBag properties_;
+    std::shared_ptr<const FormFileLayout> layout_;
     UserMode mode_;
     std::vector<std::unique_ptr<ControlSite>> sites_;
     bool dirty_ = false;

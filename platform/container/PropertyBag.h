@@ -38,7 +38,13 @@ class PropertyBag {
 
     bool contains(TextView key) const { return find(key) != nullptr; }
     bool remove(TextView key);
-    void clear() { entries_.clear(); }
+    void clear() {
+        entries_.clear();
+        omitted_.clear();
+    }
+    // The default under which write() last left a key out (null when it did not): a form file
+    // that spelt the default out keeps its line when the form is written back.
+    const Variant* omittedDefault(TextView key) const;
     size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
     const std::vector<Entry>& entries() const { return entries_; }
@@ -55,6 +61,7 @@ class PropertyBag {
     const Entry* find(TextView key) const;
     Entry* find(TextView key);
     std::vector<Entry> entries_;
+    std::vector<Entry> omitted_;
 };
 
 }  // namespace zt

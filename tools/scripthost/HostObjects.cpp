@@ -149,8 +149,13 @@ std::vector<DispatchMember> formMembers(const Form& form) {
          }},
         {u"Save", 5, InvokeKind::Method, false,
          [](Object& o, Args& a) -> Variant {
-             requireArgs(a, 1, 1, u"Save");
-             saveForm(formOf(o), fs::path(toUtf8(plainText(a[0]))));
+             requireArgs(a, 0, 1, u"Save");
+             auto& f = static_cast<FormObject&>(o);
+             fs::path file = a.size() == 0 || a[0].isEmpty() ? f.file()
+                                                             : fs::path(toUtf8(plainText(a[0])));
+             if (file.empty())
+                 raiseError(err::kInvalidCall, u"Form", u"The form was loaded from no file");
+             saveForm(f.form(), file);
              return {};
          }},
     };
