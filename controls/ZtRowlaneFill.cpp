@@ -208,6 +208,7 @@ TextView rowKeyText(int32_t v, char16_t (&buf)[24]) {
 }  // namespace
 
 void ZtRowlane::FillList(RecordsetRef& recordSource) {
+    m_fillStamp = {};
     if (m_fieldMap->count() == 0) return;
     auto rows = m_list->listItems();
     rows->clear();
@@ -401,6 +402,12 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
         }
     }
 
+    StampFill();
+    FinishFill();
+}
+
+void ZtRowlane::FinishFill() {
+    auto rows = m_list->listItems();
     if (m_selectedKey.empty() && rows->count() > 0 && m_hasKeyField) {
         setSelectedItem(mid(rows->item(1)->key(), 2));
     }
@@ -408,6 +415,46 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
     if (!selected) return;
     selected->ensureVisible();
     onItemClick(selected);
+}
+
+Text ZtRowlane::FillInputs() const {
+    // Everything a refill reads besides the rows: the control's properties and the field map.
+    Text t;
+    auto add = [&t](TextView part) {
+        t += decimalText(static_cast<int64_t>(part.size()));
+        t += u':';
+        t += part;
+    };
+    for (const Text* p : {&m_nullValue, &m_keyFieldName, &m_toolTipFieldName, &m_checkFieldName,
+                          &m_iconFieldName, &m_boldCondition, &m_filterCondition})
+        add(*p);
+    t += m_hasKeyField ? u'k' : u'-';
+    t += m_hasToolTipField ? u't' : u'-';
+    t += m_hasCheckField ? u'c' : u'-';
+    for (const auto& e : m_fieldMap->items()) {
+        add(e->RSName);
+        add(e->FilterValue);
+        add(e->BoldValue);
+        add(decimalText(e->DataType));
+        add(decimalText(e->LVIndex));
+        t += e->IsIconic ? u'i' : u'-';
+        t += e->IsFilter ? u'f' : u'-';
+        t += e->IsBold ? u'b' : u'-';
+        t += e->InListHeaders ? u'h' : u'-';
+    }
+    return t;
+}
+
+void ZtRowlane::StampFill() {
+    m_fillStamp.list = m_list;
+    m_fillStamp.contentVersion = m_list->contentVersion();
+    m_fillStamp.inputs = FillInputs();
+}
+
+bool ZtRowlane::ListAsFilled() const {
+    return m_list && m_fillStamp.list.lock() == m_list &&
+           m_fillStamp.contentVersion == m_list->contentVersion() &&
+           m_fillStamp.inputs == FillInputs();
 }
 
 RecordsetRef ZtRowlane::CopyRecordSource(const RecordsetRef& source) {

@@ -703,6 +703,11 @@ int runOnly(const std::string& scenario, int32_t n) {
     if (scenario == "fill.memory") {
         host = std::make_unique<Host>();
         host->fill(in.records);
+    } else if (scenario == "sorts") {
+        host = std::make_unique<Host>();
+        host->fill(in.records);
+        for (int32_t column : {1, 1, 3, 4}) host->list->input().clickHeader(column);
+        RecordsetRef got = host->ctl->recordSource();
     } else if (scenario == "widget") {
         host = std::make_unique<Host>();
         host->fill(in.records);

@@ -239,6 +239,7 @@ void ListItems::setRowTagText(const detail::RowRef& row, TextView tag) {
     // storing the text value would leave.
     if (r.extra == 0 && r.text == tag) {
         r.bits = static_cast<uint16_t>((r.bits & ~kTagBits) | detail::kBitTagSame);
+        ++data_->contentVersion;
         return;
     }
     data_->setRowTag(row.slot, Variant(Text(tag)));
@@ -313,6 +314,7 @@ void ListItems::setCellTagText(const detail::RowRef& row, int32_t n, TextView ta
     detail::Cell& c = r.cells[n - 1];
     if (c.extra == 0 && c.text == tag) {
         c.bits = static_cast<uint16_t>((c.bits & ~kTagBits) | detail::kBitTagSame);
+        ++data_->contentVersion;
         return;
     }
     data_->setCellTag(row.slot, n, Variant(Text(tag)));

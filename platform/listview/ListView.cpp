@@ -67,6 +67,7 @@ void ListView::setSelectedItem(const std::shared_ptr<ListItem>& item) {
 std::shared_ptr<ImageList> ListView::smallIcons() const { return data_->smallIcons; }
 void ListView::setSmallIcons(std::shared_ptr<ImageList> images) {
     data_->smallIcons = std::move(images);
+    ++data_->contentVersion;
     data_->notify([](ListViewObserver& o) { o.propertiesChanged(); });
 }
 std::shared_ptr<ImageList> ListView::columnHeaderIcons() const { return data_->headerIcons; }
@@ -219,6 +220,62 @@ void ListView::noteRead(int32_t row) const {
 void ListView::watchRowReads(std::function<void(int32_t row)> watcher) {
     readWatcher_ = std::move(watcher);
 }
+
+Variant ListView::rowTag(int32_t row) const {
+    noteRead(row);
+    auto* r = rowAt(*data_, row);
+    return r ? data_->tagOf(*r) : Variant();
+}
+bool ListView::rowNullTag(int32_t row) const {
+    noteRead(row);
+    auto* r = rowAt(*data_, row);
+    return r && (r->bits & detail::kBitTagNull) != 0;
+}
+Variant ListView::cellTag(int32_t row, int32_t cell) const {
+    noteRead(row);
+    auto* c = cellAt(*data_, row, cell);
+    return c ? data_->tagOf(*c) : Variant();
+}
+bool ListView::cellNullTag(int32_t row, int32_t cell) const {
+    noteRead(row);
+    auto* c = cellAt(*data_, row, cell);
+    return c && (c->bits & detail::kBitTagNull) != 0;
+}
+ListView::CellView ListView::cellView(int32_t row, int32_t cell) const {
+    noteRead(row);
+    CellView v;
+    auto fill = [&](const auto& thing, const auto* extra) {
+        v.exists = true;
+        v.nullMark = (thing.bits & detail::kBitTagNull) != 0;
+        if (thing.bits & detail::kBitTagSame) {
+            v.tagIsText = true;
+            v.tag = thing.text.view();
+        } else if ((thing.bits & detail::kBitTagStored) && extra && extra->tag.isText()) {
+            v.tagIsText = true;
+            v.tag = extra->tag.text();
+        }
+    };
+    if (cell == 0) {
+        if (auto* r = rowAt(*data_, row)) {
+            fill(*r, data_->extraOf(*r));
+            v.picture = data_->smallIconOf(*r);
+        }
+    } else if (auto* c = cellAt(*data_, row, cell)) {
+        fill(*c, data_->extraOf(*c));
+        v.picture = data_->reportIconOf(*c);
+    }
+    return v;
+}
+std::vector<int32_t> ListView::positionsInStorageOrder() const {
+    const auto& d = *data_;
+    std::vector<int32_t> out;
+    out.reserve(d.order.size());
+    for (uint32_t slot = 0; slot < d.slots.size(); ++slot)
+        if (d.slots[slot].bits & detail::kBitLive) out.push_back(d.positionOfSlot(slot));
+    return out;
+}
+uint64_t ListView::contentVersion() const { return data_->contentVersion; }
+void ListView::reorderRows(const std::vector<uint32_t>& newOrder) { data_->reorderRows(newOrder); }
 
 int32_t ListView::selectedRowCount() const {
     return static_cast<int32_t>(data_->selectedCount);
