@@ -47,6 +47,7 @@ class ColumnHeaders;
 class ImageList;
 class Recordset;
 class Field;
+class Fields;
 class ControlSite;
 class PropertyBag;
 
@@ -163,6 +164,7 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     Text typeName() const override { return u"ZtRowlane"; }
     Text progId() const override { return u"ZtADOControls.ZtRowlane"; }
     EventSource* events() override { return &events_; }
+    const std::vector<EventDecl>& eventDecls() const override { return eventTable(); }
 
     // HostedControl
     void siteChanged(ControlSite* site) override { site_ = site; }
@@ -171,6 +173,7 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     void writeProperties(PropertyBag& bag) override;
     void resize() override;
     std::vector<uint8_t> facePicture() const override { return Image1; }
+    std::vector<Text> propertyPageNames() const override { return propertyPages(); }
 
     // Read-only views of the state, for tests and tools.
     struct State {
@@ -208,6 +211,30 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     void EnsureSubItem(const FieldNameMapItem& e, ListItems& items, const detail::RowRef& row,
                        TextView text);
     RecordsetRef CopyRecordSource(const RecordsetRef& recordSource);
+
+    // Role fields of a derived record source (the snapshot of the list, the forward-only copy of
+    // the bound source): one routine for both, so the two can never drift apart.
+    enum class RoleKind : uint8_t { Key, ToolTip, Check };
+    struct DerivedRole {
+        RoleKind kind = RoleKind::Key;
+        Text value;                    // the role property as it was before any rewrite
+        bool numeric = false;          // the property gives the role's field by position
+        std::shared_ptr<Field> field;  // the derived field of the role
+        bool carried = false;          // `field` already holds the role's values: none are written
+        Variant sourceRef;             // for the caller's use (the copy: the field it reads)
+    };
+    // Called once for each role before its field is found or made, with the field of the role's
+    // name that the derived source already has (or null); answers whether that field already
+    // holds the role's values. It may fill role.sourceRef, and may raise to leave the role out.
+    using RoleFieldCheck = std::function<bool(DerivedRole& role, const Field* existing)>;
+    // For each role the control has, in the order key, tool tip, check: the role's field is
+    // "KEY", "TOOLTIP" or "CHECKBOX" (types 3, 8, 3) for a role given as a number, else the
+    // field the property names. A field of that name that `fields` already has is the role's
+    // field; otherwise one is appended. A role given as a number is rewritten to its field's
+    // position (the property-changed notification follows), so that a binding to the derived
+    // source finds the role where it was put. A role whose step raises is left out (no field, no
+    // rewrite) and the others go on. `fields` must belong to a record source not yet opened.
+    std::vector<DerivedRole> AddRoleFields(Fields& fields, const RoleFieldCheck& check);
     // Whether a check field's value checks its row: a whole number other than 0, or the text of
     // a Boolean ("True" / "False", as a snapshot keeps a Boolean field shown in a column); a
     // null checks nothing. Other values are error 13.

@@ -16,47 +16,31 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
     if (!m_list || m_fieldMap->empty()) return nullptr;
     auto rs = Recordset::create();
     auto fields = rs->fields();
-    int32_t count = 0;
     const auto& entries = m_fieldMap->items();
-    for (const auto& e : entries) {
-        fields->append(e->RSName, e->DataType, 0, -1);
-        ++count;
-    }
-    // A role field: "KEY" / "TOOLTIP" / "CHECKBOX" for a role given as a number (the property is
-    // rewritten to the new field's position), else the role's own name. A field of that name that
-    // the snapshot has already receives the role's values, unless a column shows it: then the
-    // column's value stays (`shown`), as the list shows it.
-    struct RoleTarget {
-        std::shared_ptr<Field> field;  // null: no role, or a column's value stays
-        bool shown = false;            // the role's field is shown in a column
-    };
-    auto roleField = [&](bool has, const Text& value, void (ZtRowlane::*set)(TextView),
-                         const char16_t* numericName, int32_t type) -> RoleTarget {
-        if (!has) return {};
-        const bool numeric = readsAsNumber(Variant(value));
-        const Text name = numeric ? Text(numericName) : value;
-        if (auto existing = fields->find(name)) {
-            // A role given as a number follows its values to that field, so that a refill from
-            // the snapshot reads the role where the snapshot put it.
-            if (numeric) {
-                (this->*set)(decimalText(existing->position()));
-                return {existing, false};
-            }
+    for (const auto& e : entries) fields->append(e->RSName, e->DataType, 0, -1);
+    // A field of the role's name that the snapshot has already receives the role's values from
+    // the rows, unless a column shows it under the role's own name: then the column's value
+    // stays, as the list shows it. A role given as a number follows its values to that field.
+    const std::vector<DerivedRole> roles =
+        AddRoleFields(*fields, [&](DerivedRole& role, const Field* existing) {
+            if (!existing || role.numeric) return false;
             auto item = m_fieldMap->item(existing->name());
-            if (item && item->InListHeaders) return {existing, true};
-            return {existing, false};
-        }
-        auto field = fields->append(name, type, 0, -1);
-        if (numeric) (this->*set)(decimalText(count));
-        ++count;
-        return {field, false};
+            return item && item->InListHeaders;
+        });
+    // The role's field of the snapshot (null when the control has no such role) and whether a
+    // column's value stays in it (`shown`).
+    struct RoleTarget {
+        std::shared_ptr<Field> field;
+        bool shown = false;
     };
-    const RoleTarget keyTo =
-        roleField(m_hasKeyField, Text(m_keyFieldName), &ZtRowlane::setKeyFieldName, u"KEY", 3);
-    const RoleTarget tipTo = roleField(m_hasToolTipField, Text(m_toolTipFieldName),
-                                       &ZtRowlane::setToolTipFieldName, u"TOOLTIP", 8);
-    const RoleTarget checkTo = roleField(m_hasCheckField, Text(m_checkFieldName),
-                                         &ZtRowlane::setCheckFieldName, u"CHECKBOX", 3);
+    auto target = [&](RoleKind kind) -> RoleTarget {
+        for (const DerivedRole& r : roles)
+            if (r.kind == kind) return {r.field, r.carried};
+        return {};
+    };
+    const RoleTarget keyTo = target(RoleKind::Key);
+    const RoleTarget tipTo = target(RoleKind::ToolTip);
+    const RoleTarget checkTo = target(RoleKind::Check);
     rs->open();
 
     std::vector<std::shared_ptr<Field>> to;

@@ -58,6 +58,7 @@ class colSelectedItems : public Object, public LibraryObject {
     Text typeName() const override { return u"colSelectedItems"; }
     Text progId() const override { return u"ZtADOControls.colSelectedItems"; }
     EventSource* events() override { return &events_; }
+    const std::vector<EventDecl>& eventDecls() const override { return eventTable(); }
 
   private:
     void onListClick();

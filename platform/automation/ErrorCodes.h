@@ -22,6 +22,8 @@ inline constexpr int32_t kNoObject = 91;
 inline constexpr int32_t kInvalidUseOfNull = 94;
 // A property value the object refuses (an unknown picture key, a bad enumeration value).
 inline constexpr int32_t kInvalidPropertyValue = 380;
+// An index of an indexed property outside its list (a combo box's List(i) or ItemData(i)).
+inline constexpr int32_t kInvalidArrayIndex = 381;
 // A late-bound call to a member or kind the object does not have.
 inline constexpr int32_t kMemberNotFound = 438;
 // A late-bound call with the wrong number of arguments.

@@ -60,11 +60,4 @@ class EventSource {
     std::shared_ptr<State> state_;
 };
 
-// An event an object declares (name, dispatch identifier, argument names), for type information.
-struct EventDecl {
-    Text name;
-    int32_t dispid;
-    std::vector<Text> params;
-};
-
 }  // namespace zt

@@ -38,6 +38,14 @@ using Args = std::vector<Variant>;
 
 class Object;
 
+// An event a class declares (name, dispatch identifier, argument names), for type information:
+// a host that binds handlers by name learns the events' parameters here.
+struct EventDecl {
+    Text name;
+    int32_t dispid;
+    std::vector<Text> params;
+};
+
 struct DispatchMember {
     Text name;
     int32_t dispid = 0;
@@ -81,6 +89,9 @@ class Object : public std::enable_shared_from_this<Object> {
     virtual Text progId() const { return typeName(); }
     // The events this object raises, or null when it raises none.
     virtual EventSource* events() { return nullptr; }
+    // The events the class declares, in the order of its event interface; empty when it
+    // declares none (the default). A host reads the parameter names of an event here.
+    virtual const std::vector<EventDecl>& eventDecls() const;
 
     // Late-bound calls. An identifier or name the class does not publish, or a kind the member
     // does not accept, is error 438 naming the member and the kind.

@@ -34,6 +34,7 @@ class CommandButton : public Object, public HostedControl {
     EventSource* events() override { return &events_; }
 
     void siteChanged(ControlSite* site) override { site_ = site; }
+    bool isVisible() const override { return visible_; }
     void initProperties() override;
     void readProperties(const PropertyBag& bag) override;
     void writeProperties(PropertyBag& bag) override;

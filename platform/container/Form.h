@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/automation/EventSource.h"
 #include "platform/container/ControlSite.h"
 #include "platform/container/PropertyBag.h"
 
@@ -74,13 +75,34 @@ class Form {
     ControlSite& addControl(TextView progId, Text name, const PropertyBag* stored = nullptr,
                             Extent extent = {});
 
+    // A new control of class T (T::create()) placed as new (initProperties) at extent, inside
+    // container when given; returns the typed object. How forms built in code declare their
+    // controls:
+    //     auto txtName = form.add<TextBox>(u"txtName", {1320, 630, 3885, 315}, grColumns);
+    template <class T>
+    std::shared_ptr<T> add(Text name, Extent extent = {}, ControlSite* container = nullptr) {
+        std::shared_ptr<T> object = T::create();
+        ControlSite& site = addControl(object, std::move(name), nullptr, extent);
+        if (container) site.setContainer(container);
+        return object;
+    }
+    // The site of a control object on this form, or null.
+    ControlSite* siteOf(const Object& object) const;
+
+    // The form's own code: runs handler at every event `dispid` of a control of the form (or any
+    // object with events), after the sinks connected before it. The handler gets the event's
+    // arguments and may write back into those passed by reference. Handlers stay connected until
+    // the form is destroyed. An object without events is error 5.
+    void on(const ObjectRef& source, int32_t dispid, std::function<void(Args&)> handler);
+
     // The container resizes a control: records width and height (twips), then resize().
     void resizeControl(ControlSite& site, int32_t width, int32_t height);
     // Writes every control's properties (in order) into fresh bags, which become the sites'
     // properties. If a control fails, the sites written before it keep their new bags, the
     // failing one and those after it keep their old ones, and the error reaches the caller.
     void save();
-    // Takes one control off the form (terminate, detach, release). The site is gone afterwards.
+    // Takes one control off the form (terminate, detach, release), and first the controls it holds
+    // when it is a frame. The site is gone afterwards.
     void removeControl(ControlSite& site);
     // Removes every control, last first. Idempotent; also run by the destructor, where a
     // control's failure to terminate is swallowed (a destructor must not throw).
@@ -131,6 +153,7 @@ class Form {
     std::shared_ptr<const FormFileLayout> layout_;
     UserMode mode_;
     std::vector<std::unique_ptr<ControlSite>> sites_;
+    std::vector<EventConnection> handlers_;
     bool dirty_ = false;
     bool shownModally_ = false;
 };

@@ -20,6 +20,7 @@
 #include "platform/automation/Conversions.h"
 #include "platform/automation/ErrorCodes.h"
 #include "platform/container/ControlFactory.h"
+#include "platform/container/HostedControl.h"
 #include "platform/container/PictureFile.h"
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ImageList.h"
@@ -486,22 +487,20 @@ class Builder {
         return true;
     }
 
-    void buildControl(const Block& b) {
+    void buildControl(const Block& b, ControlSite* container = nullptr) {
         if (isType(b.type, u"ListView", u"MSComctlLib.ListView"))
-            buildListView(b);
+            buildListView(b, container);
         else if (isType(b.type, u"ImageList", u"MSComctlLib.ImageList"))
-            buildImageList(b);
+            buildImageList(b, container);
         else if (equalsNoCase(b.type, u"ColumnHeader") || equalsNoCase(b.type, u"ListImage"))
             fail(b.line, u"a " + b.type + u" belongs inside a " +
                              (equalsNoCase(b.type, u"ColumnHeader") ? Text(u"ListView")
                                                                     : Text(u"ImageList")));
         else
-            buildHosted(b);
+            buildHosted(b, container);
     }
 
-    void buildHosted(const Block& b) {
-        if (!b.children.empty())
-            fail(b.children.front().line, u"a " + b.type + u" block holds no nested blocks");
+    void buildHosted(const Block& b, ControlSite* container) {
         Extent extent;
         PropertyBag bag;
         for (const Prop& p : b.props) {
@@ -509,7 +508,15 @@ class Builder {
             at(p.line, [&] { ext = extenderKey(p, extent); });
             if (!ext) bag.set(p.key, p.value);
         }
-        at(b.line, [&] { form_->addControl(b.type, b.name, &bag, extent); });
+        ControlSite* site = nullptr;
+        at(b.line, [&] {
+            site = &form_->addControl(b.type, b.name, &bag, extent);
+            site->setContainer(container);
+        });
+        if (b.children.empty()) return;
+        if (!site->control() || !site->control()->isContainer())
+            fail(b.children.front().line, u"a " + b.type + u" block holds no nested blocks");
+        for (const Block& child : b.children) buildControl(child, site);
     }
 
     // Sets a picture list of a list view by the name of an image list on the form; one that
@@ -542,13 +549,16 @@ class Builder {
         }
     }
 
-    void buildListView(const Block& b) {
+    void buildListView(const Block& b, ControlSite* container) {
         auto list = ListView::create();
         Extent extent;
         bool headerIconsPending = false, smallIconsPending = false;
         for (const Prop& p : b.props) extenderOnly(p, extent);
         ControlSite* site = nullptr;
-        at(b.line, [&] { site = &form_->addControl(list, b.name, nullptr, extent); });
+        at(b.line, [&] {
+            site = &form_->addControl(list, b.name, nullptr, extent);
+            site->setContainer(container);
+        });
         site->setProgId(u"ListView");
         for (const Prop& p : b.props) {
             at(p.line, [&] {
@@ -634,7 +644,7 @@ class Builder {
         }
     }
 
-    void buildImageList(const Block& b) {
+    void buildImageList(const Block& b, ControlSite* container) {
         auto images = ImageList::create();
         Extent extent;
         for (const Prop& p : b.props) {
@@ -649,7 +659,10 @@ class Builder {
             });
         }
         ControlSite* site = nullptr;
-        at(b.line, [&] { site = &form_->addControl(images, b.name, nullptr, extent); });
+        at(b.line, [&] {
+            site = &form_->addControl(images, b.name, nullptr, extent);
+            site->setContainer(container);
+        });
         site->setProgId(u"ImageList");
         for (const Block& pic : b.children) {
             if (!equalsNoCase(pic.type, u"ListImage"))
@@ -748,7 +761,7 @@ class Generator {
         b.add(u"ClientHeight", e.height);
         for (const auto& entry : form_.properties().entries()) b.add(entry.key, entry.value);
         for (size_t i = 0; i < form_.controlCount(); ++i)
-            b.children.push_back(control(form_.control(i)));
+            if (!form_.control(i).container()) b.children.push_back(control(form_.control(i)));
         return b;
     }
 
@@ -782,6 +795,10 @@ class Generator {
                                u": the name is taken by the control's position and size");
             b.add(entry.key, entry.value);
         }
+        // A frame's block holds the blocks of the controls inside it, in form order.
+        for (size_t i = 0; i < form_.controlCount(); ++i)
+            if (form_.control(i).container() == &site)
+                b.children.push_back(control(form_.control(i)));
         return b;
     }
 
@@ -808,7 +825,8 @@ class Generator {
             c.add(u"Text", h->text());
             c.add(u"Key", h->key(), h->key().empty());
             Variant tag = h->tag();
-            c.add(u"Tag", tag, tag.isEmpty());
+            // An empty text reads back as no tag does; neither is written unless the file had it.
+            c.add(u"Tag", tag, tag.isEmpty() || (tag.isText() && tag.text().empty()));
             c.add(u"Width", h->width());
             c.add(u"Alignment", h->alignment(), h->alignment() == kAlignLeft);
             c.add(u"Icon", h->icon(), h->icon().empty());
@@ -1103,12 +1121,23 @@ std::unique_ptr<Form> readForm(std::string_view bytes, const FormReadOptions& op
     auto layout = std::make_shared<FormFileLayout>();
     layout->root = Parser(options).parse(file.lines);
     auto form = Builder(options).build(layout->root);
-    // Every control block made one control, in file order.
-    if (form->controlCount() == layout->root.children.size()) {
+    // Every control block made one control, in file order: the blocks of the form and, inside a
+    // control that holds controls, its nested blocks, each right after its holder (the parts of
+    // list views and image lists are no controls).
+    std::vector<Block*> controls;
+    std::function<void(Block&)> collect = [&](Block& b) {
+        for (Block& c : b.children) {
+            controls.push_back(&c);
+            if (!isType(c.type, u"ListView", u"MSComctlLib.ListView") &&
+                !isType(c.type, u"ImageList", u"MSComctlLib.ImageList"))
+                collect(c);
+        }
+    };
+    collect(layout->root);
+    if (form->controlCount() == controls.size()) {
         for (size_t i = 0; i < form->controlCount(); ++i) {
-            Block& b = layout->root.children[i];
-            b.object = form->control(i).object();
-            b.loaded = form->control(i).extent();
+            controls[i]->object = form->control(i).object();
+            controls[i]->loaded = form->control(i).extent();
         }
         layout->codePage = file.codePage;
         layout->bom = file.bom;

@@ -46,9 +46,12 @@
 // - Form: Caption, ClientLeft, ClientTop, ClientWidth, ClientHeight; other keys are kept in
 //   Form::properties(). Nested blocks are the controls, created in file order.
 // - Every control: Left, Top, Width, Height (twips) belong to its site.
-// - CommandButton, Label, and any other type, which is taken as a programmatic identifier
-//   (ControlFactory.h): the remaining keys form the control's property bag, read through its life
-//   cycle (readProperties) when it is placed. Such blocks hold no nested blocks.
+// - CommandButton, Label, TextBox, ComboBox, CheckBox, HScrollBar, Frame, Image, and any other
+//   type, which is taken as a programmatic identifier (ControlFactory.h): the remaining keys form
+//   the control's property bag, read through its life cycle (readProperties) when it is placed.
+//   Only a container's block (a Frame) holds nested blocks: the controls inside it, placed on the
+//   form right after it with the frame as their container (ControlSite::container) and Left / Top
+//   relative to it. The writer nests them the same way.
 // - ListView: View, Sorted, SortKey, SortOrder, MultiSelect, HideSelection, Checkboxes, and
 //   SmallIcons / ColumnHeaderIcons naming an image list of the form (anywhere in the file);
 //   nested `Begin ColumnHeader <n>` blocks with Text, Key, Tag, Width, Alignment, Icon.

@@ -23,6 +23,7 @@ class Label : public Object, public HostedControl {
     Text typeName() const override { return u"Label"; }
 
     void siteChanged(ControlSite* site) override { site_ = site; }
+    bool isVisible() const override { return visible_; }
     void initProperties() override;
     void readProperties(const PropertyBag& bag) override;
     void writeProperties(PropertyBag& bag) override;

@@ -148,6 +148,7 @@ class ListView : public Object {
     void setName(Text name) { name_ = std::move(name); }
 
     EventSource* events() override { return &events_; }
+    const std::vector<EventDecl>& eventDecls() const override;
     EventSource& eventSource() { return events_; }
     // The simulated input (ListViewInput.h); the Qt widget forwards real input through it too.
     ListViewInput& input() { return *input_; }

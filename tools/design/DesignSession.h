@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/container/Form.h"
+#include "platform/container/PropertySheet.h"
 #include "tools/scripthost/Interpreter.h"
 
 namespace zt::design {
@@ -49,6 +50,12 @@ class DesignSession {
     void save();
     void saveAs(const std::filesystem::path& file);
 
+    // Opens the selected control's property sheet (its pages, in the order the control lists
+    // them): error 5 when nothing is selected or the control lists no pages. An open sheet is
+    // closed (cancelled) first. The sheet stays open until OK or Cancel; a window draws it.
+    PropertySheet& openPropertySheet();
+    PropertySheet& propertySheet() { return sheet_; }
+
     // The selected control's about box (its ShowAbout member, late-bound): error 5 when nothing is
     // selected, 438 when the control has no about box; the box's own error otherwise.
     void showAbout();
@@ -62,6 +69,7 @@ class DesignSession {
     std::unique_ptr<script::Interpreter> interpreter_;
     Form* form_ = nullptr;
     ControlSite* selected_ = nullptr;
+    PropertySheet sheet_;
 };
 
 }  // namespace zt::design

@@ -33,10 +33,11 @@ std::string defaultControlLibrary();
 // A loaded form as a script sees it: Name, Caption, Count, Item(name or 0-based index) as the
 // default member, UserMode ("Design" or "Run"), Save([file]) (without a file: the file the form
 // was loaded from), and one read-only member per control name giving the control (the first
-// control of that name).
+// control of that name). A relative file name given to Save is taken from `folder` (the
+// script's folder), or from the current folder when that is empty.
 class FormObject : public Object {
   public:
-    explicit FormObject(std::unique_ptr<Form> form);
+    explicit FormObject(std::unique_ptr<Form> form, std::filesystem::path folder = {});
     ~FormObject() override;
     Form& form() { return *form_; }
     // The file the form was loaded from; "" for none.
@@ -49,6 +50,7 @@ class FormObject : public Object {
 
   private:
     std::unique_ptr<Form> form_;
+    std::filesystem::path folder_;
     std::filesystem::path file_;
     DispatchTable table_;
 };
@@ -70,8 +72,8 @@ class ErrObject : public Object {
     Text progId() const override { return u"Script"; }
 };
 
-// The parameter names an event of this object declares, or nothing when the host does not know
-// the event (list views, the control and its selection collection are known).
+// The parameter names an event of this object declares (from the object's own declarations), or
+// nothing when it declares no such event.
 std::vector<Text> declaredEventParams(const Object& source, TextView eventName);
 
 }  // namespace zt::script

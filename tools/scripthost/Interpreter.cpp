@@ -412,7 +412,7 @@ struct Interpreter::Impl {
         prepareClasses(host.controlLibrary);
         const fs::path file = resolve(toUtf8(plainText(eval(*s.target))));
         auto form = loadForm(file, s.design ? UserMode::Design : UserMode::Run);
-        auto object = std::make_shared<FormObject>(std::move(form));
+        auto object = std::make_shared<FormObject>(std::move(form), run.folder);
         object->setFile(file);
         adoptForm(std::move(object), fromUtf8(s.name));
     }
