@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // ZtRowlane: the data-bound list control. It sits on a host form beside a report-style list view
 // named in DstListView and does all its work in that list view; the control itself only shows a
 // fixed 500 x 500 twips picture.
@@ -317,3 +318,5 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

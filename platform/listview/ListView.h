@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The report-style list view: rows (ListItems / ListItem), their cells (ListSubItems /
 // ListSubItem), column headers (ColumnHeaders / ColumnHeader), picture lists (SmallIcons,
 // ColumnHeaderIcons), its own text sort, its events and the simulated input that drives them.
@@ -245,3 +246,5 @@ class ListView : public Object {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop
