@@ -30,7 +30,7 @@ install(EXPORT ZtADOControlsCoreTargets NAMESPACE ZtADOControls:: DESTINATION ${
   COMPONENT Development)
 
 set(zt_headers_from platform/automation platform/recordset platform/listview platform/container
-  controls)
+  controls pages)
 if(ZT_WITH_QT)
   set_target_properties(ztdesktop PROPERTIES EXPORT_NAME Desktop)
   add_library(zt_widgets INTERFACE)
@@ -45,6 +45,7 @@ if(ZT_WITH_QT)
 endif()
 
 foreach(dir ${zt_headers_from})
+  zt_check_public_headers(${PROJECT_SOURCE_DIR}/${dir})
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${dir}/ DESTINATION
     ${CMAKE_INSTALL_INCLUDEDIR}/ZtADOControls/${dir} COMPONENT Development
     FILES_MATCHING PATTERN "*.h")

@@ -4,9 +4,9 @@
 # - Symbols are hidden by default. A public header declares its names inside
 #       #pragma GCC visibility push(default) ... #pragma GCC visibility pop
 #   so that everything a public header declares is the library's API and everything else
-#   (helpers in .cpp files, detail/ headers) stays inside the library. The check below fails the
-#   configure step for a public header that lacks the lines, instead of leaving an undefined
-#   reference for the first program that uses it.
+#   (helpers in .cpp files, detail/ headers) stays inside the library. zt_check_public_headers
+#   fails the configure step for a public header that lacks the lines, instead of leaving an
+#   undefined reference for the first program that uses it.
 # - Headers are found as "layer/Header.h" from the source root in the build and from
 #   include/ZtADOControls once installed.
 # - Installed libraries find the ones beside them through $ORIGIN.
@@ -21,7 +21,11 @@ function(zt_library_properties target)
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/ZtADOControls>)
 
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+endfunction()
+
+# zt_check_public_headers(<folder>): every header directly in folder declares its names visible.
+function(zt_check_public_headers folder)
+  file(GLOB headers CONFIGURE_DEPENDS ${folder}/*.h)
   set(missing)
   foreach(h ${headers})
     file(READ ${h} text)
@@ -32,7 +36,7 @@ function(zt_library_properties target)
   endforeach()
   if(missing)
     list(JOIN missing "\n  " missing_text)
-    message(FATAL_ERROR "Public headers of ${target} without the visibility lines (add "
+    message(FATAL_ERROR "Public headers without the visibility lines (add "
       "'#pragma GCC visibility push(default)' after '#pragma once' and "
       "'#pragma GCC visibility pop' at the end; see cmake/ZtLibrary.cmake):\n  ${missing_text}")
   endif()

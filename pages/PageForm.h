@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The common part of the control's property pages: placing the container's controls on the
 // page's form (PropertyPage::form, in twips, frames holding their controls), the wiring of the
 // page's routines to those controls' events, and the members of the control being edited,
@@ -35,3 +36,5 @@ class PageForm : public PropertyPage {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

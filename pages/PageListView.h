@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // PageListView ("Select ListView"): the column editor page of the list control. It chooses the
 // control's destination list view among the list views of the host form and edits that list
 // view's own column headers one at a time, live: caption, field name (and the text field name of
@@ -100,3 +101,5 @@ class PageListView : public PageForm {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // SelectListView ("Select field behavior"): the field behaviour page of the list control. Nine
 // of the control's properties in plain fields: the key, tool-tip, check-box and icon field names,
 // the null text, the filter and bold conditions (a field name, "=" and a value), whether the
@@ -40,3 +41,5 @@ class SelectListView : public PageForm {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop
