@@ -24,10 +24,11 @@
 // AddNew and by every move and by Sort.
 //
 // Sort: one or more keys "[name]", "[name] ASC" or "[name] DESC" (a bare name without spaces is
-// taken too), separated by commas. Stable; numbers, booleans and dates by value, texts by
-// TextCollation.h; nulls first when ascending and last when descending. Setting Sort moves to the
-// first record in the new order; "" restores the order in which records were added. An unknown
-// field or a malformed expression is error 3001 and leaves the order and position as they were.
+// taken too), separated by commas. Stable; numbers, booleans and dates by value, texts by the
+// platform's one collation (automation/TextCollation.h); nulls first when ascending and last
+// when descending. Setting Sort moves to the first record in the new order; "" restores the
+// order in which records were added. An unknown field or a malformed expression is error 3001
+// and leaves the order and position as they were.
 // Records added after Sort was set follow the sorted ones until Sort is set again.
 //
 // Failures are automation errors whose source is "ADODB.Recordset"; a failing operation leaves

@@ -11,10 +11,10 @@
 #include <numeric>
 
 #include "platform/automation/Conversions.h"
+#include "platform/automation/TextCollation.h"
 #include "platform/listview/ImageList.h"
 #include "platform/listview/ListViewErrors.h"
 #include "platform/listview/ListViewObserver.h"
-#include "platform/listview/TextCollator.h"
 
 namespace zt::detail {
 
