@@ -57,7 +57,10 @@ class Recordset : public Object {
 
     static std::shared_ptr<Recordset> create() { return std::make_shared<Recordset>(); }
 
-    std::shared_ptr<Fields> fields() const { return fields_; }
+    // The fields, and each field, keep the record source alive while they are held (a host that
+    // reaches rs.Fields(0).Value through a chain of temporaries reads the record source it
+    // started from); a field dropped by Close of a query stays an object that raises error 91.
+    std::shared_ptr<Fields> fields() const;
 
     // An open, empty, in-memory static record source over the appended fields.
     void open() { open(Variant(), Variant()); }
@@ -124,6 +127,10 @@ class Recordset : public Object {
 
     std::unique_ptr<Impl> d_;
     std::shared_ptr<Fields> fields_;
+    // `part` sharing the ownership of this record source (a plain copy when no counted
+    // reference holds it).
+    template <class T>
+    std::shared_ptr<T> shareOwnership(const std::shared_ptr<T>& part) const;
 };
 
 }  // namespace zt
