@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The selected rows of the control's list view as a keyed collection: one entry per selected row,
 // in list order, whose value is the full row key ("~" and the key value) and whose key is the
 // reported key (the row key less its first character).
@@ -73,3 +74,5 @@ class colSelectedItems : public Object, public LibraryObject {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

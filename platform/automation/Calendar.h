@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The proleptic Gregorian calendar as day numbers (days since 1970-01-01), for every routine that
 // turns dates into calendar parts or back: the conversions and the date value formatter. Any
 // year is accepted, so that the weeks of the years next to the date range can be found.
@@ -18,3 +19,5 @@ int daysInMonth(long long y, int m);
 inline constexpr long long kDateDay0 = -25569;
 
 }  // namespace zt::calendar
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Error numbers raised by the platform and the controls, one place for all. The platform follows
 // the automation run time's customary numbers; the controls' own numbers are listed at the end.
 
@@ -48,3 +49,5 @@ inline constexpr int32_t kNoListView = 84848;
 inline constexpr int32_t kNotMultiSelect = 84849;
 
 }  // namespace zt::err
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Event sources: an object keeps its sinks in connection order and delivers each event to every
 // sink. A connection is an owning handle: destroying or resetting it disconnects, so whoever holds
 // a reference to an event source and its connection stops hearing the events the moment it lets
@@ -61,3 +62,5 @@ class EventSource {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Published objects of the automation run time. Every published class is an Object with a dispatch
 // table: member name, dispatch identifier, kind (method / get / let / set) and hidden flag, each
 // entry a thin mapping onto the class's typed C++ member. Hosts may call late-bound by identifier
@@ -141,3 +142,5 @@ class Enumerator : public Object {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

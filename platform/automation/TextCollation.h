@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The one text order of the platform: ICU collation with the root (language-neutral) rules at
 // secondary strength with normalisation on, so that case is ignored ("abc" equals "ABC"),
 // accents count ("e" < "é" < "f"), canonically equivalent texts are equal (composed "é" and
@@ -51,3 +52,5 @@ inline void appendSortKey(TextView s, std::string& out) {
 inline std::string sortKey(TextView s) { return TextCollator::instance().sortKey(s); }
 
 }  // namespace zt
+
+#pragma GCC visibility pop

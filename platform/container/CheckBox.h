@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The container's check box: Value 0 cleared, 1 checked, 2 grayed; Caption; Alignment 0 (box on
 // the left, caption after it) or 1 (caption on the left, box on the right); Enabled, Visible.
 //
@@ -48,3 +49,5 @@ class CheckBox : public FormControl {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The container's combo box, in two styles:
 //   0 drop-down combo   an edit field with a list: any text may be typed; ListIndex is the item
 //                       whose text equals the text exactly, else -1
@@ -110,3 +111,5 @@ class ComboBox : public FormControl {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Creating controls by programmatic identifier, in this order: the container's own classes
 // ("CommandButton", "Label", "TextBox", "ComboBox", "CheckBox", "HScrollBar", "Frame", "Image",
 // and the list view layer's "ListView" / "MSComctlLib.ListView", "ImageList" /
@@ -23,3 +24,5 @@ bool isControlClassRegistered(TextView progId);
 ObjectRef createControl(TextView progId);
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The site of one control on a form: what the container tells the control (ambient user mode,
 // the parent form's controls, its extender Name, its size) and what the control tells the
 // container (property changes, its own size). A site lives exactly as long as its control sits
@@ -127,3 +128,5 @@ class ControlSite {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

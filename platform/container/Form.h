@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // A form: a window's worth of controls in order, each on its own ControlSite, with the ambient
 // user mode (design time or run time) its controls see. The form drives the life cycle of its
 // hosted controls (HostedControl.h):
@@ -159,3 +160,5 @@ class Form {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

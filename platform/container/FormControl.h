@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The common part of the container's own form controls (TextBox, ComboBox, CheckBox, HScrollBar,
 // Frame, Image): the site, the property-changed notification, Visible and Enabled, and the event
 // source. Each control keeps its own dispatch table, persistence and simulated input.
@@ -87,3 +88,5 @@ Variant keyAsciiValue(char32_t c);
 Text characterText(char32_t c);
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Form files: a form and its controls as line-oriented text.
 //
 //   FormFile 1 CodePage=1251
@@ -119,3 +120,5 @@ std::string writeForm(Form& form, const FormWriteOptions& options = {});
 void saveForm(Form& form, const std::filesystem::path& file, const FormWriteOptions& options = {});
 
 }  // namespace zt
+
+#pragma GCC visibility pop

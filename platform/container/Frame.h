@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The container's frame: a captioned border (BorderStyle 1, single) or a borderless area (0) that
 // holds other controls. A control is put inside with ControlSite::setContainer (a form file nests
 // its block in the frame's block); its Left and Top are then relative to the frame, and it is
@@ -37,3 +38,5 @@ class Frame : public FormControl {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The container's horizontal scroll bar: Min, Max, Value, SmallChange (arrows and arrow keys),
 // LargeChange (the track and PageUp / PageDown), Enabled, Visible. Min may exceed Max (Min still
 // stands on the left and Max on the right); Value always lies between them.
@@ -63,3 +64,5 @@ class HScrollBar : public FormControl {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

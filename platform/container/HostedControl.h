@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // What a control implements to take part in a form's life cycle. A hosted control is an Object
 // (its published interface) that also derives from HostedControl; the container finds the
 // interface with dynamic_cast and drives these calls, in this order:
@@ -66,3 +67,5 @@ class HostedControl {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The container's picture control: Picture (PNG or BMP), drawn at its own size from the
 // control's top-left corner, or stretched over the whole control when Stretch is set; Visible.
 //
@@ -50,3 +51,5 @@ class Image : public FormControl {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The editing state of a one-line text field (a text box, the edit part of a combo box): the
 // text, the caret and the selection, and the edits a keyboard makes to them. Positions count
 // UTF-16 units; the editor never puts the caret or a selection end inside a surrogate pair, and
@@ -45,3 +46,5 @@ class LineEditor {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The property bag a container keeps for each control: the control's persisted properties as
 // key / value pairs. Keys are matched without regard to case and kept in the order they were
 // first written; values are variants (text, boolean, numbers, or a picture reference object).
@@ -64,4 +65,10 @@ class PropertyBag {
     std::vector<Entry> omitted_;
 };
 
+// Declared again at namespace scope: a friend declaration alone gives the function no visibility
+// of its own, and the library's symbols are hidden unless a public header declares them.
+bool operator==(const PropertyBag& a, const PropertyBag& b);
+
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // A property page: one tab of a property sheet that edits the controls selected at design time.
 // The sheet (PropertyPageSite) raises the page events by calling the virtual members:
 //
@@ -95,3 +96,5 @@ class PropertyPageRegistration {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

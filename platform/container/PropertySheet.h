@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The property sheet a design environment opens for a selected control: one tab per property
 // page the control lists (HostedControl::propertyPageNames, in that order), with OK, Cancel and
 // Apply. The same sheet runs headless (tests, the script host) and in a window (the desktop
@@ -71,3 +72,5 @@ class PropertySheet {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The container's one-line text box: Text, Enabled, Visible, Locked (the user cannot change the
 // text; code can), BackColor (an OLE colour, system colours included), ToolTipText, and the
 // caret and selection (SelStart, SelLength, SelText).
@@ -83,3 +84,5 @@ class TextBox : public FormControl {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

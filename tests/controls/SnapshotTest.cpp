@@ -289,9 +289,10 @@ TEST(DerivedSources, RoleFieldsAgreeBetweenTheSnapshotAndTheForwardOnlyCopy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::pair<Text, Variant>> props;
-        if (!c.key.empty()) props.emplace_back(u"KeyFieldName", Variant(c.key));
-        if (!c.tip.empty()) props.emplace_back(u"ToolTipFieldName", Variant(c.tip));
-        if (!c.check.empty()) props.emplace_back(u"CheckFieldName", Variant(c.check));
+        for (auto [name, value] : {std::pair{u"KeyFieldName", c.key},
+                                   {u"ToolTipFieldName", c.tip},
+                                   {u"CheckFieldName", c.check}})
+            if (!value.empty()) props.emplace_back(name, Variant(value));
         ControlHost h(plainSetup(c.columns, props));
         auto roles = [&] {
             return u8(h.ctl->keyFieldName() + u" " + h.ctl->toolTipFieldName() + u" " +

@@ -4,17 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <QApplication>
 #include <QMenuBar>
 #include <QTest>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "platform/automation/Conversions.h"
 #include "platform/container/Form.h"
+#include "platform/container/HScrollBar.h"
+#include "platform/container/PropertySheet.h"
+#include "platform/container/TextBox.h"
 #include "platform/desktop/FormWindow.h"
 #include "platform/desktop/OffscreenRender.h"
 #include "platform/listview/ColumnHeaders.h"
@@ -87,14 +91,39 @@ TEST_F(DesignHost, TheTestProgramsFormSavesBackByteForByteAtDesignTime) {
     EXPECT_EQ(readFile(folder / "frmTest.frm"), original);
 }
 
-TEST_F(DesignHost, EditsChangeExactlyTheirLinesAndReadBack) {
+// Replaces a text box's text as a user does: select all, then type.
+void retype(TextBox& box, TextView text) {
+    box.selectByUser(0, box.text().size());
+    box.typeText(text);
+}
+
+template <class T>
+T& pageControl(PropertyPage& page, TextView name) {
+    ControlSite* site = page.control(name);
+    EXPECT_NE(site, nullptr) << toUtf8(name);
+    return *site->objectAs<T>();
+}
+
+TEST_F(DesignHost, EditsThroughThePropertySheetChangeExactlyTheirLinesAndReadBack) {
     auto session = open(folder / "frmTest.frm");
-    ASSERT_EQ(session->apply("ZtRowlane1.NullValue = \"-\"\n"
-                             "ListView1.ColumnHeaders(2).Text = \"Жители\"\n"),
-              0)
-        << err.str();
+    session->select(u"ZtRowlane1");
+    PropertySheet& sheet = session->openPropertySheet();
+    ASSERT_EQ(sheet.pageCount(), 2u);
+    PropertyPage& columns = sheet.page(0);
+    PropertyPage& fields = sheet.page(1);
+    EXPECT_EQ(columns.name(), u"PageListView");
+    EXPECT_EQ(fields.name(), u"SelectListView");
+    // The second column's caption on the column editor page, the null text on the other.
+    ASSERT_TRUE(pageControl<HScrollBar>(columns, u"scrColumns").clickArrow(+1));
+    retype(pageControl<TextBox>(columns, u"txtColumnCaption"), u"Жители");
+    sheet.selectPage(1);
+    retype(pageControl<TextBox>(fields, u"txtNullValue"), u"-");
+    sheet.ok();
+    EXPECT_FALSE(sheet.isOpen());
     session->saveAs(folder / "edited.frm");
-    std::vector<std::string> before = lines(original), after = lines(readFile(folder / "edited.frm"));
+
+    std::vector<std::string> before = lines(original),
+                             after = lines(readFile(folder / "edited.frm"));
     ASSERT_EQ(after.size(), before.size());
     std::vector<std::string> changed;
     for (size_t i = 0; i < before.size(); ++i)
@@ -182,9 +211,9 @@ TEST_F(DesignHost, TheProgramAppliesAScriptWithNoWindowAndAnswersByExitCode) {
     EXPECT_EQ(readFile(folder / "frmTest.frm"), original);
     EXPECT_EQ(runProgram(form + " --apply " + (folder / "edit.zts").string()), 0);
     EXPECT_NE(readFile(folder / "frmTest.frm").find("nullvalue = \"?\""), std::string::npos);
-    EXPECT_EQ(runProgram((folder / "absent.frm").string() + " --apply " +
-                         (folder / "edit.zts").string()),
-              2);
+    EXPECT_EQ(
+        runProgram((folder / "absent.frm").string() + " --apply " + (folder / "edit.zts").string()),
+        2);
     EXPECT_EQ(runProgram("--no-such-option"), 64);
 }
 

@@ -22,7 +22,13 @@ DesignSession::DesignSession(std::filesystem::path file, std::ostream& out, std:
     interpreter_->adoptForm(std::move(object));
 }
 
-DesignSession::~DesignSession() = default;
+DesignSession::~DesignSession() {
+    // The pages let go of the control before the form does.
+    try {
+        sheet_.close();
+    } catch (const AutomationError&) {
+    }
+}
 
 void DesignSession::select(ControlSite* site) {
     if (site && &site->form() != form_)
@@ -40,7 +46,8 @@ void DesignSession::select(TextView name) {
 ControlSite* DesignSession::controlAt(int32_t x, int32_t y) const {
     for (size_t i = form_->controlCount(); i-- > 0;) {
         ControlSite& site = form_->control(i);
-        const Extent& e = site.extent();
+        if (!site.shown()) continue;
+        const Extent e = site.formExtent();
         if (e.width <= 0 || e.height <= 0) continue;
         if (x >= e.left && x < e.left + e.width && y >= e.top && y < e.top + e.height) return &site;
     }
@@ -57,6 +64,13 @@ void DesignSession::save() { saveForm(*form_, file_); }
 void DesignSession::saveAs(const std::filesystem::path& file) {
     saveForm(*form_, file);
     file_ = file;
+}
+
+PropertySheet& DesignSession::openPropertySheet() {
+    if (!selected_) raiseError(err::kInvalidCall, kSource, u"No control is selected");
+    if (sheet_.isOpen()) sheet_.cancel();
+    sheet_.open(selected_->object());
+    return sheet_;
 }
 
 void DesignSession::showAbout() {

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/container/Form.h"
+#include "platform/container/PropertySheet.h"
 #include "tools/scripthost/Interpreter.h"
 
 namespace zt::design {
@@ -38,8 +39,8 @@ class DesignSession {
     // By Name (without regard to case); an unknown name is error 5 and keeps the selection.
     void select(TextView name);
     // The control a click at this point of the form (twips from the client area's top left) hits:
-    // the last in form order whose place holds the point, among controls that have a size; null
-    // on the bare form.
+    // the last in form order whose place on the form holds the point (inside a frame: the frame's
+    // place added), among shown controls that have a size; null on the bare form.
     ControlSite* controlAt(int32_t x, int32_t y) const;
     // Selects what controlAt gives (null clears the selection); returns it.
     ControlSite* clickAt(int32_t x, int32_t y);
@@ -48,6 +49,12 @@ class DesignSession {
     // file is replaced whole or not at all (FormFile.h: saveForm).
     void save();
     void saveAs(const std::filesystem::path& file);
+
+    // Opens the selected control's property sheet (its pages, in the order the control lists
+    // them): error 5 when nothing is selected or the control lists no pages. An open sheet is
+    // closed (cancelled) first. The sheet stays open until OK or Cancel; a window draws it.
+    PropertySheet& openPropertySheet();
+    PropertySheet& propertySheet() { return sheet_; }
 
     // The selected control's about box (its ShowAbout member, late-bound): error 5 when nothing is
     // selected, 438 when the control has no about box; the box's own error otherwise.
@@ -62,6 +69,7 @@ class DesignSession {
     std::unique_ptr<script::Interpreter> interpreter_;
     Form* form_ = nullptr;
     ControlSite* selected_ = nullptr;
+    PropertySheet sheet_;
 };
 
 }  // namespace zt::design
