@@ -181,6 +181,11 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     const std::shared_ptr<FieldNameMap>& fieldMap() const { return m_fieldMap; }
     const std::shared_ptr<ListView>& boundListView() const { return m_list; }
 
+    // Whether a check field's value checks its row: a whole number other than 0, or the text of
+    // a Boolean ("True" / "False", as a snapshot keeps a Boolean field shown in a column); a
+    // null checks nothing. Other values are error 13.
+    static bool IsCheckedValue(const Variant& value);
+
   private:
     friend class colSelectedItems;
 
@@ -204,10 +209,6 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     void EnsureSubItem(const FieldNameMapItem& e, ListItems& items, const detail::RowRef& row,
                        TextView text);
     RecordsetRef CopyRecordSource(const RecordsetRef& recordSource);
-    // Whether a check field's value checks its row: a whole number other than 0, or the text of
-    // a Boolean ("True" / "False", as a snapshot keeps a Boolean field shown in a column); a
-    // null checks nothing. Other values are error 13.
-    static bool IsCheckedValue(const Variant& value);
 
     // Sorting and order arrows.
     void onColumnClick(const std::shared_ptr<ColumnHeader>& header);
