@@ -1,6 +1,7 @@
 #include "controls/FieldNameMap.h"
 
 #include "platform/automation/Conversions.h"
+#include "platform/automation/DispatchBuilders.h"
 
 namespace zt {
 
@@ -62,19 +63,15 @@ const DispatchTable& FieldNameMap::dispatchTable() const {
               requireArgs(a, 1, 1, u"Item");
               return static_cast<FieldNameMap&>(o).item(a[0]);
           }},
-         {u"Count", 0x68030000, InvokeKind::Get, false,
-          [](Object& o, Args&) -> Variant { return static_cast<FieldNameMap&>(o).count(); }},
+         getter<FieldNameMap>(u"Count", 0x68030000,
+                              [](FieldNameMap& o) { return Variant(o.count()); }),
          {u"Remove", 0x60030002, InvokeKind::Method, false,
           [](Object& o, Args& a) -> Variant {
               requireArgs(a, 1, 1, u"Remove");
               static_cast<FieldNameMap&>(o).remove(a[0]);
               return {};
           }},
-         {u"RemoveAll", 0x60030003, InvokeKind::Method, false,
-          [](Object& o, Args&) -> Variant {
-              static_cast<FieldNameMap&>(o).removeAll();
-              return {};
-          }},
+         method<FieldNameMap>(u"RemoveAll", 0x60030003, [](FieldNameMap& o) { o.removeAll(); }),
          {u"NewEnum", kDispidNewEnum, InvokeKind::Get | InvokeKind::Method, true,
           [](Object& o, Args&) -> Variant {
               std::vector<Variant> v;

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The field map of the current binding: the ordered collection of FieldNameMapItem, keyed by
 // RSName without regard to case, in binding order. Hosts cannot create one; the control owns its
 // map. Item never raises (nothing for an absent name or position); Add of a name already present
@@ -47,3 +48,5 @@ class FieldNameMap : public Object, public LibraryObject {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // One mapping of the field map: which record field feeds which list column and what role it
 // plays (icon, bold condition, filter condition). A plain value holder: every let stores its value
 // unchanged, with no check and no side effect.
@@ -33,3 +34,5 @@ class FieldNameMapItem : public Object, public LibraryObject {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

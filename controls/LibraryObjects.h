@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Counts the live objects of this library, so that DllCanUnloadNow answers yes only when no
 // object whose code lives here (the control, its collections, its map items) is still held by
 // anyone. Every published class of the library derives from LibraryObject.
@@ -21,3 +22,5 @@ class LibraryObject {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

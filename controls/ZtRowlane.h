@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // ZtRowlane: the data-bound list control. It sits on a host form beside a report-style list view
 // named in DstListView and does all its work in that list view; the control itself only shows a
 // fixed 500 x 500 twips picture.
@@ -47,6 +48,7 @@ class ColumnHeaders;
 class ImageList;
 class Recordset;
 class Field;
+class Fields;
 class ControlSite;
 class PropertyBag;
 
@@ -159,6 +161,7 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     Text typeName() const override { return u"ZtRowlane"; }
     Text progId() const override { return u"ZtADOControls.ZtRowlane"; }
     EventSource* events() override { return &events_; }
+    const std::vector<EventDecl>& eventDecls() const override { return eventTable(); }
 
     // HostedControl
     void siteChanged(ControlSite* site) override { site_ = site; }
@@ -167,6 +170,7 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     void writeProperties(PropertyBag& bag) override;
     void resize() override;
     std::vector<uint8_t> facePicture() const override { return Image1; }
+    std::vector<Text> propertyPageNames() const override { return propertyPages(); }
 
     // Read-only views of the state, for tests and tools.
     struct State {
@@ -209,6 +213,37 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     void EnsureSubItem(const FieldNameMapItem& e, ListItems& items, const detail::RowRef& row,
                        TextView text);
     RecordsetRef CopyRecordSource(const RecordsetRef& recordSource);
+
+    // Role fields of a derived record source (the snapshot of the list, the forward-only copy of
+    // the bound source): one routine for both, so the two can never drift apart.
+    enum class RoleKind : uint8_t { Key, ToolTip, Check };
+    struct DerivedRole {
+        RoleKind kind = RoleKind::Key;
+        Text value;                    // the role property as it was before any rewrite
+        bool numeric = false;          // the property gives the role's field by position
+        std::shared_ptr<Field> field;  // the derived field of the role
+        bool carried = false;          // `field` already holds the role's values: none are written
+        // Set by the check for a role given as a number: the field of its name cannot take its
+        // values, so it gets a field of its own, "KEY1", "KEY2", ...
+        bool separate = false;
+        Variant sourceRef;  // for the caller's use (the copy: the field it reads)
+    };
+    // Called once for each role before its field is found or made, with the field of the role's
+    // name that the derived source already has (or null); answers whether that field already
+    // holds the role's values. It may fill role.sourceRef, and may raise to leave the role out.
+    using RoleFieldCheck = std::function<bool(DerivedRole& role, const Field* existing)>;
+    // For each role the control has, in the order key, tool tip, check: the role's field is
+    // "KEY", "TOOLTIP" or "CHECKBOX" (types 3, 8, 3) for a role given as a number, else the
+    // field the property names. A field of that name that `fields` already has is the role's
+    // field; otherwise one is appended. A role given as a number is rewritten to its field's
+    // position (the property-changed notification follows), so that a binding to the derived
+    // source finds the role where it was put. A role whose step raises is left out (no field, no
+    // rewrite) and the others go on. `fields` must belong to a record source not yet opened.
+    // A role given as a number never takes as its own a name for which `avoid` is true (one that
+    // a binding to the derived source would look for).
+    std::vector<DerivedRole> AddRoleFields(
+        Fields& fields, const RoleFieldCheck& check,
+        const std::function<bool(TextView name)>& avoid = nullptr);
 
     // Sorting and order arrows.
     void onColumnClick(const std::shared_ptr<ColumnHeader>& header);
@@ -266,3 +301,5 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

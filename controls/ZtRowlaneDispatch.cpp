@@ -3,6 +3,7 @@
 
 #include "controls/ZtRowlane.h"
 #include "platform/automation/Conversions.h"
+#include "platform/automation/DispatchBuilders.h"
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/recordset/Recordset.h"
 
@@ -17,24 +18,16 @@ using Setter = void (ZtRowlane::*)(TextView);
 
 void textProperty(std::vector<DispatchMember>& m, const char16_t* name, int32_t id, Getter get,
                   Setter set) {
-    m.push_back({name, id, InvokeKind::Get, false,
-                 [get](Object& o, Args&) -> Variant { return Variant((me(o).*get)()); }});
-    m.push_back({name, id, InvokeKind::Let, false, [set, name](Object& o, Args& a) -> Variant {
-                     requireArgs(a, 1, 1, name);
-                     (me(o).*set)(plainText(a.back()));
-                     return {};
-                 }});
+    m.push_back(getter<ZtRowlane>(name, id, [get](ZtRowlane& o) { return Variant((o.*get)()); }));
+    m.push_back(putter<ZtRowlane>(
+        name, id, [set](ZtRowlane& o, const Variant& v) { (o.*set)(plainText(v)); }));
 }
 
 void boolProperty(std::vector<DispatchMember>& m, const char16_t* name, int32_t id,
                   bool (ZtRowlane::*get)() const, void (ZtRowlane::*set)(bool)) {
-    m.push_back({name, id, InvokeKind::Get, false,
-                 [get](Object& o, Args&) -> Variant { return Variant((me(o).*get)()); }});
-    m.push_back({name, id, InvokeKind::Let, false, [set, name](Object& o, Args& a) -> Variant {
-                     requireArgs(a, 1, 1, name);
-                     (me(o).*set)(toBool(a.back()));
-                     return {};
-                 }});
+    m.push_back(getter<ZtRowlane>(name, id, [get](ZtRowlane& o) { return Variant((o.*get)()); }));
+    m.push_back(putter<ZtRowlane>(name, id,
+                                  [set](ZtRowlane& o, const Variant& v) { (o.*set)(toBool(v)); }));
 }
 
 }  // namespace
@@ -43,8 +36,8 @@ const DispatchTable& ZtRowlane::dispatchTable() const {
     using D = Dispid;
     static const DispatchTable table = [] {
         std::vector<DispatchMember> m;
-        m.push_back({u"m_listL", D::m_listL, InvokeKind::Get, false,
-                     [](Object& o, Args&) -> Variant { return Variant(me(o).m_listL); }});
+        m.push_back(getter<ZtRowlane>(u"m_listL", D::m_listL,
+                                      [](ZtRowlane& o) { return Variant(o.m_listL); }));
         m.push_back(
             {u"m_listL", D::m_listL, InvokeKind::Set, false, [](Object& o, Args& a) -> Variant {
                  requireArgs(a, 1, 1, u"m_listL");
@@ -52,12 +45,10 @@ const DispatchTable& ZtRowlane::dispatchTable() const {
                  return {};
              }});
         m.push_back(
-            {u"ShowAbout", D::ShowAbout, InvokeKind::Method, true, [](Object& o, Args&) -> Variant {
-                 me(o).ShowAbout();
-                 return {};
-             }});
-        m.push_back({u"SelectedItems", D::SelectedItems, InvokeKind::Get, false,
-                     [](Object& o, Args&) -> Variant { return Variant(me(o).selectedItems()); }});
+            method<ZtRowlane>(u"ShowAbout", D::ShowAbout, [](ZtRowlane& o) { o.ShowAbout(); }));
+        m.back().hidden = true;
+        m.push_back(getter<ZtRowlane>(u"SelectedItems", D::SelectedItems,
+                                      [](ZtRowlane& o) { return Variant(o.selectedItems()); }));
         m.push_back({u"RecordSource", D::RecordSource, InvokeKind::Set, false,
                      [](Object& o, Args& a) -> Variant {
                          requireArgs(a, 1, 1, u"RecordSource");
@@ -68,8 +59,8 @@ const DispatchTable& ZtRowlane::dispatchTable() const {
                          if (rs != passed) a.back() = Variant(rs);
                          return {};
                      }});
-        m.push_back({u"RecordSource", D::RecordSource, InvokeKind::Get, false,
-                     [](Object& o, Args&) -> Variant { return Variant(me(o).recordSource()); }});
+        m.push_back(getter<ZtRowlane>(u"RecordSource", D::RecordSource,
+                                      [](ZtRowlane& o) { return Variant(o.recordSource()); }));
         m.push_back({u"DstListView", D::DstListView, InvokeKind::Let, false,
                      [](Object& o, Args& a) -> Variant {
                          requireArgs(a, 1, 1, u"DstListView");
@@ -83,8 +74,8 @@ const DispatchTable& ZtRowlane::dispatchTable() const {
                          me(o).setDstListViewObject(a.back().object());
                          return {};
                      }});
-        m.push_back({u"DstListView", D::DstListView, InvokeKind::Get, false,
-                     [](Object& o, Args&) -> Variant { return Variant(me(o).dstListView()); }});
+        m.push_back(getter<ZtRowlane>(u"DstListView", D::DstListView,
+                                      [](ZtRowlane& o) { return Variant(o.dstListView()); }));
         m.push_back({u"SortOnColumn", D::SortOnColumn, InvokeKind::Method, false,
                      [](Object& o, Args& a) -> Variant {
                          requireArgs(a, 2, 2, u"SortOnColumn");
@@ -97,8 +88,10 @@ const DispatchTable& ZtRowlane::dispatchTable() const {
                      &ZtRowlane::setToolTipFieldName);
         textProperty(m, u"CheckFieldName", D::CheckFieldName, &ZtRowlane::checkFieldName,
                      &ZtRowlane::setCheckFieldName);
-        m.push_back({u"setControlsList", D::setControlsList, InvokeKind::Method, true,
-                     [](Object& o, Args&) -> Variant { return Variant(me(o).setControlsList()); }});
+        m.push_back(getter<ZtRowlane>(
+            u"setControlsList", D::setControlsList,
+            [](ZtRowlane& o) { return Variant(o.setControlsList()); }, InvokeKind::Method));
+        m.back().hidden = true;
         m.push_back({u"getColumnList", D::getColumnList, InvokeKind::Method, true,
                      [](Object& o, Args& a) -> Variant {
                          requireArgs(a, 1, 1, u"getColumnList");
@@ -108,8 +101,8 @@ const DispatchTable& ZtRowlane::dispatchTable() const {
                      &ZtRowlane::setRemoveUserField);
         textProperty(m, u"IconFieldName", D::IconFieldName, &ZtRowlane::iconFieldName,
                      &ZtRowlane::setIconFieldName);
-        m.push_back({u"SelectedItem", D::SelectedItem, InvokeKind::Get, false,
-                     [](Object& o, Args&) -> Variant { return Variant(me(o).selectedItem()); }});
+        m.push_back(getter<ZtRowlane>(u"SelectedItem", D::SelectedItem,
+                                      [](ZtRowlane& o) { return Variant(o.selectedItem()); }));
         m.push_back({u"SelectedItem", D::SelectedItem, InvokeKind::Let, false,
                      [](Object& o, Args& a) -> Variant {
                          requireArgs(a, 1, 1, u"SelectedItem");
@@ -118,11 +111,8 @@ const DispatchTable& ZtRowlane::dispatchTable() const {
                      }});
         textProperty(m, u"NullValue", D::NullValue, &ZtRowlane::nullValue,
                      &ZtRowlane::setNullValue);
-        m.push_back({u"MoveToFirst", D::MoveToFirst, InvokeKind::Method, false,
-                     [](Object& o, Args&) -> Variant {
-                         me(o).MoveToFirst();
-                         return {};
-                     }});
+        m.push_back(method<ZtRowlane>(u"MoveToFirst", D::MoveToFirst,
+                                      [](ZtRowlane& o) { o.MoveToFirst(); }));
         boolProperty(m, u"UseGraphicOrderArrow", D::UseGraphicOrderArrow,
                      &ZtRowlane::useGraphicOrderArrow, &ZtRowlane::setUseGraphicOrderArrow);
         textProperty(m, u"FilterCondition", D::FilterCondition, &ZtRowlane::filterCondition,

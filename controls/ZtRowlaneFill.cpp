@@ -16,6 +16,7 @@
 
 #include "platform/automation/Conversions.h"
 #include "platform/automation/DateFormat.h"
+#include "platform/automation/ErrorCodes.h"
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ListItems.h"
 #include "platform/listview/ListSubItems.h"
@@ -406,49 +407,20 @@ RecordsetRef ZtRowlane::CopyRecordSource(const RecordsetRef& source) {
     if (!source || m_fieldMap->count() <= 0) return nullptr;
     auto copy = Recordset::create();
     auto fields = copy->fields();
-    int32_t n = 0;
-    for (const auto& e : m_fieldMap->items()) {
-        fields->append(e->RSName, e->DataType, 0, -1);
-        ++n;
-    }
+    for (const auto& e : m_fieldMap->items()) fields->append(e->RSName, e->DataType, 0, -1);
 
-    // A role field of the copy and where its values come from in the source.
-    struct Role {
-        Variant sourceRef;  // the source field: by name, or by its position for a numeric role
-        Text copyName;
-    };
-    std::vector<Role> roles;
-    auto addRole = [&](bool has, const Text& value, void (ZtRowlane::*set)(TextView),
-                       const char16_t* numericName, int32_t type) {
-        if (!has) return;
-        try {
-            if (readsAsNumber(Variant(value))) {
-                Variant sourcePosition(toInt32(Variant(value)));
-                // A mapped field of that name that is the role's own source field (the key
-                // column shown in the list) already carries the values: the role follows it.
-                if (auto existing = fields->find(numericName);
-                    existing && equalsNoCase(source->fields()->item(sourcePosition)->name(),
-                                             existing->name())) {
-                    (this->*set)(decimalText(existing->position()));
-                    return;
-                }
-                fields->append(numericName, type, 0, -1);
-                roles.push_back({sourcePosition, numericName});
-                (this->*set)(decimalText(n));
-            } else {
-                fields->append(value, type, 0, -1);
-                roles.push_back({Variant(value), value});
-            }
-            ++n;
-        } catch (const AutomationError&) {
-            // Only this role's step is abandoned: no field, no count, no rewrite. A role named by
-            // a field that is already mapped still gets its values through that field.
-        }
-    };
-    addRole(m_hasKeyField, Text(m_keyFieldName), &ZtRowlane::setKeyFieldName, u"KEY", 3);
-    addRole(m_hasToolTipField, Text(m_toolTipFieldName), &ZtRowlane::setToolTipFieldName,
-            u"TOOLTIP", 8);
-    addRole(m_hasCheckField, Text(m_checkFieldName), &ZtRowlane::setCheckFieldName, u"CHECKBOX", 3);
+    // A role reads its values from the source field it names, or from the one at its position.
+    // A mapped field of the role's name already carries them when it is that source field (a
+    // role named after a mapped field, a key column shown in the list and given by position);
+    // a mapped field of that name that is another field leaves the role out.
+    std::vector<DerivedRole> roles =
+        AddRoleFields(*fields, [&](DerivedRole& role, const Field* existing) {
+            role.sourceRef = RoleFieldRef(role.value);
+            if (!existing || !role.numeric) return existing != nullptr;
+            if (!equalsNoCase(source->fields()->item(role.sourceRef)->name(), existing->name()))
+                raise(err::kInvalidCall, u"The role's field name is taken by another field");
+            return true;
+        });
 
     copy->open();
     const auto& entries = m_fieldMap->items();
@@ -458,8 +430,9 @@ RecordsetRef ZtRowlane::CopyRecordSource(const RecordsetRef& source) {
         to.push_back(fields->item(e->RSName));
     }
     for (const auto& r : roles) {
+        if (r.carried) continue;
         from.push_back(source->fields()->item(r.sourceRef));
-        to.push_back(fields->item(r.copyName));
+        to.push_back(r.field);
     }
     // The copy's fields are of the three data classes; a value one of them cannot take ends the
     // copy before its record is begun, so the copy holds exactly the records copied before it.

@@ -166,64 +166,53 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
 
     auto rs = Recordset::create();
     auto fields = rs->fields();
-    int32_t count = 0;
-    for (const auto& e : entries) {
-        fields->append(e->RSName, e->DataType, 0, -1);
-        ++count;
-    }
+    for (const auto& e : entries) fields->append(e->RSName, e->DataType, 0, -1);
+    int32_t count = fields->count();
 
-    // A role field: "KEY" / "TOOLTIP" / "CHECKBOX" for a role given as a number (the property is
-    // rewritten to the new field's position), else the role's own name. A mapped field of that
-    // name carries the role's values too (`shared`): always for a role given by name, which is
-    // that very field; for a role given by number only when the list holds that field for every
-    // row in a form that gives the role back (the key column it was bound from), else the role
-    // gets a field of its own under the first free name "KEY1", "KEY2", ...
+    // The role fields (AddRoleFields): a mapped field of the role's name carries the role's
+    // values too (`shared`): always for a role given by name, which is that very field; for a
+    // role given by number only when the list holds that field for every row in a form that
+    // gives the role back (the key column it was bound from), else the role gets a field of its
+    // own. A field of the role's name that no entry has (another role's) receives its values.
     struct RoleTarget {
         Role role = Role::Key;
-        std::shared_ptr<Field> field;  // null: no role
+        std::shared_ptr<Field> field;
         std::optional<size_t> shared;  // the entry whose field the role shares
     };
-    auto roleField = [&](Role role, bool has, const Text& value, void (ZtRowlane::*set)(TextView),
-                         const char16_t* numericName, int32_t type) -> RoleTarget {
-        if (!has) return {role, nullptr, std::nullopt};
-        const bool numeric = readsAsNumber(Variant(value));
-        Text name = numeric ? Text(numericName) : value;
-        if (auto existing = fields->find(name)) {
+    auto roleOfKind = [](RoleKind kind) {
+        return kind == RoleKind::Key       ? Role::Key
+               : kind == RoleKind::ToolTip ? Role::ToolTip
+                                           : Role::Check;
+    };
+    const std::vector<DerivedRole> derived = AddRoleFields(
+        *fields,
+        [&](DerivedRole& d, const Field* existing) {
+            if (!existing) return false;
             const auto i = entryIndex(existing->name());
-            bool carries = !numeric;
-            if (numeric && i) {
-                carries = true;
-                for (int32_t r = 0; r < rowCount && carries; ++r) {
-                    auto row = m_list->itemAt(r);
-                    std::shared_ptr<ListSubItems> cells;
-                    const Held h = heldOf(*row, cells, *i);
-                    carries = h.held && readsAsRole(role, h.nullMark ? Variant::null() : h.value,
-                                                    roleOf(*row, role)) == true;
+            if (!i) {
+                d.separate = true;  // (for a role given by name it receives the values)
+                return false;
+            }
+            if (!d.numeric) return true;
+            const Role role = roleOfKind(d.kind);
+            for (int32_t r = 0; r < rowCount; ++r) {
+                auto row = m_list->itemAt(r);
+                std::shared_ptr<ListSubItems> cells;
+                const Held h = heldOf(*row, cells, *i);
+                if (!h.held || readsAsRole(role, h.nullMark ? Variant::null() : h.value,
+                                           roleOf(*row, role)) != true) {
+                    d.separate = true;
+                    return false;
                 }
             }
-            if (carries) {
-                if (numeric) (this->*set)(decimalText(existing->position()));
-                return {role, existing, i};
-            }
-        }
-        // A name of our own choosing must not be one that binding looks for (a column's or a
-        // condition's field): the next binding would find the role's field there.
-        if (numeric)
-            for (int k = 1; fields->find(name) || soughtByBinding(name); ++k)
-                name = Text(numericName) + decimalText(k);
-        auto field = fields->append(name, type, 0, -1);
-        if (numeric) (this->*set)(decimalText(count));
-        ++count;
-        return {role, field, std::nullopt};
-    };
-    const RoleTarget roles[] = {
-        roleField(Role::Key, m_hasKeyField, Text(m_keyFieldName), &ZtRowlane::setKeyFieldName,
-                  u"KEY", 3),
-        roleField(Role::ToolTip, m_hasToolTipField, Text(m_toolTipFieldName),
-                  &ZtRowlane::setToolTipFieldName, u"TOOLTIP", 8),
-        roleField(Role::Check, m_hasCheckField, Text(m_checkFieldName),
-                  &ZtRowlane::setCheckFieldName, u"CHECKBOX", 3),
-    };
+            return true;
+        },
+        soughtByBinding);
+    std::vector<RoleTarget> roles;
+    for (const DerivedRole& d : derived)
+        roles.push_back(
+            {roleOfKind(d.kind), d.field, d.carried ? entryIndex(d.field->name()) : std::nullopt});
+    count = fields->count();
     // A role given as a number that this binding did not find (its position held another
     // role's field) would find a field of the snapshot at that position; it is moved past the
     // last field, where it finds none, as it found none in the list's source.
@@ -333,8 +322,7 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
             to[i]->setValue(v);
         }
         for (const RoleTarget& t : roles)
-            if (t.field && !t.shared)
-                t.field->setValue(roleValue(t.role, roleOf(*row, t.role), Variant()));
+            if (!t.shared) t.field->setValue(roleValue(t.role, roleOf(*row, t.role), Variant()));
         rs->update();
     }
     return rs;

@@ -1,6 +1,7 @@
 #include "controls/colSelectedItems.h"
 
 #include "platform/automation/Conversions.h"
+#include "platform/automation/DispatchBuilders.h"
 #include "platform/automation/ErrorCodes.h"
 #include "platform/listview/ListItems.h"
 #include "platform/listview/ListView.h"
@@ -159,8 +160,8 @@ const DispatchTable& colSelectedItems::dispatchTable() const {
               requireArgs(a, 1, 1, u"Item");
               return Variant(static_cast<colSelectedItems&>(o).Item(a[0]));
           }},
-         {u"Count", Dispid::Count, InvokeKind::Get, false,
-          [](Object& o, Args&) -> Variant { return static_cast<colSelectedItems&>(o).Count(); }},
+         getter<colSelectedItems>(u"Count", Dispid::Count,
+                                  [](colSelectedItems& o) { return Variant(o.Count()); }),
          {u"Remove", Dispid::Remove, InvokeKind::Method, false,
           [](Object& o, Args& a) -> Variant {
               requireArgs(a, 1, 1, u"Remove");

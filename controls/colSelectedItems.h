@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The selected rows of the control's list view as a keyed collection: one entry per selected row,
 // in list order, whose value is the full row key ("~" and the key value) and whose key is the
 // reported key (the row key less its first character).
@@ -58,6 +59,7 @@ class colSelectedItems : public Object, public LibraryObject {
     Text typeName() const override { return u"colSelectedItems"; }
     Text progId() const override { return u"ZtADOControls.colSelectedItems"; }
     EventSource* events() override { return &events_; }
+    const std::vector<EventDecl>& eventDecls() const override { return eventTable(); }
 
   private:
     void onListClick();
@@ -72,3 +74,5 @@ class colSelectedItems : public Object, public LibraryObject {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -29,18 +29,27 @@ std::string temporaryRegistry() {
     return (fs::path(pattern) / "classes.reg").string();
 }
 
+bool sameFile(const std::string& a, const fs::path& b) {
+    std::error_code ec;
+    return fs::equivalent(a, b, ec) && !ec;
+}
+
 }  // namespace
 
 RegistrationResult ensureControlRegistered(const fs::path& folder) {
     RegistrationResult result;
-    if (auto entry = findRegisteredClass(kControlProgId); entry && isFile(entry->library)) {
+    std::error_code ec;
+    fs::path library = fs::absolute(folder / kControlLibraryFile, ec);
+    const bool besideUs = !ec && isFile(library.string());
+    auto entry = findRegisteredClass(kControlProgId);
+    const bool registeredExists = entry && isFile(entry->library);
+    if (registeredExists && (!besideUs || sameFile(entry->library, library))) {
         result.registry = classRegistryPath();
         result.library = entry->library;
         return result;
     }
-    std::error_code ec;
-    fs::path library = fs::absolute(folder / kControlLibraryFile, ec);
-    if (ec || !isFile(library.string()))
+    if (registeredExists) result.replaced = entry->library;
+    if (!besideUs)
         raiseError(err::kCannotCreateObject, u"Trialbed",
                    u"ZtADOControls.ZtRowlane is not registered and " +
                        fromUtf8((folder / kControlLibraryFile).string()) + u" does not exist");
@@ -54,9 +63,15 @@ RegistrationResult ensureControlRegistered(const fs::path& folder) {
     }
     result.registered = true;
     result.registry = classRegistryPath();
-    auto entry = findRegisteredClass(kControlProgId);
-    result.library = entry ? entry->library : library.string();
+    auto now = findRegisteredClass(kControlProgId);
+    result.library = now ? now->library : library.string();
     return result;
+}
+
+std::string replacementNotice(const RegistrationResult& result) {
+    if (result.replaced.empty()) return {};
+    return "Trialbed: the class registry named " + result.replaced +
+           " for ZtADOControls.ZtRowlane; registered " + result.library + " beside this program";
 }
 
 }  // namespace zt

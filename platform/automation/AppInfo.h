@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Application information of a library: its title, product name, version (major, minor,
 // revision) and legal copyright text, as an about box shows them.
 //
@@ -55,3 +56,5 @@ class AppInfoPublication {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The one failure channel of the platform: an automation error with a number, a source and a
 // description, thrown as a C++ exception where the failure is found.
 
@@ -35,3 +36,5 @@ Text defaultErrorDescription(int32_t number);
 [[noreturn]] void raiseError(int32_t number, Text source, Text description = {});
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The class registry and library loading: the host side of InprocServer.h.
 //
 // The registry maps a programmatic identifier to a class identifier, and a class identifier to
@@ -91,3 +92,5 @@ size_t freeUnusedLibraries();
 bool isLibraryLoaded(const std::string& path);
 
 }  // namespace zt
+
+#pragma GCC visibility pop

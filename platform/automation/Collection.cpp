@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/automation/Conversions.h"
+#include "platform/automation/DispatchBuilders.h"
 #include "platform/automation/ErrorCodes.h"
 
 namespace zt {
@@ -61,32 +62,32 @@ std::shared_ptr<Enumerator> Collection::newEnum() const {
 
 const DispatchTable& Collection::dispatchTable() const {
     static const DispatchTable table(
-        u"_Collection",
-        {{u"Item", kDispidValue, InvokeKind::Method, false,
-          [](Object& self, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"Item");
-              return static_cast<Collection&>(self).item(a[0]);
-          }},
-         {u"Add", 1, InvokeKind::Method, false,
-          [](Object& self, Args& a) -> Variant {
-              requireArgs(a, 1, 2, u"Add");
-              std::optional<Text> key;
-              if (a.size() > 1 && !a[1].isEmpty()) key = plainText(a[1]);
-              static_cast<Collection&>(self).add(a[0], key);
-              return {};
-          }},
-         {u"Count", 2, InvokeKind::Method | InvokeKind::Get, false,
-          [](Object& self, Args&) -> Variant { return static_cast<Collection&>(self).count(); }},
-         {u"Remove", 3, InvokeKind::Method, false,
-          [](Object& self, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"Remove");
-              static_cast<Collection&>(self).remove(a[0]);
-              return {};
-          }},
-         {u"_NewEnum", kDispidNewEnum, InvokeKind::Method | InvokeKind::Get, true,
-          [](Object& self, Args&) -> Variant {
-              return static_cast<Collection&>(self).newEnum();
-          }}});
+        u"_Collection", {{u"Item", kDispidValue, InvokeKind::Method, false,
+                          [](Object& self, Args& a) -> Variant {
+                              requireArgs(a, 1, 1, u"Item");
+                              return static_cast<Collection&>(self).item(a[0]);
+                          }},
+                         {u"Add", 1, InvokeKind::Method, false,
+                          [](Object& self, Args& a) -> Variant {
+                              requireArgs(a, 1, 2, u"Add");
+                              std::optional<Text> key;
+                              if (a.size() > 1 && !a[1].isEmpty()) key = plainText(a[1]);
+                              static_cast<Collection&>(self).add(a[0], key);
+                              return {};
+                          }},
+                         getter<Collection>(
+                             u"Count", 2, [](Collection& self) { return Variant(self.count()); },
+                             InvokeKind::Method | InvokeKind::Get),
+                         {u"Remove", 3, InvokeKind::Method, false,
+                          [](Object& self, Args& a) -> Variant {
+                              requireArgs(a, 1, 1, u"Remove");
+                              static_cast<Collection&>(self).remove(a[0]);
+                              return {};
+                          }},
+                         {u"_NewEnum", kDispidNewEnum, InvokeKind::Method | InvokeKind::Get, true,
+                          [](Object& self, Args&) -> Variant {
+                              return static_cast<Collection&>(self).newEnum();
+                          }}});
     return table;
 }
 

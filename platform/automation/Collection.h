@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The ordered keyed collection of the automation run time: values in the order added, each with
 // an optional key; keys are compared without regard to case; lookup by 1-based position and by
 // key are O(1). Refusals: a duplicate key is error 457 (nothing changes), a position outside
@@ -46,3 +47,5 @@ class Collection : public Object {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/automation/AutomationError.h"
+#include "platform/automation/Calendar.h"
 #include "platform/automation/ErrorCodes.h"
 
 namespace zt {
@@ -19,38 +20,12 @@ const Text kSource = u"Conversion";
     raiseError(number, kSource, std::move(description));
 }
 
-// Days since 1970-01-01 of a proleptic Gregorian date.
-long long daysFromCivil(long long y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<long long>(doe) - 719468;
-}
-
-void civilFromDays(long long z, int& y, int& m, int& d) {
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long yy = static_cast<long long>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yy + (m <= 2));
-}
-
-constexpr long long kDay0 = -25569;                           // 1899-12-30 in days since 1970-01-01
+using calendar::civilFromDays;
+using calendar::daysFromCivil;
+using calendar::daysInMonth;
+constexpr long long kDay0 = calendar::kDateDay0;
 constexpr double kMinSerial = -657434.0;                      // 100-01-01
 constexpr double kMaxSerial = 2958465.0 + 86399.0 / 86400.0;  // 9999-12-31 23:59:59
-
-bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-int daysInMonth(int y, int m) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && isLeap(y) ? 29 : days[m - 1];
-}
 
 void checkSerial(double s) {
     if (!std::isfinite(s) || s < kMinSerial - 1 + 1e-9 || s > kMaxSerial + 0.5 / 86400.0)
@@ -89,9 +64,7 @@ DateParts splitDate(Date date) {
     p.hour = static_cast<int>(secs / 3600);
     p.minute = static_cast<int>(secs / 60 % 60);
     p.second = static_cast<int>(secs % 60);
-    // 1899-12-30 (day 0) was a Saturday.
-    long long w = ((day % 7) + 7 + 6) % 7;  // 0 = Sunday
-    p.dayOfWeek = static_cast<int>(w) + 1;
+    p.dayOfWeek = calendar::weekday(day + kDay0) + 1;
     return p;
 }
 
@@ -100,8 +73,7 @@ Date makeDate(int year, int month, int day, int hour, int minute, int second) {
     if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour < 0 ||
         hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
         fail(err::kInvalidCall, u"Invalid date or time");
-    long long days =
-        daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) - kDay0;
+    long long days = daysFromCivil(year, month, day) - kDay0;
     double time = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
     return Date{days >= 0 ? static_cast<double>(days) + time : static_cast<double>(days) - time};
 }

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // One set of conversions serves every layer: plain text, "reads as a number", whole numbers,
 // doubles, booleans and date-times. Failures are automation errors: 94 for a null, 13 for a value
 // of the wrong kind, 6 for a value out of range.
@@ -56,3 +57,5 @@ Date makeDate(int year, int month, int day, int hour = 0, int minute = 0, int se
 inline constexpr Date kEmptyDate{2.0};
 
 }  // namespace zt
+
+#pragma GCC visibility pop

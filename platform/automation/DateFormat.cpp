@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/automation/Calendar.h"
 #include "platform/automation/Conversions.h"
 
 namespace zt {
@@ -22,19 +23,8 @@ constexpr char16_t kLongTime[] = u"hh:nn:ss";
 constexpr char16_t kMediumTime[] = u"hh:nn AM/PM";
 constexpr char16_t kShortTime[] = u"hh:nn";
 
-// Days since 1970-01-01 of a proleptic Gregorian date; any year, so that the weeks of the years
-// next to the range can be found.
-long long dayNumber(long long y, int m, int d) {
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const long long yoe = y - era * 400;
-    const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-// 0 = Sunday .. 6 = Saturday of a day number (1970-01-01 was a Thursday).
-int weekday(long long day) { return static_cast<int>(((day % 7) + 7 + 4) % 7); }
+using calendar::weekday;
+long long dayNumber(long long y, int m, int d) { return calendar::daysFromCivil(y, m, d); }
 
 int firstDay(FirstDayOfWeek fdw) {
     int f = static_cast<int>(fdw);

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The value formatter for dates: a date-time and a format pattern give a text, with English month
 // and day names and fixed separators (":" between time parts, "/" between date parts).
 //
@@ -76,3 +77,5 @@ int weekOfYear(Date d, FirstDayOfWeek fdw = FirstDayOfWeek::Sunday,
                FirstWeekOfYear fwy = FirstWeekOfYear::Jan1);
 
 }  // namespace zt
+
+#pragma GCC visibility pop

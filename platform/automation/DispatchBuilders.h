@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Builders for dispatch-table entries over typed members, so that a class's table reads as a list
 // of its members: a property get, a property put (let, or set when objects are accepted) and a
 // method without arguments. Each checks the argument count (error 450).
@@ -40,3 +41,5 @@ DispatchMember method(const char16_t* name, int32_t id, Run run) {
 }
 
 }  // namespace zt
+
+#pragma GCC visibility pop

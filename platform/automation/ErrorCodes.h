@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Error numbers raised by the platform and the controls, one place for all. The platform follows
 // the automation run time's customary numbers; the controls' own numbers are listed at the end.
 
@@ -22,6 +23,8 @@ inline constexpr int32_t kNoObject = 91;
 inline constexpr int32_t kInvalidUseOfNull = 94;
 // A property value the object refuses (an unknown picture key, a bad enumeration value).
 inline constexpr int32_t kInvalidPropertyValue = 380;
+// An index of an indexed property outside its list (a combo box's List(i) or ItemData(i)).
+inline constexpr int32_t kInvalidArrayIndex = 381;
 // A late-bound call to a member or kind the object does not have.
 inline constexpr int32_t kMemberNotFound = 438;
 // A late-bound call with the wrong number of arguments.
@@ -44,3 +47,5 @@ inline constexpr int32_t kNoListView = 84848;
 inline constexpr int32_t kNotMultiSelect = 84849;
 
 }  // namespace zt::err
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Event sources: an object keeps its sinks in connection order and delivers each event to every
 // sink. A connection is an owning handle: destroying or resetting it disconnects, so whoever holds
 // a reference to an event source and its connection stops hearing the events the moment it lets
@@ -60,11 +61,6 @@ class EventSource {
     std::shared_ptr<State> state_;
 };
 
-// An event an object declares (name, dispatch identifier, argument names), for type information.
-struct EventDecl {
-    Text name;
-    int32_t dispid;
-    std::vector<Text> params;
-};
-
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The in-process server interface: what a library exports so that a host can register it and
 // create its classes by programmatic identifier (see ClassRegistry.h for the host side).
 //
@@ -152,3 +153,5 @@ using DllUnregisterServerFn = int32_t (*)();
 using DllGetClassObjectFn = int32_t (*)(const char*, ClassFactory**);
 using DllCanUnloadNowFn = int32_t (*)();
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -19,6 +19,11 @@ Text kindName(InvokeKind k) {
     return out;
 }
 
+const std::vector<EventDecl>& Object::eventDecls() const {
+    static const std::vector<EventDecl> none;
+    return none;
+}
+
 DispatchTable::DispatchTable(Text interfaceName, std::vector<DispatchMember> members)
     : name_(std::move(interfaceName)), members_(std::move(members)) {}
 

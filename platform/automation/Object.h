@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Published objects of the automation run time. Every published class is an Object with a dispatch
 // table: member name, dispatch identifier, kind (method / get / let / set) and hidden flag, each
 // entry a thin mapping onto the class's typed C++ member. Hosts may call late-bound by identifier
@@ -37,6 +38,14 @@ Text kindName(InvokeKind k);
 using Args = std::vector<Variant>;
 
 class Object;
+
+// An event a class declares (name, dispatch identifier, argument names), for type information:
+// a host that binds handlers by name learns the events' parameters here.
+struct EventDecl {
+    Text name;
+    int32_t dispid;
+    std::vector<Text> params;
+};
 
 struct DispatchMember {
     Text name;
@@ -81,6 +90,9 @@ class Object : public std::enable_shared_from_this<Object> {
     virtual Text progId() const { return typeName(); }
     // The events this object raises, or null when it raises none.
     virtual EventSource* events() { return nullptr; }
+    // The events the class declares, in the order of its event interface; empty when it
+    // declares none (the default). A host reads the parameter names of an event here.
+    virtual const std::vector<EventDecl>& eventDecls() const;
 
     // Late-bound calls. An identifier or name the class does not publish, or a kind the member
     // does not accept, is error 438 naming the member and the kind.
@@ -130,3 +142,5 @@ class Enumerator : public Object {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Text of the automation run time: counted UTF-16 strings. Positions and lengths are UTF-16 code
 // units. "Without regard to case" means both sides upper-cased by simple Unicode case mapping,
 // code point by code point, so a text never changes length when it is upper-cased.
@@ -37,3 +38,5 @@ Text trimRight(TextView s);
 Text decimalText(long long value);
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The variant value of the automation run time, as held by record fields, Tag members and event
 // arguments: empty, null, 16/32/64-bit integer, double, date, boolean, text or an object
 // reference. Conversions between kinds live in Conversions.h.
@@ -99,3 +100,5 @@ class Variant {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Text in a declared code page, converted with ICU. Code page numbers follow the platform's
 // numbering: 65001 is UTF-8, 1250 .. 1258 the Windows code pages (1251 Cyrillic), and any other
 // number ICU knows as "windows-<n>" or "ibm-<n>". Only code pages in which every ASCII character
@@ -24,3 +25,5 @@ Text decodeCodePage(std::string_view bytes, int codePage);
 std::string encodeCodePage(TextView text, int codePage);
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -8,6 +8,7 @@ namespace zt {
 
 void CommandButton::changed(TextView name) {
     if (site_) site_->propertyChanged(name);
+    viewChanged();
 }
 
 void CommandButton::setCaption(Text caption) {

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The container's push button: a caption, the dialog roles Default (Enter clicks it) and Cancel
 // (Escape clicks it), Enabled and Visible, and the event Click. Persisted in its property bag
 // under "Caption" (""), "Default" (False), "Cancel" (False), "Enabled" (True), "Visible" (True).
@@ -34,6 +35,7 @@ class CommandButton : public Object, public HostedControl {
     EventSource* events() override { return &events_; }
 
     void siteChanged(ControlSite* site) override { site_ = site; }
+    bool isVisible() const override { return visible_; }
     void initProperties() override;
     void readProperties(const PropertyBag& bag) override;
     void writeProperties(PropertyBag& bag) override;
@@ -50,3 +52,5 @@ class CommandButton : public Object, public HostedControl {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

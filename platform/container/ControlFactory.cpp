@@ -4,8 +4,14 @@
 
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/ErrorCodes.h"
+#include "platform/container/CheckBox.h"
+#include "platform/container/ComboBox.h"
 #include "platform/container/CommandButton.h"
+#include "platform/container/Frame.h"
+#include "platform/container/HScrollBar.h"
+#include "platform/container/Image.h"
 #include "platform/container/Label.h"
+#include "platform/container/TextBox.h"
 #include "platform/listview/ImageList.h"
 #include "platform/listview/ListView.h"
 
@@ -21,6 +27,12 @@ std::map<Text, ControlCreator>& creators() {
 ObjectRef createBuiltIn(const Text& upper) {
     if (upper == u"COMMANDBUTTON") return CommandButton::create();
     if (upper == u"LABEL") return Label::create();
+    if (upper == u"TEXTBOX") return TextBox::create();
+    if (upper == u"COMBOBOX") return ComboBox::create();
+    if (upper == u"CHECKBOX") return CheckBox::create();
+    if (upper == u"HSCROLLBAR") return HScrollBar::create();
+    if (upper == u"FRAME") return Frame::create();
+    if (upper == u"IMAGE") return Image::create();
     if (upper == u"LISTVIEW" || upper == u"MSCOMCTLLIB.LISTVIEW") return ListView::create();
     if (upper == u"IMAGELIST" || upper == u"MSCOMCTLLIB.IMAGELIST") return ImageList::create();
     return nullptr;

@@ -1,7 +1,9 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Creating controls by programmatic identifier, in this order: the container's own classes
-// ("CommandButton", "Label", and the list view layer's "ListView" / "MSComctlLib.ListView",
-// "ImageList" / "MSComctlLib.ImageList"); creators registered here (tests, programs that link a
+// ("CommandButton", "Label", "TextBox", "ComboBox", "CheckBox", "HScrollBar", "Frame", "Image",
+// and the list view layer's "ListView" / "MSComctlLib.ListView", "ImageList" /
+// "MSComctlLib.ImageList"); creators registered here (tests, programs that link a
 // control in); then the platform's class registry (ClassRegistry.h: built-in classes and
 // in-process libraries). Identifiers are matched without regard to case.
 
@@ -22,3 +24,5 @@ bool isControlClassRegistered(TextView progId);
 ObjectRef createControl(TextView progId);
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -43,6 +43,37 @@ void ControlSite::setHeight(int32_t twips) {
     extent_.height = twips;
 }
 
+void ControlSite::setContainer(ControlSite* container) {
+    if (container) {
+        if (&container->form_ != &form_)
+            raiseError(err::kInvalidCall, u"Container",
+                       u"The container of " + name_ + u" must be on the same form");
+        if (!container->control() || !container->control()->isContainer())
+            raiseError(err::kInvalidCall, u"Container",
+                       container->name_ + u" cannot hold other controls");
+        for (const ControlSite* c = container; c; c = c->container_)
+            if (c == this)
+                raiseError(err::kInvalidCall, u"Container",
+                           name_ + u" cannot be placed inside itself");
+    }
+    container_ = container;
+}
+
+Extent ControlSite::formExtent() const {
+    Extent e = extent_;
+    for (const ControlSite* c = container_; c; c = c->container_) {
+        e.left += c->extent_.left;
+        e.top += c->extent_.top;
+    }
+    return e;
+}
+
+bool ControlSite::shown() const {
+    for (const ControlSite* c = this; c; c = c->container_)
+        if (c->control_ && !c->control_->isVisible()) return false;
+    return true;
+}
+
 void ControlSite::propertyChanged(TextView propertyName) {
     changed_.emplace_back(propertyName);
     form_.notifyChanged(*this, propertyName);

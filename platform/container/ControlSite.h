@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The site of one control on a form: what the container tells the control (ambient user mode,
 // the parent form's controls, its extender Name, its size) and what the control tells the
 // container (property changes, its own size). A site lives exactly as long as its control sits
@@ -84,6 +85,16 @@ class ControlSite {
     void setWidth(int32_t twips);
     void setHeight(int32_t twips);
 
+    // The frame that holds the control, or null when it sits on the form itself. Left and Top
+    // are relative to the container's top-left corner. A container must be a control of the same
+    // form whose control isContainer(), and not the control itself or one it holds (error 5).
+    ControlSite* container() const { return container_; }
+    void setContainer(ControlSite* container);
+    // The place on the form: Left and Top with every container's position added.
+    Extent formExtent() const;
+    // Shown on the form: the control's own Visible and that of every container that holds it.
+    bool shown() const;
+
     // The control's stored properties: what the form file held for it, replaced by what the
     // control wrote each time the form is saved.
     PropertyBag& properties() { return properties_; }
@@ -102,6 +113,7 @@ class ControlSite {
     void clearChangedProperties() { changed_.clear(); }
 
   private:
+    friend class Form;
     Form& form_;
     ObjectRef object_;
     HostedControl* control_;
@@ -110,8 +122,11 @@ class ControlSite {
     Text progId_;
     std::vector<std::shared_ptr<PictureFile>> pictureFiles_;
     Extent extent_;
+    ControlSite* container_ = nullptr;
     PropertyBag properties_;
     std::vector<Text> changed_;
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

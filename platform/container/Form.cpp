@@ -21,6 +21,7 @@ Form::ModalPresenter& modalPresenter() {
 Form::Form(Text name, UserMode mode) : name_(std::move(name)), mode_(mode) {}
 
 Form::~Form() {
+    handlers_.clear();
     while (!sites_.empty()) detach(sites_.size() - 1, /*swallowErrors=*/true);
 }
 
@@ -101,9 +102,33 @@ void Form::save() {
     dirty_ = false;
 }
 
-void Form::removeControl(ControlSite& site) { detach(indexOf(site), /*swallowErrors=*/false); }
+ControlSite* Form::siteOf(const Object& object) const {
+    for (const auto& s : sites_)
+        if (s->object().get() == &object) return s.get();
+    return nullptr;
+}
+
+void Form::on(const ObjectRef& source, int32_t dispid, std::function<void(Args&)> handler) {
+    EventSource* events = source ? source->events() : nullptr;
+    if (!events || !handler)
+        raiseError(err::kInvalidCall, u"Container", u"The object raises no events to handle");
+    handlers_.push_back(events->connect([dispid, handler = std::move(handler)](const Event& e) {
+        if (e.dispid == dispid) handler(e.args);
+    }));
+}
+
+void Form::removeControl(ControlSite& site) {
+    (void)indexOf(site);  // error 5 for a site of another form
+    // What the frame holds goes first, last first, as the whole form does.
+    for (size_t i = sites_.size(); i-- > 0;) {
+        if (i >= sites_.size() || sites_[i]->container() != &site) continue;
+        removeControl(*sites_[i]);
+    }
+    detach(indexOf(site), /*swallowErrors=*/false);
+}
 
 void Form::destroy() {
+    handlers_.clear();
     while (!sites_.empty()) detach(sites_.size() - 1, /*swallowErrors=*/false);
 }
 
@@ -114,6 +139,9 @@ void Form::detach(size_t index, bool swallowErrors) {
     // control has been told it is gone.
     std::unique_ptr<ControlSite> site = std::move(sites_[index]);
     sites_.erase(sites_.begin() + static_cast<std::ptrdiff_t>(index));
+    // Controls the site held (only when it leaves before them) move to its own container.
+    for (auto& s : sites_)
+        if (s->container() == site.get()) s->container_ = site->container_;
     HostedControl* control = site->control();
     if (!control) return;
     try {

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // A form: a window's worth of controls in order, each on its own ControlSite, with the ambient
 // user mode (design time or run time) its controls see. The form drives the life cycle of its
 // hosted controls (HostedControl.h):
@@ -20,12 +21,16 @@
 #include <memory>
 #include <vector>
 
+#include "platform/automation/EventSource.h"
 #include "platform/container/ControlSite.h"
 #include "platform/container/PropertyBag.h"
 
 namespace zt {
 
 enum class UserMode { Design, Run };
+
+// What the form reader keeps of a form file for writing the form back (FormFile.h).
+struct FormFileLayout;
 
 class Form {
   public:
@@ -71,17 +76,45 @@ class Form {
     ControlSite& addControl(TextView progId, Text name, const PropertyBag* stored = nullptr,
                             Extent extent = {});
 
+    // A new control of class T (T::create()) placed as new (initProperties) at extent, inside
+    // container when given; returns the typed object. How forms built in code declare their
+    // controls:
+    //     auto txtName = form.add<TextBox>(u"txtName", {1320, 630, 3885, 315}, grColumns);
+    template <class T>
+    std::shared_ptr<T> add(Text name, Extent extent = {}, ControlSite* container = nullptr) {
+        std::shared_ptr<T> object = T::create();
+        ControlSite& site = addControl(object, std::move(name), nullptr, extent);
+        if (container) site.setContainer(container);
+        return object;
+    }
+    // The site of a control object on this form, or null.
+    ControlSite* siteOf(const Object& object) const;
+
+    // The form's own code: runs handler at every event `dispid` of a control of the form (or any
+    // object with events), after the sinks connected before it. The handler gets the event's
+    // arguments and may write back into those passed by reference. Handlers stay connected until
+    // the form is destroyed. An object without events is error 5.
+    void on(const ObjectRef& source, int32_t dispid, std::function<void(Args&)> handler);
+
     // The container resizes a control: records width and height (twips), then resize().
     void resizeControl(ControlSite& site, int32_t width, int32_t height);
     // Writes every control's properties (in order) into fresh bags, which become the sites'
     // properties. If a control fails, the sites written before it keep their new bags, the
     // failing one and those after it keep their old ones, and the error reaches the caller.
     void save();
-    // Takes one control off the form (terminate, detach, release). The site is gone afterwards.
+    // Takes one control off the form (terminate, detach, release), and first the controls it holds
+    // when it is a frame. The site is gone afterwards.
     void removeControl(ControlSite& site);
     // Removes every control, last first. Idempotent; also run by the destructor, where a
     // control's failure to terminate is swallowed (a destructor must not throw).
     void destroy();
+
+    // The form file the form was read from, which the form writer follows so that writing the
+    // form back changes only what changed (FormFile.h); null for a form made in code.
+    const std::shared_ptr<const FormFileLayout>& fileLayout() const { return layout_; }
+    void setFileLayout(std::shared_ptr<const FormFileLayout> layout) {
+        layout_ = std::move(layout);
+    }
 
     // Called after a control's site notifies a property change.
     std::function<void(ControlSite&, TextView propertyName)> onPropertyChanged;
@@ -118,10 +151,14 @@ class Form {
     Text caption_;
     Extent extent_;
     PropertyBag properties_;
+    std::shared_ptr<const FormFileLayout> layout_;
     UserMode mode_;
     std::vector<std::unique_ptr<ControlSite>> sites_;
+    std::vector<EventConnection> handlers_;
     bool dirty_ = false;
     bool shownModally_ = false;
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

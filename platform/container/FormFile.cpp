@@ -14,11 +14,13 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <unordered_map>
 #include <system_error>
 
 #include "platform/automation/Conversions.h"
 #include "platform/automation/ErrorCodes.h"
 #include "platform/container/ControlFactory.h"
+#include "platform/container/HostedControl.h"
 #include "platform/container/PictureFile.h"
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ImageList.h"
@@ -72,6 +74,21 @@ struct Line {
     Text text;
 };
 
+// A line of the file as it was read: its bytes in the file's code page (a carriage return before
+// the line feed included) and its decoded text.
+struct RawLine {
+    std::string bytes;
+    Text text;
+};
+
+struct SplitFile {
+    int codePage = kCodePageUtf8;
+    std::vector<Line> lines;  // from line 2 on
+    std::vector<RawLine> raw;  // every line, the header first (raw[number - 1])
+    bool bom = false;
+    bool finalNewline = true;
+};
+
 // The header "FormFile 1 CodePage=<n>" (blanks free around "=").
 int parseHeader(std::string_view header, const Text& sourceName) {
     std::string h(header);
@@ -102,19 +119,26 @@ int parseHeader(std::string_view header, const Text& sourceName) {
     return codePage;
 }
 
-std::vector<Line> splitLines(std::string_view bytes, const Text& sourceName) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+SplitFile splitLines(std::string_view bytes, const Text& sourceName) {
+    SplitFile file;
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        bytes.remove_prefix(3);
+        file.bom = true;
+    }
     size_t eol = bytes.find('\n');
     std::string_view header = bytes.substr(0, eol);
     if (header.find('\0') != std::string_view::npos)
         fail(sourceName, 1, u"the file is not a form file");
     int codePage = parseHeader(header, sourceName);
-    std::vector<Line> lines;
+    file.codePage = codePage;
+    file.raw.push_back({std::string(header), fromUtf8(std::string(header))});
+    file.finalNewline = eol != std::string_view::npos;
     int number = 1;
     size_t pos = eol == std::string_view::npos ? bytes.size() : eol + 1;
     while (pos < bytes.size()) {
         ++number;
         size_t end = bytes.find('\n', pos);
+        file.finalNewline = end != std::string_view::npos;
         if (end == std::string_view::npos) end = bytes.size();
         std::string_view raw = bytes.substr(pos, end - pos);
         Text text;
@@ -123,26 +147,38 @@ std::vector<Line> splitLines(std::string_view bytes, const Text& sourceName) {
         } catch (const AutomationError& e) {
             fail(sourceName, number, e.description());
         }
-        lines.push_back({number, std::move(text)});
+        file.lines.push_back({number, text});
+        file.raw.push_back({std::string(raw), std::move(text)});
         pos = end + 1;
     }
-    return lines;
+    return file;
 }
 
 // ---- Step 2: the tree -------------------------------------------------------------------------
 
+// Every element of the tree knows its line and where the blank and comment lines before it
+// start (trivia), so that the writer can give them back around the element.
 struct Prop {
     Text key;
     Variant value;
     int line;
+    int trivia = 0;
 };
 
 struct Block {
     Text type;
     Text name;
     int line = 0;
+    int trivia = 0;
+    int endLine = 0;
+    int endTrivia = 0;
     std::vector<Prop> props;
     std::vector<Block> children;
+    // What the builder made of a control block, and its place and size once it was placed: the
+    // writer finds a control's block by its object and writes a position or size the file did not
+    // give only when it changed since.
+    std::weak_ptr<Object> object;
+    Extent loaded;
 
     const Prop* find(TextView key) const {
         for (const auto& p : props)
@@ -161,21 +197,27 @@ class Parser {
         std::vector<Block> stack;
         std::optional<Block> top;
         int lastLine = 1;
+        int lastElement = 1;  // the header
         for (const Line& line : lines) {
             lastLine = line.number;
             Text s = strip(line.text);
             if (s.empty() || s[0] == u'\'') continue;
             if (top) fail(line.number, u"nothing may follow the form's End");
+            const int trivia = lastElement + 1;
+            lastElement = line.number;
             Text first = s.substr(0, s.find_first_of(u" \t="));
             if (equalsNoCase(first, u"Begin")) {
                 // A form holds controls, and list views and image lists their parts: nothing
                 // deeper is meaningful, and a bound keeps hostile files from exhausting the stack.
                 if (stack.size() >= kMaxDepth) fail(line.number, u"blocks are nested too deeply");
                 stack.push_back(parseBegin(s.substr(first.size()), line.number, stack.empty()));
+                stack.back().trivia = trivia;
             } else if (equalsNoCase(s, u"End")) {
                 if (stack.empty()) fail(line.number, u"End without a Begin");
                 Block done = std::move(stack.back());
                 stack.pop_back();
+                done.endLine = line.number;
+                done.endTrivia = trivia;
                 if (stack.empty())
                     top = std::move(done);
                 else
@@ -190,7 +232,7 @@ class Parser {
                 if (block.find(key))
                     fail(line.number, u"property " + key + u" is given twice in " + block.name);
                 Variant value = parseValue(strip(TextView(s).substr(eq + 1)), line.number);
-                block.props.push_back({std::move(key), std::move(value), line.number});
+                block.props.push_back({std::move(key), std::move(value), line.number, trivia});
             }
         }
         if (!stack.empty()) {
@@ -445,22 +487,20 @@ class Builder {
         return true;
     }
 
-    void buildControl(const Block& b) {
+    void buildControl(const Block& b, ControlSite* container = nullptr) {
         if (isType(b.type, u"ListView", u"MSComctlLib.ListView"))
-            buildListView(b);
+            buildListView(b, container);
         else if (isType(b.type, u"ImageList", u"MSComctlLib.ImageList"))
-            buildImageList(b);
+            buildImageList(b, container);
         else if (equalsNoCase(b.type, u"ColumnHeader") || equalsNoCase(b.type, u"ListImage"))
             fail(b.line, u"a " + b.type + u" belongs inside a " +
                              (equalsNoCase(b.type, u"ColumnHeader") ? Text(u"ListView")
                                                                     : Text(u"ImageList")));
         else
-            buildHosted(b);
+            buildHosted(b, container);
     }
 
-    void buildHosted(const Block& b) {
-        if (!b.children.empty())
-            fail(b.children.front().line, u"a " + b.type + u" block holds no nested blocks");
+    void buildHosted(const Block& b, ControlSite* container) {
         Extent extent;
         PropertyBag bag;
         for (const Prop& p : b.props) {
@@ -468,7 +508,15 @@ class Builder {
             at(p.line, [&] { ext = extenderKey(p, extent); });
             if (!ext) bag.set(p.key, p.value);
         }
-        at(b.line, [&] { form_->addControl(b.type, b.name, &bag, extent); });
+        ControlSite* site = nullptr;
+        at(b.line, [&] {
+            site = &form_->addControl(b.type, b.name, &bag, extent);
+            site->setContainer(container);
+        });
+        if (b.children.empty()) return;
+        if (!site->control() || !site->control()->isContainer())
+            fail(b.children.front().line, u"a " + b.type + u" block holds no nested blocks");
+        for (const Block& child : b.children) buildControl(child, site);
     }
 
     // Sets a picture list of a list view by the name of an image list on the form; one that
@@ -501,13 +549,16 @@ class Builder {
         }
     }
 
-    void buildListView(const Block& b) {
+    void buildListView(const Block& b, ControlSite* container) {
         auto list = ListView::create();
         Extent extent;
         bool headerIconsPending = false, smallIconsPending = false;
         for (const Prop& p : b.props) extenderOnly(p, extent);
         ControlSite* site = nullptr;
-        at(b.line, [&] { site = &form_->addControl(list, b.name, nullptr, extent); });
+        at(b.line, [&] {
+            site = &form_->addControl(list, b.name, nullptr, extent);
+            site->setContainer(container);
+        });
         site->setProgId(u"ListView");
         for (const Prop& p : b.props) {
             at(p.line, [&] {
@@ -593,7 +644,7 @@ class Builder {
         }
     }
 
-    void buildImageList(const Block& b) {
+    void buildImageList(const Block& b, ControlSite* container) {
         auto images = ImageList::create();
         Extent extent;
         for (const Prop& p : b.props) {
@@ -608,7 +659,10 @@ class Builder {
             });
         }
         ControlSite* site = nullptr;
-        at(b.line, [&] { site = &form_->addControl(images, b.name, nullptr, extent); });
+        at(b.line, [&] {
+            site = &form_->addControl(images, b.name, nullptr, extent);
+            site->setContainer(container);
+        });
         site->setProgId(u"ImageList");
         for (const Block& pic : b.children) {
             if (!equalsNoCase(pic.type, u"ListImage"))
@@ -657,91 +711,66 @@ std::string readBytes(const fs::path& file) {
     return s.str();
 }
 
-class Writer {
-  public:
-    explicit Writer(Form& form) : form_(form) {}
+// The form as a fresh file would give it: blocks of keys and values in a fixed order. An optional
+// value is one a fresh file leaves out (a default); it is written only where the form's own file
+// spelt it out.
+struct OutProp {
+    Text key;
+    Variant value;
+    bool optional = false;
+    bool extent = false;  // Left, Top, Width, Height of a control
+};
 
-    Text write() {
-        out_ += u"Begin Form " + token(form_.name(), u"the form") + u"\n";
+struct OutBlock {
+    Text type;
+    Text name;
+    const ControlSite* site = nullptr;
+    Text owner;  // how messages name the block
+    std::vector<OutProp> props;
+    std::vector<OutBlock> children;
+
+    void add(Text key, Variant value, bool optional = false) {
+        props.push_back({std::move(key), std::move(value), optional, false});
+    }
+};
+
+bool isExtenderKey(TextView key) {
+    return equalsNoCase(key, u"Left") || equalsNoCase(key, u"Top") || equalsNoCase(key, u"Width") ||
+           equalsNoCase(key, u"Height");
+}
+
+Text token(const Text& s, const Text& where) {
+    if (!isToken(s))
+        raiseError(err::kInvalidCall, kSource,
+                   where + u": \"" + s + u"\" cannot be written as a name in a form file");
+    return s;
+}
+
+// Turns the form into blocks; refuses names a form file cannot hold.
+class Generator {
+  public:
+    explicit Generator(Form& form) : form_(form) {}
+
+    OutBlock form() {
+        OutBlock b{u"Form", token(form_.name(), u"the form"), nullptr, u"the form", {}, {}};
         const Extent& e = form_.extent();
-        prop(1, u"Caption", form_.caption(), u"the form");
-        if (e.left) prop(1, u"ClientLeft", e.left, u"the form");
-        if (e.top) prop(1, u"ClientTop", e.top, u"the form");
-        prop(1, u"ClientWidth", e.width, u"the form");
-        prop(1, u"ClientHeight", e.height, u"the form");
-        for (const auto& entry : form_.properties().entries())
-            prop(1, entry.key, entry.value, u"the form");
-        for (size_t i = 0; i < form_.controlCount(); ++i) control(form_.control(i));
-        out_ += u"End\n";
-        return std::move(out_);
+        b.add(u"Caption", form_.caption());
+        b.add(u"ClientLeft", e.left, e.left == 0);
+        b.add(u"ClientTop", e.top, e.top == 0);
+        b.add(u"ClientWidth", e.width);
+        b.add(u"ClientHeight", e.height);
+        for (const auto& entry : form_.properties().entries()) b.add(entry.key, entry.value);
+        for (size_t i = 0; i < form_.controlCount(); ++i)
+            if (!form_.control(i).container()) b.children.push_back(control(form_.control(i)));
+        return b;
     }
 
   private:
-    static Text indent(int depth) { return Text(static_cast<size_t>(depth) * 3, u' '); }
-
-    static Text token(const Text& s, const Text& where) {
-        if (!isToken(s))
-            raiseError(err::kInvalidCall, kSource,
-                       where + u": \"" + s + u"\" cannot be written as a name in a form file");
-        return s;
-    }
-
-    static Text number(double d) {
-        char buf[64];
-        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, d);
-        (void)ec;
-        return fromUtf8(std::string_view(buf, static_cast<size_t>(p - buf)));
-    }
-
-    static Text valueText(const Variant& v, const Text& where) {
-        switch (v.type()) {
-            case VarType::Text: {
-                const Text& t = v.text();
-                if (t.find_first_of(u"\r\n") != Text::npos)
-                    raiseError(err::kInvalidCall, kSource,
-                               where + u": a text with a line break cannot be written");
-                Text q = u"\"";
-                for (char16_t c : t) {
-                    if (c == u'"') q += u'"';
-                    q += c;
-                }
-                return q + u"\"";
-            }
-            case VarType::Bool:
-                return v.boolean() ? u"True" : u"False";
-            case VarType::Int16:
-            case VarType::Int32:
-            case VarType::Int64:
-                return plainText(v);
-            case VarType::Double:
-                if (!std::isfinite(v.dbl()))
-                    raiseError(err::kInvalidCall, kSource, where + u": the number is not finite");
-                return number(v.dbl());
-            case VarType::Date:
-                return u"#" + plainText(v) + u"#";
-            case VarType::Object:
-                if (auto pic = v.objectAs<PictureFile>())
-                    return u"File(" + valueText(pic->relativeName(), where) + u")";
-                break;
-            default:
-                break;
-        }
-        raiseError(err::kTypeMismatch, kSource,
-                   where + u": a value of kind " + v.typeName() + u" cannot be written");
-    }
-
-    void prop(int depth, const Text& key, const Variant& value, const Text& owner) {
-        Text where = owner + u" property " + key;
-        if (!isKey(key)) raiseError(err::kInvalidCall, kSource, where + u": not a property name");
-        out_ += indent(depth) + key + u" = " + valueText(value, where) + u"\n";
-    }
-
-    void extent(int depth, const ControlSite& site) {
+    static void extent(OutBlock& b, const ControlSite& site) {
         const Extent& e = site.extent();
-        if (e.left) prop(depth, u"Left", e.left, site.name());
-        if (e.top) prop(depth, u"Top", e.top, site.name());
-        if (e.width) prop(depth, u"Width", e.width, site.name());
-        if (e.height) prop(depth, u"Height", e.height, site.name());
+        for (auto [key, value] : {std::pair{u"Left", e.left}, std::pair{u"Top", e.top},
+                                  std::pair{u"Width", e.width}, std::pair{u"Height", e.height}})
+            b.props.push_back({key, value, value == 0, true});
     }
 
     Text imageListName(const std::shared_ptr<ImageList>& images, const Text& owner) {
@@ -752,78 +781,78 @@ class Writer {
                    owner + u": its image list is not on the form, so it cannot be written");
     }
 
-    void control(const ControlSite& site) {
+    OutBlock control(const ControlSite& site) {
         const Text& name = token(site.name(), u"a control");
         if (auto list = site.objectAs<ListView>()) return listView(site, *list);
         if (auto images = site.objectAs<ImageList>()) return imageList(site, *images);
         Text type = !site.progId().empty() ? site.progId() : site.object()->progId();
-        out_ += indent(1) + u"Begin " + token(type, name) + u" " + name + u"\n";
-        extent(2, site);
+        OutBlock b{token(type, name), name, &site, name, {}, {}};
+        extent(b, site);
         for (const auto& entry : site.properties().entries()) {
-            if (extenderKey(entry.key))
+            if (isExtenderKey(entry.key))
                 raiseError(err::kInvalidCall, kSource,
                            name + u" property " + entry.key +
                                u": the name is taken by the control's position and size");
-            prop(2, entry.key, entry.value, name);
+            b.add(entry.key, entry.value);
         }
-        out_ += indent(1) + u"End\n";
+        // A frame's block holds the blocks of the controls inside it, in form order.
+        for (size_t i = 0; i < form_.controlCount(); ++i)
+            if (form_.control(i).container() == &site)
+                b.children.push_back(control(form_.control(i)));
+        return b;
     }
 
-    static bool extenderKey(TextView key) {
-        return equalsNoCase(key, u"Left") || equalsNoCase(key, u"Top") ||
-               equalsNoCase(key, u"Width") || equalsNoCase(key, u"Height");
-    }
-
-    void listView(const ControlSite& site, ListView& list) {
+    OutBlock listView(const ControlSite& site, ListView& list) {
         const Text& name = site.name();
-        out_ += indent(1) + u"Begin ListView " + name + u"\n";
-        extent(2, site);
-        if (list.view() != kViewIcon) prop(2, u"View", list.view(), name);
-        if (list.multiSelect()) prop(2, u"MultiSelect", true, name);
-        if (!list.hideSelection()) prop(2, u"HideSelection", false, name);
-        if (list.checkboxes()) prop(2, u"Checkboxes", true, name);
-        if (list.sortKey() != 0) prop(2, u"SortKey", list.sortKey(), name);
-        if (list.sortOrder() != 0) prop(2, u"SortOrder", list.sortOrder(), name);
-        if (list.sorted()) prop(2, u"Sorted", true, name);
+        OutBlock b{u"ListView", name, &site, name, {}, {}};
+        extent(b, site);
+        b.add(u"View", list.view(), list.view() == kViewIcon);
+        b.add(u"MultiSelect", list.multiSelect(), !list.multiSelect());
+        b.add(u"HideSelection", list.hideSelection(), list.hideSelection());
+        b.add(u"Checkboxes", list.checkboxes(), !list.checkboxes());
+        b.add(u"SortKey", list.sortKey(), list.sortKey() == 0);
+        b.add(u"SortOrder", list.sortOrder(), list.sortOrder() == 0);
+        b.add(u"Sorted", list.sorted(), !list.sorted());
         Text small = imageListName(list.smallIcons(), name);
-        if (!small.empty()) prop(2, u"SmallIcons", small, name);
+        b.add(u"SmallIcons", small, small.empty());
         Text headerIcons = imageListName(list.columnHeaderIcons(), name);
-        if (!headerIcons.empty()) prop(2, u"ColumnHeaderIcons", headerIcons, name);
+        b.add(u"ColumnHeaderIcons", headerIcons, headerIcons.empty());
         auto headers = list.columnHeaders();
         for (int32_t i = 1; i <= headers->count(); ++i) {
             auto h = headers->item(i);
-            Text owner = name + u" column " + decimalText(i);
-            out_ += indent(2) + u"Begin ColumnHeader " + decimalText(i) + u"\n";
-            prop(3, u"Text", h->text(), owner);
-            if (!h->key().empty()) prop(3, u"Key", h->key(), owner);
+            OutBlock c{u"ColumnHeader", decimalText(i), nullptr, name + u" column " + decimalText(i),
+                       {}, {}};
+            c.add(u"Text", h->text());
+            c.add(u"Key", h->key(), h->key().empty());
             Variant tag = h->tag();
-            if (!tag.isEmpty()) prop(3, u"Tag", tag, owner);
-            prop(3, u"Width", h->width(), owner);
-            if (h->alignment() != kAlignLeft) prop(3, u"Alignment", h->alignment(), owner);
-            if (!h->icon().empty()) prop(3, u"Icon", h->icon(), owner);
-            out_ += indent(2) + u"End\n";
+            // An empty text reads back as no tag does; neither is written unless the file had it.
+            c.add(u"Tag", tag, tag.isEmpty() || (tag.isText() && tag.text().empty()));
+            c.add(u"Width", h->width());
+            c.add(u"Alignment", h->alignment(), h->alignment() == kAlignLeft);
+            c.add(u"Icon", h->icon(), h->icon().empty());
+            b.children.push_back(std::move(c));
         }
-        out_ += indent(1) + u"End\n";
+        return b;
     }
 
-    void imageList(const ControlSite& site, ImageList& images) {
+    OutBlock imageList(const ControlSite& site, ImageList& images) {
         const Text& name = site.name();
-        out_ += indent(1) + u"Begin ImageList " + name + u"\n";
-        extent(2, site);
-        prop(2, u"ImageWidth", images.imageWidth(), name);
-        prop(2, u"ImageHeight", images.imageHeight(), name);
+        OutBlock b{u"ImageList", name, &site, name, {}, {}};
+        extent(b, site);
+        b.add(u"ImageWidth", images.imageWidth());
+        b.add(u"ImageHeight", images.imageHeight());
         for (int32_t i = 1; i <= images.count(); ++i) {
             Text owner = name + u" picture " + decimalText(i);
             std::shared_ptr<PictureFile> file = fileOf(site, images.picture(i), i);
             if (!file)
                 raiseError(err::kInvalidCall, kSource,
                            owner + u": the picture has no file beside the form to refer to");
-            out_ += indent(2) + u"Begin ListImage " + decimalText(i) + u"\n";
-            if (!images.keyAt(i).empty()) prop(3, u"Key", images.keyAt(i), owner);
-            prop(3, u"Picture", Variant(file), owner);
-            out_ += indent(2) + u"End\n";
+            OutBlock c{u"ListImage", decimalText(i), nullptr, owner, {}, {}};
+            c.add(u"Key", images.keyAt(i), images.keyAt(i).empty());
+            c.add(u"Picture", Variant(file));
+            b.children.push_back(std::move(c));
         }
-        out_ += indent(1) + u"End\n";
+        return b;
     }
 
     // The file the reader loaded this picture from, when the picture still holds its bytes.
@@ -849,16 +878,275 @@ class Writer {
     }
 
     Form& form_;
-    Text out_;
     std::map<const PictureFile*, std::string> fileBytes_;
+};
+
+Text numberText(double d) {
+    char buf[64];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, d);
+    (void)ec;
+    return fromUtf8(std::string_view(buf, static_cast<size_t>(p - buf)));
+}
+
+Text valueText(const Variant& v, const Text& where) {
+    switch (v.type()) {
+        case VarType::Text: {
+            const Text& t = v.text();
+            if (t.find_first_of(u"\r\n") != Text::npos)
+                raiseError(err::kInvalidCall, kSource,
+                           where + u": a text with a line break cannot be written");
+            Text q = u"\"";
+            for (char16_t c : t) {
+                if (c == u'"') q += u'"';
+                q += c;
+            }
+            return q + u"\"";
+        }
+        case VarType::Bool:
+            return v.boolean() ? u"True" : u"False";
+        case VarType::Int16:
+        case VarType::Int32:
+        case VarType::Int64:
+            return plainText(v);
+        case VarType::Double:
+            if (!std::isfinite(v.dbl()))
+                raiseError(err::kInvalidCall, kSource, where + u": the number is not finite");
+            return numberText(v.dbl());
+        case VarType::Date:
+            return u"#" + plainText(v) + u"#";
+        case VarType::Object:
+            if (auto pic = v.objectAs<PictureFile>())
+                return u"File(" + valueText(pic->relativeName(), where) + u")";
+            break;
+        default:
+            break;
+    }
+    raiseError(err::kTypeMismatch, kSource,
+               where + u": a value of kind " + v.typeName() + u" cannot be written");
+}
+
+// A value as the file held it and as the form holds it now: the same when a reader would make
+// the same value of either (numbers by value, pictures by their file's name).
+bool sameStored(const Variant& was, const Variant& now) {
+    auto a = was.objectAs<PictureFile>();
+    auto b = now.objectAs<PictureFile>();
+    if (a || b) return a && b && a->relativeName() == b->relativeName();
+    return PropertyBag::sameValue(was, now);
+}
+
+}  // namespace
+
+// The lines of the file a form was read from and its tree, each control block tied to the
+// control it made.
+struct FormFileLayout {
+    int codePage = kCodePageUtf8;
+    bool bom = false;
+    bool finalNewline = true;
+    bool crlf = false;
+    std::vector<RawLine> lines;
+    Block root;
+};
+
+namespace {
+
+// Writes the blocks as lines in a code page. With the layout of the form's own file, every
+// element the form still has keeps its line as it stood (its indentation, the spelling of its
+// key, its comments and blank lines before it) unless its value changed, which rewrites that
+// line alone; what the file did not hold is added in the fresh file's form at the end of its
+// block's values; values the form no longer has leave.
+class Emitter {
+  public:
+    Emitter(int codePage, const FormFileLayout* layout) : codePage_(codePage), layout_(layout) {}
+
+    std::string run(const OutBlock& root) {
+        if (layout_ && layout_->codePage == codePage_) {
+            if (layout_->bom) bytes_ += "\xEF\xBB\xBF";
+            raw(1);
+        } else {
+            line(u"FormFile 1 CodePage=" + decimalText(codePage_));
+        }
+        block(root, layout_ ? &layout_->root : nullptr, 0);
+        if (layout_) {
+            trivia(layout_->root.endLine + 1, static_cast<int>(layout_->lines.size()) + 1);
+            if (!layout_->finalNewline && lastRaw_ == static_cast<int>(layout_->lines.size()) &&
+                !bytes_.empty())
+                bytes_.pop_back();
+        }
+        return std::move(bytes_);
+    }
+
+  private:
+    static Text indent(int depth) { return Text(static_cast<size_t>(depth) * 3, u' '); }
+
+    Text indentOf(int number) const {
+        const Text& t = layout_->lines[static_cast<size_t>(number) - 1].text;
+        size_t n = 0;
+        while (n < t.size() && isBlank(t[n])) ++n;
+        return t.substr(0, n);
+    }
+
+    void encoded(TextView text) {
+        ++count_;
+        try {
+            bytes_ += encodeCodePage(text, codePage_);
+        } catch (const AutomationError& e) {
+            raiseError(err::kFileError, kSource,
+                       u"line " + decimalText(count_) + u" of the form: " + e.description());
+        }
+    }
+
+    // A line as the form's file held it (1-based number).
+    void raw(int number) {
+        const RawLine& l = layout_->lines[static_cast<size_t>(number) - 1];
+        if (layout_->codePage == codePage_) {
+            ++count_;
+            bytes_ += l.bytes;
+        } else {
+            encoded(l.text);
+        }
+        bytes_ += '\n';
+        lastRaw_ = number;
+    }
+
+    void trivia(int from, int to) {
+        for (int n = from; n < to; ++n) raw(n);
+    }
+
+    void line(const Text& text) {
+        encoded(text);
+        if (layout_ && layout_->crlf) bytes_ += '\r';
+        bytes_ += '\n';
+        lastRaw_ = 0;
+    }
+
+    void value(const Text& lead, const Text& key, const Variant& v, const OutBlock& b) {
+        line(lead + key + u" = " + valueText(v, b.owner + u" property " + key));
+    }
+
+    // Whether a value the file did not hold is written.
+    static bool wanted(const OutProp& p, const Block* was) {
+        if (p.extent && was) {
+            const Extent& e = was->loaded;
+            int32_t loaded = equalsNoCase(p.key, u"Left")  ? e.left
+                             : equalsNoCase(p.key, u"Top") ? e.top
+                             : equalsNoCase(p.key, u"Width") ? e.width
+                                                             : e.height;
+            return !PropertyBag::sameValue(p.value, Variant(loaded));
+        }
+        return !p.optional;
+    }
+
+    const Block* matchChild(const OutBlock& c, size_t position, const Block* was,
+                            std::vector<bool>& taken) const {
+        if (!was) return nullptr;
+        if (c.site) {
+            for (size_t i = 0; i < was->children.size(); ++i) {
+                if (taken[i]) continue;
+                auto object = was->children[i].object.lock();
+                if (object && object == c.site->object()) {
+                    taken[i] = true;
+                    return &was->children[i];
+                }
+            }
+            return nullptr;
+        }
+        // Parts of a list view or image list follow their position.
+        if (position < was->children.size() && !taken[position] &&
+            equalsNoCase(was->children[position].type, c.type)) {
+            taken[position] = true;
+            return &was->children[position];
+        }
+        return nullptr;
+    }
+
+    void block(const OutBlock& b, const Block* was, int depth) {
+        if (was) {
+            trivia(was->trivia, was->line);
+            if (was->type == b.type && was->name == b.name)
+                raw(was->line);
+            else
+                line(indentOf(was->line) + u"Begin " + b.type + u" " + b.name);
+        } else {
+            line(indent(depth) + u"Begin " + b.type + u" " + b.name);
+        }
+
+        std::vector<bool> used(b.props.size(), false);
+        if (was) {
+            std::unordered_map<Text, size_t> byKey;
+            for (size_t i = 0; i < b.props.size(); ++i) byKey.emplace(toUpper(b.props[i].key), i);
+            for (const Prop& p : was->props) {
+                trivia(p.trivia, p.line);
+                auto it = byKey.find(toUpper(p.key));
+                if (it != byKey.end() && !used[it->second]) {
+                    used[it->second] = true;
+                    const OutProp& now = b.props[it->second];
+                    if (sameStored(p.value, now.value))
+                        raw(p.line);
+                    else
+                        value(indentOf(p.line), p.key, now.value, b);
+                } else if (b.site) {
+                    // A value the control left out as its default stays as the file spelt it.
+                    const Variant* d = b.site->properties().omittedDefault(p.key);
+                    if (d && sameStored(p.value, *d)) raw(p.line);
+                }
+            }
+        }
+        for (size_t i = 0; i < b.props.size(); ++i)
+            if (!used[i] && wanted(b.props[i], was))
+                value(indent(depth + 1), b.props[i].key, b.props[i].value, b);
+
+        std::vector<bool> taken(was ? was->children.size() : 0, false);
+        for (size_t i = 0; i < b.children.size(); ++i)
+            block(b.children[i], matchChild(b.children[i], i, was, taken), depth + 1);
+
+        if (was) {
+            trivia(was->endTrivia, was->endLine);
+            raw(was->endLine);
+        } else {
+            line(indent(depth) + u"End");
+        }
+    }
+
+    int codePage_;
+    const FormFileLayout* layout_;
+    std::string bytes_;
+    long long count_ = 0;
+    int lastRaw_ = 0;
 };
 
 }  // namespace
 
 std::unique_ptr<Form> readForm(std::string_view bytes, const FormReadOptions& options) {
-    std::vector<Line> lines = splitLines(bytes, options.sourceName);
-    Block top = Parser(options).parse(lines);
-    return Builder(options).build(top);
+    SplitFile file = splitLines(bytes, options.sourceName);
+    auto layout = std::make_shared<FormFileLayout>();
+    layout->root = Parser(options).parse(file.lines);
+    auto form = Builder(options).build(layout->root);
+    // Every control block made one control, in file order: the blocks of the form and, inside a
+    // control that holds controls, its nested blocks, each right after its holder (the parts of
+    // list views and image lists are no controls).
+    std::vector<Block*> controls;
+    std::function<void(Block&)> collect = [&](Block& b) {
+        for (Block& c : b.children) {
+            controls.push_back(&c);
+            if (!isType(c.type, u"ListView", u"MSComctlLib.ListView") &&
+                !isType(c.type, u"ImageList", u"MSComctlLib.ImageList"))
+                collect(c);
+        }
+    };
+    collect(layout->root);
+    if (form->controlCount() == controls.size()) {
+        for (size_t i = 0; i < form->controlCount(); ++i) {
+            controls[i]->object = form->control(i).object();
+            controls[i]->loaded = form->control(i).extent();
+        }
+        layout->codePage = file.codePage;
+        layout->bom = file.bom;
+        layout->finalNewline = file.finalNewline;
+        layout->crlf = !file.raw.front().bytes.empty() && file.raw.front().bytes.back() == '\r';
+        layout->lines = std::move(file.raw);
+        form->setFileLayout(std::move(layout));
+    }
+    return form;
 }
 
 std::unique_ptr<Form> loadForm(const fs::path& file, UserMode mode) {
@@ -876,30 +1164,19 @@ std::unique_ptr<Form> loadForm(const fs::path& file, UserMode mode) {
     return readForm(s.str(), options);
 }
 
+int formCodePage(const Form& form) {
+    return form.fileLayout() ? form.fileLayout()->codePage : kCodePageUtf8;
+}
+
 std::string writeForm(Form& form, const FormWriteOptions& options) {
-    if (!isSupportedCodePage(options.codePage))
+    const int codePage = options.codePage == 0 ? formCodePage(form) : options.codePage;
+    if (!isSupportedCodePage(codePage))
         raiseError(err::kInvalidCall, kSource,
-                   u"Code page " + decimalText(options.codePage) + u" is not supported");
+                   u"Code page " + decimalText(codePage) + u" is not supported");
     form.save();
-    Text body = Writer(form).write();
-    std::string bytes = "FormFile 1 CodePage=" + std::to_string(options.codePage) + "\n";
-    // Line by line, so that a character the code page lacks is reported at its line.
-    long long line = 1;
-    size_t pos = 0;
-    while (pos < body.size()) {
-        ++line;
-        size_t end = body.find(u'\n', pos);
-        if (end == Text::npos) end = body.size();
-        try {
-            bytes += encodeCodePage(TextView(body).substr(pos, end - pos), options.codePage);
-        } catch (const AutomationError& e) {
-            raiseError(err::kFileError, kSource,
-                       u"line " + decimalText(line) + u" of the form: " + e.description());
-        }
-        bytes += '\n';
-        pos = end + 1;
-    }
-    return bytes;
+    OutBlock root = Generator(form).form();
+    const FormFileLayout* layout = options.keepLayout ? form.fileLayout().get() : nullptr;
+    return Emitter(codePage, layout).run(root);
 }
 
 void saveForm(Form& form, const fs::path& file, const FormWriteOptions& options) {

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Form files: a form and its controls as line-oriented text.
 //
 //   FormFile 1 CodePage=1251
@@ -46,9 +47,12 @@
 // - Form: Caption, ClientLeft, ClientTop, ClientWidth, ClientHeight; other keys are kept in
 //   Form::properties(). Nested blocks are the controls, created in file order.
 // - Every control: Left, Top, Width, Height (twips) belong to its site.
-// - CommandButton, Label, and any other type, which is taken as a programmatic identifier
-//   (ControlFactory.h): the remaining keys form the control's property bag, read through its life
-//   cycle (readProperties) when it is placed. Such blocks hold no nested blocks.
+// - CommandButton, Label, TextBox, ComboBox, CheckBox, HScrollBar, Frame, Image, and any other
+//   type, which is taken as a programmatic identifier (ControlFactory.h): the remaining keys form
+//   the control's property bag, read through its life cycle (readProperties) when it is placed.
+//   Only a container's block (a Frame) holds nested blocks: the controls inside it, placed on the
+//   form right after it with the frame as their container (ControlSite::container) and Left / Top
+//   relative to it. The writer nests them the same way.
 // - ListView: View, Sorted, SortKey, SortOrder, MultiSelect, HideSelection, Checkboxes, and
 //   SmallIcons / ColumnHeaderIcons naming an image list of the form (anywhere in the file);
 //   nested `Begin ColumnHeader <n>` blocks with Text, Key, Tag, Width, Alignment, Icon.
@@ -89,8 +93,21 @@ std::unique_ptr<Form> readForm(std::string_view bytes, const FormReadOptions& op
 std::unique_ptr<Form> loadForm(const std::filesystem::path& file, UserMode mode = UserMode::Run);
 
 struct FormWriteOptions {
-    int codePage = kCodePageUtf8;
+    // The code page of the file; 0: the one the form was read in (formCodePage).
+    int codePage = 0;
+    // A form read from a file is written back along that file (Form::fileLayout): every line
+    // whose value did not change is written as it stood (indentation, the spelling of its key,
+    // the comments and blank lines before it, its line ending), a changed value rewrites its own
+    // line, a value or block the file did not hold is added in the fresh form at the end of its
+    // block's values or blocks, and what the form no longer has leaves (with a value a control now
+    // leaves out as its default kept where the file spelt that default out). Controls follow the
+    // form's order. So a form saved with nothing changed gives the file back byte for byte.
+    // False, or a form made in code: the fresh form, defaults left out, three blanks of indent.
+    bool keepLayout = true;
 };
+
+// The code page of the file the form was read from; UTF-8 for a form made in code.
+int formCodePage(const Form& form);
 
 // Saves the form (Form::save: every hosted control writes its properties) and returns the form
 // file in the chosen code page. Picture references are written under their relative names; the
@@ -103,3 +120,5 @@ std::string writeForm(Form& form, const FormWriteOptions& options = {});
 void saveForm(Form& form, const std::filesystem::path& file, const FormWriteOptions& options = {});
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // What a control implements to take part in a form's life cycle. A hosted control is an Object
 // (its published interface) that also derives from HostedControl; the container finds the
 // interface with dynamic_cast and drives these calls, in this order:
@@ -18,7 +19,10 @@
 // they simply are not called.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+#include "platform/automation/EventSource.h"
 
 namespace zt {
 
@@ -38,6 +42,30 @@ class HostedControl {
     // The control's face: an encoded picture (PNG) a window draws stretched over the control's
     // area; empty for a control without one.
     virtual std::vector<uint8_t> facePicture() const { return {}; }
+    // The control's own Visible property (a control without one is always visible). Whether it
+    // is shown also depends on the frames that hold it (ControlSite::shown).
+    virtual bool isVisible() const { return true; }
+    // True for a control that holds other controls (a frame): form files nest their blocks in
+    // its block, and their positions are relative to it.
+    virtual bool isContainer() const { return false; }
+    // The property pages that edit the control at design time, by class name, in the order a
+    // property sheet shows them as tabs (PropertySheet.h).
+    virtual std::vector<Text> propertyPageNames() const { return {}; }
+    // The events the control raises (name, dispatch identifier, parameter names), for hosts that
+    // bind handlers by name; null when it declares none.
+    virtual const std::vector<EventDecl>* eventDeclarations() const { return nullptr; }
+
+    // The window layer's hook: called after anything a view of the control shows has changed
+    // (a property, the caret, the items of a list), so that the view draws it again. One view at
+    // a time; null when the control is not shown.
+    std::function<void()> onViewChanged;
+
+  protected:
+    void viewChanged() const {
+        if (onViewChanged) onViewChanged();
+    }
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -9,6 +9,7 @@ namespace zt {
 
 void Label::changed(TextView name) {
     if (site_) site_->propertyChanged(name);
+    viewChanged();
 }
 
 void Label::setCaption(Text caption) {

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The container's static text: a caption with an alignment (0 left, 1 right, 2 centre) that can
 // be hidden. Persisted under "Caption" (""), "Alignment" (0), "Visible" (True).
 
@@ -23,6 +24,7 @@ class Label : public Object, public HostedControl {
     Text typeName() const override { return u"Label"; }
 
     void siteChanged(ControlSite* site) override { site_ = site; }
+    bool isVisible() const override { return visible_; }
     void initProperties() override;
     void readProperties(const PropertyBag& bag) override;
     void writeProperties(PropertyBag& bag) override;
@@ -36,3 +38,5 @@ class Label : public Object, public HostedControl {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // A picture reference read from a form file: a file beside the form, named relative to the
 // form's folder. Controls receive it as an object value in their property bag; the form writer
 // writes it back under the same relative name.
@@ -28,3 +29,5 @@ class PictureFile : public Object {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -42,12 +42,20 @@ double PropertyBag::readDouble(TextView key, double defaultValue) const {
 void PropertyBag::write(TextView key, const Variant& value, const Variant& defaultValue) {
     if (sameValue(value, defaultValue)) {
         remove(key);
+        omitted_.push_back({Text(key), defaultValue});
         return;
     }
     set(key, value);
 }
 
+const Variant* PropertyBag::omittedDefault(TextView key) const {
+    for (auto it = omitted_.rbegin(); it != omitted_.rend(); ++it)
+        if (equalsNoCase(it->key, key)) return &it->value;
+    return nullptr;
+}
+
 void PropertyBag::set(TextView key, Variant value) {
+    std::erase_if(omitted_, [&](const Entry& e) { return equalsNoCase(e.key, key); });
     if (Entry* e = find(key)) {
         e->key = Text(key);
         e->value = std::move(value);

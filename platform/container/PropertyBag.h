@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The property bag a container keeps for each control: the control's persisted properties as
 // key / value pairs. Keys are matched without regard to case and kept in the order they were
 // first written; values are variants (text, boolean, numbers, or a picture reference object).
@@ -38,7 +39,13 @@ class PropertyBag {
 
     bool contains(TextView key) const { return find(key) != nullptr; }
     bool remove(TextView key);
-    void clear() { entries_.clear(); }
+    void clear() {
+        entries_.clear();
+        omitted_.clear();
+    }
+    // The default under which write() last left a key out (null when it did not): a form file
+    // that spelt the default out keeps its line when the form is written back.
+    const Variant* omittedDefault(TextView key) const;
     size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
     const std::vector<Entry>& entries() const { return entries_; }
@@ -55,6 +62,13 @@ class PropertyBag {
     const Entry* find(TextView key) const;
     Entry* find(TextView key);
     std::vector<Entry> entries_;
+    std::vector<Entry> omitted_;
 };
 
+// Declared again at namespace scope: a friend declaration alone gives the function no visibility
+// of its own, and the library's symbols are hidden unless a public header declares them.
+bool operator==(const PropertyBag& a, const PropertyBag& b);
+
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The property sheet that holds property pages: it keeps the selected controls, raises the page
 // events (PropertyPage.h) and applies the pages whose changed flag is set. The desktop layer
 // shows it; tests drive it directly.
@@ -52,3 +53,5 @@ class PropertyPageSite {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Widgets for the container's simple controls. Each reads its control when it is made and again
 // on refresh(); a user's action goes back to the control (a press of the button is
 // CommandButton::click, which raises Click), inside the error boundary (ErrorBoundary.h).
@@ -55,3 +56,5 @@ class ControlPanelWidget : public QWidget {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

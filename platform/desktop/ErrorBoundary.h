@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The boundary between Qt's event loop and the automation world. Every Qt handler of this layer
 // that calls into a list view, a control or an event sink runs its work through guard(): an
 // automation error (or any other exception) raised there stops that piece of work and goes to the
@@ -43,3 +44,5 @@ bool guard(F&& work) noexcept {
 }
 
 }  // namespace zt
+
+#pragma GCC visibility pop

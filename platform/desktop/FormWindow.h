@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The window of a form. It is built once from the form: the client area from the form's extent
 // (twips, 15 a pixel), the caption, the border from the form's stored BorderStyle (0 none,
 // 1 fixed single, 2 sizable (the default), 3 fixed dialog, 4 fixed tool window, 5 sizable tool
@@ -59,3 +60,5 @@ class FormWindow : public QDialog {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

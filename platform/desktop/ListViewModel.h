@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The Qt item model of a list view. The ListView is the source of truth; this adapter only reads
 // it (rows in list order, column 0 the row, column n cell n, one column per column header) and
 // turns its change notifications (ListViewObserver.h) into the model's bracketed signals: row
@@ -87,3 +88,5 @@ class ListViewModel : public QAbstractItemModel, private ListViewObserver {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

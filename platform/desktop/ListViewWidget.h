@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The list view widget: a report view (QTreeView without root decoration, rows of one height) over
 // a ListViewModel. It draws the model and turns real input into the simulated-input calls of the
 // list view (ListViewInput.h), so a real click runs exactly the code a test click runs:
@@ -82,3 +83,5 @@ class ListViewWidget : public QTreeView {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

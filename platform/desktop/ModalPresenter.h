@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Modal forms on the desktop: installs the presenter behind Form::showModal. The presenter builds
 // a FormWindow for the form, shows it application-modal and returns when the form unloads
 // (Form::unload, which the form's own code or a closed window calls) or the window is closed.
@@ -13,3 +14,5 @@ namespace zt {
 Form::ModalPresenter installDesktopModalPresenter();
 
 }  // namespace zt
+
+#pragma GCC visibility pop

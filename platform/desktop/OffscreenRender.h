@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Rendering windows off-screen: what a window shows, as an image or a PNG file, with no display
 // needed (the offscreen platform) and without flashing the window on a real one. A window that
 // has not been shown yet is shown off-screen first (Qt::WA_DontShowOnScreen), so its layout and
@@ -16,3 +17,5 @@ QImage renderWidget(QWidget& widget);
 void renderWidgetToPng(QWidget& widget, const std::filesystem::path& file);
 
 }  // namespace zt
+
+#pragma GCC visibility pop

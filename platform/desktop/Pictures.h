@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Pictures of image lists as Qt pixmaps. A picture keeps its encoded bytes (ImageList.h); this
 // cache decodes each key once, scales it to the image list's ImageWidth x ImageHeight, and drops
 // everything when the image list changes (a different list, or a new revision of the same one).
@@ -39,3 +40,5 @@ class PictureCache {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

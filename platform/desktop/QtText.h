@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Text crosses into Qt without conversion: both are UTF-16 code units.
 
 #include <QString>
@@ -16,3 +17,5 @@ inline Text fromQString(const QString& text) {
 }
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The column headers of a list view: ColumnHeaders (the collection) and ColumnHeader (a handle on
 // one header, failing with error 91 once the header is removed or the headers cleared).
 //
@@ -93,3 +94,5 @@ class ColumnHeaders : public Object {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "platform/automation/Conversions.h"
+#include "platform/automation/DispatchBuilders.h"
 #include "platform/listview/ListViewErrors.h"
 
 namespace zt {
@@ -161,24 +162,25 @@ std::shared_ptr<ListImages> ImageList::listImages() {
 const DispatchTable& ImageList::dispatchTable() const {
     static const DispatchTable table(
         u"IImageList",
-        {{u"ImageHeight", 1, InvokeKind::Get, false,
-          [](Object& s, Args&) -> Variant { return static_cast<ImageList&>(s).imageHeight(); }},
+        {getter<ImageList>(u"ImageHeight", 1,
+                           [](ImageList& s) { return Variant(s.imageHeight()); }),
          {u"ImageHeight", 1, InvokeKind::Let, false,
           [](Object& s, Args& a) -> Variant {
               requireArgs(a, 1, 1, u"ImageHeight");
               static_cast<ImageList&>(s).setImageHeight(toInt32(a.back()));
               return {};
           }},
-         {u"ImageWidth", 2, InvokeKind::Get, false,
-          [](Object& s, Args&) -> Variant { return static_cast<ImageList&>(s).imageWidth(); }},
+         getter<ImageList>(u"ImageWidth", 2, [](ImageList& s) { return Variant(s.imageWidth()); }),
          {u"ImageWidth", 2, InvokeKind::Let, false,
           [](Object& s, Args& a) -> Variant {
               requireArgs(a, 1, 1, u"ImageWidth");
               static_cast<ImageList&>(s).setImageWidth(toInt32(a.back()));
               return {};
           }},
-         {u"ListImages", 3, InvokeKind::Get | InvokeKind::Method, false,
-          [](Object& s, Args&) -> Variant { return static_cast<ImageList&>(s).listImages(); }}});
+         // Without arguments: "ImageList1.ListImages(1)" reaches the collection's Item.
+         getter<ImageList>(
+             u"ListImages", 3, [](ImageList& s) { return Variant(s.listImages()); },
+             InvokeKind::Get | InvokeKind::Method)});
     return table;
 }
 
@@ -189,10 +191,9 @@ const DispatchTable& ListImages::dispatchTable() const {
                           requireArgs(a, 1, 1, u"Item");
                           return static_cast<ListImages&>(s).imageList().item(a[0]);
                       }},
-                     {u"Count", 1, InvokeKind::Get | InvokeKind::Method, false,
-                      [](Object& s, Args&) -> Variant {
-                          return static_cast<ListImages&>(s).imageList().count();
-                      }},
+                     getter<ListImages>(
+                         u"Count", 1, [](ListImages& s) { return Variant(s.imageList().count()); },
+                         InvokeKind::Get | InvokeKind::Method),
                      // Add(Index, Key, Picture): the picture is the name of a PNG or BMP file.
                      {u"Add", 2, InvokeKind::Method, false,
                       [](Object& s, Args& a) -> Variant {
@@ -211,11 +212,7 @@ const DispatchTable& ListImages::dispatchTable() const {
                           static_cast<ListImages&>(s).imageList().remove(a[0]);
                           return {};
                       }},
-                     {u"Clear", 4, InvokeKind::Method, false,
-                      [](Object& s, Args&) -> Variant {
-                          static_cast<ListImages&>(s).imageList().clear();
-                          return {};
-                      }},
+                     method<ListImages>(u"Clear", 4, [](ListImages& s) { s.imageList().clear(); }),
                      {u"_NewEnum", kDispidNewEnum, InvokeKind::Method | InvokeKind::Get, true,
                       [](Object& s, Args&) -> Variant {
                           auto& il = static_cast<ListImages&>(s).imageList();
@@ -240,15 +237,11 @@ const Picture& ListImage::picture() const { return owner_->entries_[position()].
 const DispatchTable& ListImage::dispatchTable() const {
     static const DispatchTable table(
         u"IImage",
-        {{u"Key", 1, InvokeKind::Get, false,
-          [](Object& s, Args&) -> Variant { return static_cast<ListImage&>(s).key(); }},
-         {u"Index", 2, InvokeKind::Get, false,
-          [](Object& s, Args&) -> Variant { return static_cast<ListImage&>(s).index(); }},
-         {u"Width", 3, InvokeKind::Get, false,
-          [](Object& s, Args&) -> Variant { return static_cast<ListImage&>(s).picture().width; }},
-         {u"Height", 4, InvokeKind::Get, false, [](Object& s, Args&) -> Variant {
-              return static_cast<ListImage&>(s).picture().height;
-          }}});
+        {getter<ListImage>(u"Key", 1, [](ListImage& s) { return Variant(s.key()); }),
+         getter<ListImage>(u"Index", 2, [](ListImage& s) { return Variant(s.index()); }),
+         getter<ListImage>(u"Width", 3, [](ListImage& s) { return Variant(s.picture().width); }),
+         getter<ListImage>(u"Height", 4,
+                           [](ListImage& s) { return Variant(s.picture().height); })});
     return table;
 }
 

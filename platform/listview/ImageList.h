@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Image lists: pictures by key and by 1-based index, for row and cell pictures (a list view's
 // SmallIcons) and header pictures (ColumnHeaderIcons). A picture keeps its encoded bytes (PNG or
 // BMP) and its size read from the file header; nothing is decoded here, the renderer does that.
@@ -130,3 +131,5 @@ class ListImage : public Object {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The rows of a list view: ListItems (the collection) and ListItem (a handle on one row).
 //
 // Row keys: "" means no key; other keys are unique within the list and compared exactly
@@ -156,3 +157,5 @@ class ListItems : public Object {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The cells of one row: ListSubItems (the collection, by 1-based index; cells have no keys) and
 // ListSubItem (a handle on one cell). Cells are only ever appended; a row's cells live and die with
 // the row, so a ListSubItem fails with error 91 once its row is removed or the list cleared.
@@ -68,3 +69,5 @@ class ListSubItems : public Object {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

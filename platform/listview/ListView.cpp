@@ -7,6 +7,7 @@
 #include "platform/listview/ListItems.h"
 #include "platform/listview/ListViewDump.h"
 #include "platform/listview/ListViewErrors.h"
+#include "platform/listview/ListViewEvents.h"
 #include "platform/listview/ListViewInput.h"
 #include "platform/listview/ListViewObserver.h"
 #include "platform/listview/detail/Dispatch.h"
@@ -214,6 +215,8 @@ std::shared_ptr<ListItem> ListView::itemAt(int32_t row) const {
 Text ListView::dump() const { return dumpListView(*this); }
 
 // ---- dispatch ---------------------------------------------------------------------------------
+
+const std::vector<EventDecl>& ListView::eventDecls() const { return listViewEventDecls(); }
 
 const DispatchTable& ListView::dispatchTable() const {
     using T = ListView;

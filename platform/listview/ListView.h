@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The report-style list view: rows (ListItems / ListItem), their cells (ListSubItems /
 // ListSubItem), column headers (ColumnHeaders / ColumnHeader), picture lists (SmallIcons,
 // ColumnHeaderIcons), its own text sort, its events and the simulated input that drives them.
@@ -147,6 +148,7 @@ class ListView : public Object {
     void setName(Text name) { name_ = std::move(name); }
 
     EventSource* events() override { return &events_; }
+    const std::vector<EventDecl>& eventDecls() const override;
     EventSource& eventSource() { return events_; }
     // The simulated input (ListViewInput.h); the Qt widget forwards real input through it too.
     ListViewInput& input() { return *input_; }
@@ -207,3 +209,5 @@ class ListView : public Object {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

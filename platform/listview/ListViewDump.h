@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The plain-text dump of a list view, for tests and the script host. One line per item, fields
 // separated by one space, lines ended by "\n", always every field in this order:
 //
@@ -25,3 +26,5 @@ class ListView;
 Text dumpListView(const ListView& view);
 
 }  // namespace zt
+
+#pragma GCC visibility pop

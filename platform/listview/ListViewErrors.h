@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Error numbers the list view layer raises, one line each on when. They are the platform's
 // customary numbers (platform/automation/ErrorCodes.h) plus one of this layer's own; the error
 // source is the programmatic identifier of the class that refuses ("MSComctlLib.ListView" for the
@@ -34,3 +35,5 @@ inline constexpr int32_t kInvalidCall = err::kInvalidCall;  // 5
 inline constexpr int32_t kInvalidPicture = 481;
 
 }  // namespace zt::lverr
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The events a ListView raises through ListView::events(), with their dispatch identifiers, and
 // the codes their arguments carry. Every event goes to every connected sink in connection order;
 // a sink's exception stops the delivery and reaches whoever raised the event (the simulated input
@@ -62,3 +63,5 @@ inline constexpr int16_t kA = 65;
 }  // namespace vk
 
 }  // namespace zt
+
+#pragma GCC visibility pop

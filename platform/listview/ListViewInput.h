@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Simulated user input of a list view. Tests call it, and the Qt widget turns real mouse and
 // keyboard input into the same calls, so a real click and a test click run the same code. Rows
 // and headers are 1-based here, as in the automation interface. Shift codes: kShiftMask,
@@ -80,3 +81,5 @@ class ListViewInput {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

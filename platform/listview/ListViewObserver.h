@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Change notification of the list view model, for renderers (the Qt model adapts it to
 // QAbstractItemModel). Every structural change is bracketed: the "about to" call comes before the
 // model changes and the other one after it, so an observer never sees a half-made state.
@@ -54,3 +55,5 @@ class ListViewObserver {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // OLE colours as the list view stores them (ForeColor): either a plain colour 0x00BBGGRR or a
 // system colour 0x800000nn, nn the index of a system colour (0x11 the grey text of ghosted rows,
 // 0x08 the window text that rows and cells show by default). Renderers resolve them to RGB with
@@ -38,3 +39,5 @@ OleColor oleColorFromVariant(const Variant& v);
 Variant oleColorToVariant(OleColor c);
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The collation of the list view's own text sort: ICU's root collation at secondary strength, so
 // letter case is ignored and accents are not ("a" = "A" < "á" < "b"); digits compare as text
 // ("10" < "2" < "9"). One collator is shared by the whole process; it is not thread-safe, which
@@ -35,3 +36,5 @@ class TextCollator {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Compact storage of one field's values across all records: a typed array in the field's natural
 // C++ form (int32_t for Integer, double for Date, ...) and one null bit per record. Texts are kept
 // in a text arena per column (fixed chunks of UTF-16 units, so that growing never copies them or
@@ -110,3 +111,5 @@ class Column {
 void storeValue(Column& column, size_t row, int32_t type, int32_t definedSize, const Variant& v);
 
 }  // namespace zt::detail
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // One field of a record source: its name, type and defined size, and the value it holds in the
 // record source's current record.
 //
@@ -54,3 +55,5 @@ class Field : public Object {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

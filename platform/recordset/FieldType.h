@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // Field data type codes of record sources (the customary ADO numbers) and how each is stored.
 // Every type keeps its values in its natural C++ form in a typed column; see ColumnStore.h.
 
@@ -71,3 +72,5 @@ inline constexpr int32_t kPessimistic = 2;
 inline constexpr int32_t kOptimistic = 3;
 inline constexpr int32_t kBatchOptimistic = 4;
 }  // namespace zt::locktype
+
+#pragma GCC visibility pop

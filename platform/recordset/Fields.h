@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The fields of a record source, in the order they were appended (or the query's columns).
 // Fields.Item takes a 0-based position or a name (compared without regard to case); one not held
 // is error 3265. The Fields object lives as long as anyone holds it; once its record source is
@@ -51,3 +52,5 @@ class Fields : public Object {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // A record source: fields, records and a current record, with the cursor operations hosts and the
 // list control use (Open, AddNew, Update, MoveFirst, MoveNext, EOF, BOF, CursorType, Sort).
 //
@@ -126,3 +127,5 @@ class Recordset : public Object {
 };
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The Sort expression of a record source and the record order it gives.
 //
 // Grammar: key { "," key }, key = ( "[" name "]" | bare-name ) [ "ASC" | "DESC" ], with spaces
@@ -32,3 +33,5 @@ struct OrderKey {
 std::vector<uint32_t> sortedOrder(const std::vector<OrderKey>& keys, size_t rows);
 
 }  // namespace zt::detail
+
+#pragma GCC visibility pop

@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The SQLite provider behind Recordset::open(sql, connection, ...).
 //
 // Connection text: either a plain path to the database file, or "key=value" pairs separated by
@@ -82,3 +83,5 @@ class SqliteQuery {
 };
 
 }  // namespace zt::detail
+
+#pragma GCC visibility pop

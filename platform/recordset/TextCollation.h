@@ -1,4 +1,5 @@
 #pragma once
+#pragma GCC visibility push(default)
 // The one text order of the platform: ICU collation with the root (language-neutral) rules at
 // secondary strength, so that case is ignored ("abc" equals "ABC") while accents still count
 // ("e" < "é" < "f"). The record source's Sort and the list view's own text sort both use these
@@ -24,3 +25,5 @@ void appendSortKey(TextView s, std::string& out);
 std::string sortKey(TextView s);
 
 }  // namespace zt
+
+#pragma GCC visibility pop

@@ -227,7 +227,7 @@ TEST_F(FormFiles, WrittenAndReadBackIsTheSame) {
     FormWriteOptions options;
     options.codePage = 1251;
     std::string bytes = writeForm(*first, options);
-    EXPECT_EQ(bytes.rfind("FormFile 1 CodePage=1251\n", 0), 0u);
+    EXPECT_EQ(bytes.rfind("FormFile 1 CodePage=1251\r\n", 0), 0u);  // its own line ending
     EXPECT_NE(bytes.find(kCountry), std::string::npos);  // stored in the code page
     EXPECT_NE(bytes.find("Count = 7"), std::string::npos);
     EXPECT_EQ(bytes.find("Title = \"untitled\""), std::string::npos);  // no defaults
@@ -445,3 +445,120 @@ TEST_F(FormFiles, SaveReplacesTheFileAndLoadFindsPicturesBesideIt) {
 }
 
 }  // namespace
+
+// A form file as a person may have left it: comments and blank lines, keys in their own
+// spelling, odd indentation, defaults spelt out, Windows line endings and no line feed at the end.
+std::string handWrittenForm() {
+    return "FormFile 1 CodePage=1251\r\n"
+           "' kept by hand\r\n"
+           "Begin Form frmTest\r\n"
+           "   caption = \"Test Rowlane\"\r\n"
+           "   ClientWidth = 6270\r\n"
+           "   ClientHeight = 4710\r\n"
+           "\r\n"
+           "   Begin ListView ListView1\r\n"
+           "      Left = 0\r\n"
+           "      width = 6255\r\n"
+           "      HideSelection = True\r\n"
+           "      View = 3\r\n"
+           "        Begin ColumnHeader 1\r\n"
+           "           Text = \"" +
+           kCountry +
+           "\"\r\n"
+           "           Key = \"fIcon+fData\"\r\n"
+           "           Width = 2440.0\r\n"
+           "        End\r\n"
+           "   End\r\n"
+           "   ' the control\r\n"
+           "   Begin Test.Recording ZtRowlane1\r\n"
+           "      Left = 5400\r\n"
+           "      count = 0\r\n"
+           "      title = \"Say \"\"hi\"\"\"\r\n"
+           "   End\r\n"
+           "   Begin CommandButton Command1\r\n"
+           "      Caption = \"Exit\"\r\n"
+           "      Top = 4320\r\n"
+           "   End\r\n"
+           "End\r\n"
+           "' the end";
+}
+
+TEST_F(FormFiles, AFormWrittenBackUnchangedIsTheSameFileByteForByte) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {"hand-written, Windows-1251", handWrittenForm()},
+        {"the fixture of the test program's form", harnessForm()},
+        {"UTF-8 with a byte-order mark",
+         "\xEF\xBB\xBF" "FormFile 1 CodePage=65001\n"
+         "Begin Form f\n   Caption = \"\xD0\x96\"\n   ClientWidth = 10\n   ClientHeight = 0\n"
+         "   Begin Label L\n      Caption = \"x\"\n   End\nEnd\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto form = read(row.bytes, UserMode::Design);
+        if (row.bytes == harnessForm()) {
+            // The recording control keeps only Title and Count; the rest of its bag goes.
+            std::string written = writeForm(*form);
+            EXPECT_EQ(written.find("keyfieldname"), std::string::npos);
+            EXPECT_NE(written.find("      title = \"Say \"\"hi\"\"\"\r\n"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(writeForm(*form), row.bytes);
+        EXPECT_EQ(writeForm(*form), row.bytes) << "a second write";
+    }
+}
+
+TEST_F(FormFiles, AChangedValueRewritesOnlyItsLineAndNewPartsGoAtTheEndOfTheirBlock) {
+    auto form = read(handWrittenForm(), UserMode::Design);
+    auto list = form->control(0).objectAs<ListView>();
+    list->columnHeaders()->item(1)->setText(u"Land");
+    list->setSorted(true);
+    list->columnHeaders()->add(u"Население", u"fPeople");
+    form->control(1).objectAs<RecordingControl>()->count = 3;
+    form->control(1).objectAs<RecordingControl>()->title = u"untitled";  // back to its default
+    form->removeControl(form->control(2));
+    auto label = Label::create();
+    form->addControl(label, u"Label1", nullptr, Extent{15, 30, 0, 0});
+    label->setCaption(u"Note");
+
+    std::string expected = handWrittenForm();
+    auto replace = [&](const std::string& from, const std::string& to) {
+        size_t at = expected.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        expected.replace(at, from.size(), to);
+    };
+    replace("           Text = \"" + kCountry + "\"", "           Text = \"Land\"");
+    replace("      View = 3\r\n", "      View = 3\r\n      Sorted = True\r\n");
+    replace("        End\r\n   End\r\n",
+            "        End\r\n      Begin ColumnHeader 2\r\n         Text = \"" + kPopulation +
+                "\"\r\n         Key = \"fPeople\"\r\n         Width = 1440\r\n      End\r\n"
+                "   End\r\n");
+    replace("      count = 0\r\n      title = \"Say \"\"hi\"\"\"\r\n", "      count = 3\r\n");
+    replace("   Begin CommandButton Command1\r\n      Caption = \"Exit\"\r\n      Top = 4320\r\n"
+            "   End\r\n",
+            "   Begin Label Label1\r\n      Left = 15\r\n      Top = 30\r\n      Caption = "
+            "\"Note\"\r\n   End\r\n");
+    EXPECT_EQ(writeForm(*form), expected);
+}
+
+TEST_F(FormFiles, AnotherCodePageOrAFreshLayoutIsAskedForByTheOptions) {
+    auto form = read(handWrittenForm());
+    EXPECT_EQ(formCodePage(*form), 1251);
+    FormWriteOptions utf8;
+    utf8.codePage = kCodePageUtf8;
+    std::string converted = writeForm(*form, utf8);
+    EXPECT_EQ(converted.rfind("FormFile 1 CodePage=65001\r\n' kept by hand\r\n", 0), 0u);
+    EXPECT_NE(converted.find("Text = \"Страна\""), std::string::npos);
+
+    FormWriteOptions fresh;
+    fresh.keepLayout = false;
+    std::string plain = writeForm(*form, fresh);
+    EXPECT_EQ(plain.find('\r'), std::string::npos);
+    EXPECT_EQ(plain.find("kept by hand"), std::string::npos);
+    EXPECT_NE(plain.find("\n   Caption = \"Test Rowlane\"\n"), std::string::npos);
+    auto again = read(plain);
+    EXPECT_EQ(again->control(1).objectAs<RecordingControl>()->title, u"Say \"hi\"");
+}

@@ -14,6 +14,7 @@
 #include "platform/listview/ListItems.h"
 #include "platform/listview/ListViewEvents.h"
 #include "platform/listview/ListViewInput.h"
+#include "support/TempFolder.h"
 #include "tests/controls/ControlHost.h"
 
 using namespace zt;
@@ -493,10 +494,8 @@ TEST(PublishedInterface, RecordSourceSetPassesAForwardOnlyCopyBackByReference) {
 
 TEST(RegisteredServer, CreatedByProgIdUsedReleasedAndUnregistered) {
     const std::string lib = ZT_CONTROLS_LIBRARY;
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "zt-controls-registry";
-    std::filesystem::create_directories(dir);
+    const TempFolder dir("zt-controls-registry");
     const auto regFile = dir / "classes.reg";
-    std::filesystem::remove(regFile);
     setClassRegistryPath(regFile.string());
 
     registerServerLibrary(lib);

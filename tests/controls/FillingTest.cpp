@@ -13,6 +13,7 @@
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ListItems.h"
 #include "platform/listview/ListSubItems.h"
+#include "support/TempFolder.h"
 #include "tests/controls/ControlHost.h"
 
 using namespace zt;
@@ -312,8 +313,8 @@ TEST(Filling, ForwardOnlyGivesTheSameListAsStatic) {
 }
 
 TEST(Filling, ASqliteStreamingCursorGivesTheSameListAsMemory) {
-    const auto path = std::filesystem::path(::testing::TempDir()) / "zt-controls-fill.db";
-    std::filesystem::remove(path);
+    const TempFolder dir("zt-controls-fill");
+    const auto path = dir / "fill.db";
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.string().c_str(), &db), SQLITE_OK);
     const char* sql =

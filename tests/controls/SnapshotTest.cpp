@@ -323,3 +323,74 @@ TEST(Snapshot, RoundTripsKeepListsWhoseFieldsServeTwoPurposes) {
         EXPECT_EQ(h.sink.size(), 2u) << h.sink.back();
     }
 }
+
+// The snapshot (a value sort of a static source goes through it) and the forward-only copy (the
+// same remembered sort of a forward-only source) build their role fields alike: for each way of
+// giving the roles, both sorted lists are the same and both rewrite a role given by position to
+// the same field.
+TEST(DerivedSources, RoleFieldsAgreeBetweenTheSnapshotAndTheForwardOnlyCopy) {
+    auto source = [](int32_t cursor) {
+        return makeSource({{u"KEY", 3}, {u"fData", 8}, {u"fNum", 3}, {u"fTip", 8}, {u"fChk", 3}},
+                          {{I(10), Variant(u"Canada"), I(3), Variant(u"north"), I(1)},
+                           {I(20), Variant(u"Japan"), I(1), Variant(u"east"), I(0)},
+                           {I(30), Variant(u"France"), I(2), Variant(u"west"), I(1)}},
+                          cursor);
+    };
+    const std::vector<Column> plain = {{u"C", u"fData", u""}, {u"N", u"fNum", u""}};
+    const std::vector<Column> keyShown = {
+        {u"C", u"fData", u""}, {u"N", u"fNum", u""}, {u"K", u"KEY", u""}};
+    struct Case {
+        const char* name;
+        std::vector<Column> columns;
+        Text key, tip, check;  // "" leaves the role's default
+    };
+    const Case cases[] = {
+        {"roles by name", plain, u"KEY", u"fTip", u"fChk"},
+        {"roles by position", plain, u"0", u"3", u"4"},
+        {"a tool tip named after a shown column", plain, u"KEY", u"fData", u""},
+        {"a check field shown in a column", plain, u"KEY", u"", u"fNum"},
+        {"a shown key column given by position", keyShown, u"0", u"fTip", u""},
+        {"no key", plain, u"nothing", u"3", u"fChk"},
+    };
+    auto unselected = [](std::string t) {
+        for (size_t at; (at = t.find(" +sel")) != std::string::npos;) t.erase(at, 5);
+        return t;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<Text, Variant>> props;
+        for (auto [name, value] : {std::pair{u"KeyFieldName", c.key},
+                                   {u"ToolTipFieldName", c.tip},
+                                   {u"CheckFieldName", c.check}})
+            if (!value.empty()) props.emplace_back(name, Variant(value));
+        ControlHost h(plainSetup(c.columns, props));
+        auto roles = [&] {
+            return u8(h.ctl->keyFieldName() + u" " + h.ctl->toolTipFieldName() + u" " +
+                      h.ctl->checkFieldName());
+        };
+        auto restoreRoles = [&] {
+            for (const auto& [name, value] : props) {
+                Args a{value};
+                h.ctl->invoke(name, InvokeKind::Let, a);
+            }
+        };
+        h.bind(source(-1));
+        const std::string original = rows(*h.list);
+        h.ctl->SortOnColumn(2, false);
+        const std::string viaSnapshot = unselected(rows(*h.list));
+        const std::string snapshotRoles = roles();
+        ASSERT_EQ(viaSnapshot.substr(0, viaSnapshot.find(' ')), "Canada");
+
+        restoreRoles();
+        h.bind(source(0));
+        EXPECT_EQ(unselected(rows(*h.list)), viaSnapshot);
+        EXPECT_EQ(roles(), snapshotRoles);
+
+        // And the snapshot of the unsorted list binds back to the same list.
+        ControlHost r(plainSetup(c.columns, props));
+        r.bind(source(-1));
+        ASSERT_EQ(rows(*r.list), original);
+        r.bind(r.ctl->recordSource());
+        EXPECT_EQ(rows(*r.list), original);
+    }
+}

@@ -54,13 +54,38 @@ TEST_F(Trialbed, RegistersTheLibraryBesideItOnlyWhenNeeded) {
     EXPECT_TRUE(first.registered);
     EXPECT_FALSE(first.temporary);
     EXPECT_EQ(first.registry, registry);
-    EXPECT_EQ(std::filesystem::path(first.library).filename(), kControlLibraryFile);
+    EXPECT_TRUE(std::filesystem::equivalent(first.library, kBin / kControlLibraryFile));
+    EXPECT_EQ(first.replaced, "");
     RegistrationResult again = ensureControlRegistered(kBin);
     EXPECT_FALSE(again.registered);
     EXPECT_EQ(again.library, first.library);
-    // A registration whose library is gone is made again.
-    registerClass({kControlProgId, findRegisteredClass(kControlProgId)->clsid, "/nowhere/lib.so"});
-    EXPECT_TRUE(ensureControlRegistered(kBin).registered);
+    // A registration whose library is gone is made again, silently.
+    const std::string clsid = findRegisteredClass(kControlProgId)->clsid;
+    registerClass({kControlProgId, clsid, "/nowhere/lib.so"});
+    RegistrationResult gone = ensureControlRegistered(kBin);
+    EXPECT_TRUE(gone.registered);
+    EXPECT_EQ(replacementNotice(gone), "");
+}
+
+// Two clones on one machine share the per-user registry: each program uses its own library.
+TEST_F(Trialbed, ReplacesAnotherClonesLibraryAndSaysSo) {
+    const std::string other = dir.filePath("libZtADOControls.so").toStdString();
+    std::filesystem::copy_file(kBin / kControlLibraryFile, other);
+    registerClass({kControlProgId, "{5B2E7C1A-94D3-4F6B-A8E2-3C7D1F0B9A64}", other});
+    RegistrationResult r = ensureControlRegistered(kBin);
+    EXPECT_TRUE(r.registered);
+    EXPECT_EQ(r.replaced, other);
+    EXPECT_TRUE(std::filesystem::equivalent(findRegisteredClass(kControlProgId)->library,
+                                            kBin / kControlLibraryFile));
+    EXPECT_EQ(replacementNotice(r), "Trialbed: the class registry named " + other +
+                                        " for ZtADOControls.ZtRowlane; registered " + r.library +
+                                        " beside this program");
+
+    // Without a library beside the program, the registered one is used as it is.
+    registerClass({kControlProgId, "{5B2E7C1A-94D3-4F6B-A8E2-3C7D1F0B9A64}", other});
+    RegistrationResult kept = ensureControlRegistered(dir.filePath("empty").toStdString());
+    EXPECT_FALSE(kept.registered);
+    EXPECT_EQ(kept.library, other);
 }
 
 TEST_F(Trialbed, FallsBackToATemporaryRegistry) {
@@ -163,14 +188,18 @@ TEST_F(Trialbed, ProgramRendersAndPrintsWithoutADisplay) {
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
     env.remove("QT_QPA_PLATFORM");
+    env.remove("XDG_RUNTIME_DIR");
     env.insert("ZT_CLASS_REGISTRY", QString::fromStdString(registry));
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(dir.path());
     program.start(QString::fromStdString((kBin / "Trialbed").string()), {});
     ASSERT_TRUE(program.waitForFinished(60000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    const std::string errors = program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << errors;
     EXPECT_EQ(program.readAllStandardOutput().toStdString(), kPrintedList);
+    // No session folder: Qt has nothing to warn about, and the registration is silent.
+    EXPECT_EQ(errors, "");
     QImage png(dir.filePath("trialbed.png"));
     EXPECT_EQ(png.size(), QSize(418, 314));
 

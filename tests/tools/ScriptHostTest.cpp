@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/TempFolder.h"
 #include "tools/scripthost/Interpreter.h"
 
 namespace zt::script {
@@ -157,6 +158,37 @@ TEST(ScriptMembers, RecordSourceThroughChainsDefaultMembersAndOptionalArguments)
               "<Field \"Kanada\">, <Field Null>\n"
               "<Field \"France\">, False\n"
               "fIcon\nfToolTip\nfData\nfPeople\nfPIcon\n");
+}
+
+// A member that takes no arguments passes them on to its value's default member, and an object
+// compared with or joined to a value stands for its default member (a field for its Value).
+TEST(ScriptMembers, ArgumentsAndOperatorsReachTheDefaultMember) {
+    const std::string picture = (fs::path(ZT_SCRIPT_EXAMPLES) / "pictures" / "1.png").string();
+    Outcome o =
+        run("create MSComctlLib.ImageList\n"
+            "ImageList1.ListImages.Add , \"a\", \"" +
+            picture +
+            "\"\n"
+            "ImageList1.ListImages.Add , \"b\", \"" +
+            picture +
+            "\"\n"
+            "print ImageList1.ListImages(2).Key, ImageList1.ListImages(\"a\").Index\n" +
+            kTrialbedRecords +
+            "rs.MoveFirst\n"
+            "print rs(\"fData\") = \"Canada\", \"Canada\" <> rs(\"fData\"), "
+            "rs(\"fPeople\") > 1000\n"
+            "print rs(\"fData\") & \"!\", rs(\"fPeople\") + 1, -rs(\"fIcon\")\n"
+            "print rs(\"fData\") = rs(\"fData\"), rs(\"fData\") = rs(\"fToolTip\")\n"
+            "try print ImageList1.ListImages(9)\n");
+    EXPECT_EQ(o.code, kExitOk) << o.err;
+    EXPECT_EQ(o.out,
+              "\"b\", 1 (Long)\n"
+              "True, False, True\n"
+              "\"Canada!\", 1235 (Long), -1 (Long)\n"
+              "True, False\n");
+    EXPECT_NE(o.err.find(": error 9 (MSComctlLib.ImageList): Picture index is out of bounds\n"),
+              std::string::npos)
+        << o.err;
 }
 
 TEST(ScriptMembers, SetAssignsObjectsByReferenceAndLetRefusesThem) {
@@ -318,6 +350,17 @@ TEST_F(ScriptForms, DesignTimeFormKeepsTheNameWithoutBindingAndSavesThePropertie
     EXPECT_NE(saved.find("NullValue = \"-\""), std::string::npos) << saved;
 }
 
+TEST_F(ScriptForms, SaveTakesARelativeNameFromTheScriptsFolder) {
+    write("small.frm", kSmallForm);
+    const std::string name = "relative-" + std::to_string(::getpid()) + ".frm";
+    Outcome o = run("load form \"small.frm\" design as f\nf.Save \"" + name + "\"\n", folder_);
+    EXPECT_EQ(o.code, kExitOk) << o.err;
+    EXPECT_EQ(readFile(folder_ / name).rfind("FormFile 1 CodePage=65001\nBegin Form frmSmall\n", 0),
+              0u);
+    EXPECT_FALSE(fs::exists(name)) << "saved in the current folder";
+    fs::remove(name);
+}
+
 TEST_F(ScriptForms, RefusedFormFileIsAnErrorLineNamingTheFileLine) {
     write("bad.frm",
           "FormFile 1 CodePage=65001\nBegin Form f\n   Begin ListView L\n      Bogus = 1\n   "
@@ -361,6 +404,12 @@ TEST(ScriptInput, EachInputStatementRaisesTheListViewsEventsInOrder) {
          "event ListView1.MouseDown(Button=2 (Integer), Shift=3" + xy},
         {"check box", "ListView1.Checkboxes = True\ncheck ListView1 3",
          down + "event ListView1.ItemCheck(Item=<ListItem \"Row 3\">)\n"},
+        // An operand in parentheses is an expression, after a space as well.
+        {"click on an expression", "n = 1\nclick ListView1 (n + 1)", click2},
+        {"key on an expression", "key ListView1 (6 + 7) shift",
+         "event ListView1.KeyDown(KeyCode=13 (Integer), Shift=1 (Integer))\n"},
+        {"header on an expression", "header ListView1 (2 - 1)",
+         "event ListView1.ColumnClick(ColumnHeader=<ColumnHeader \"Name\">)\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -685,6 +734,33 @@ TEST(ScriptProgram, RunsAFileOrStandardInputAndReportsByExitCode) {
     EXPECT_NE(out.find("(the control library /no/such/libZtADOControls.so was not found)"),
               std::string::npos)
         << out;
+}
+
+// The program does not link the control library: copied to a folder that has every library but
+// that one, it starts, runs what needs no control, and says plainly which library is missing.
+TEST(ScriptProgram, StartsWithoutTheControlLibraryAndSaysItIsMissing) {
+    const fs::path program = ZT_SCRIPT_PROGRAM;
+    const zt::test::TempFolder dir("ztscript-alone");
+    fs::copy_file(program, dir / "ztscript");
+    for (const auto& entry : fs::directory_iterator(program.parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("lib", 0) == 0 && name.find(".so") != std::string::npos &&
+            name.rfind("libZtADOControls.so", 0) != 0)
+            fs::create_symlink(entry.path(), dir / name);
+    }
+    std::string out;
+    EXPECT_EQ(
+        shell("printf 'print 1\\ncreate ZtADOControls.ZtRowlane\\n' | ZT_CLASS_REGISTRY=" +
+                  (dir / "classes.reg").string() + " " + (dir / "ztscript").string() + " 2>&1",
+              &out),
+        2)
+        << out;
+    EXPECT_EQ(out,
+              "1 (Integer)\nline 2: error 429 (ClassRegistry): ActiveX component can't "
+              "create object 'ZtADOControls.ZtRowlane': the class is not registered (class "
+              "registry " +
+                  (dir / "classes.reg").string() + ") (the control library " +
+                  (dir / "libZtADOControls.so").string() + " was not found)\n");
 }
 
 }  // namespace

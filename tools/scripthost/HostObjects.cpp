@@ -7,8 +7,6 @@
 #include <mutex>
 #include <system_error>
 
-#include "controls/ZtRowlane.h"
-#include "controls/colSelectedItems.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/Conversions.h"
 #include "platform/automation/ErrorCodes.h"
@@ -16,7 +14,6 @@
 #include "platform/container/FormFile.h"
 #include "platform/listview/ImageList.h"
 #include "platform/listview/ListView.h"
-#include "platform/listview/ListViewEvents.h"
 #include "platform/recordset/Recordset.h"
 
 namespace zt::script {
@@ -116,7 +113,7 @@ namespace {
 
 Form& formOf(Object& o) { return static_cast<FormObject&>(o).form(); }
 
-std::vector<DispatchMember> formMembers(const Form& form) {
+std::vector<DispatchMember> formMembers(const Form& form, const fs::path& folder) {
     std::vector<DispatchMember> m{
         {u"Item", kDispidValue, InvokeKind::Method | InvokeKind::Get, false,
          [](Object& o, Args& a) -> Variant {
@@ -148,9 +145,15 @@ std::vector<DispatchMember> formMembers(const Form& form) {
              return Text(formOf(o).isRunTime() ? u"Run" : u"Design");
          }},
         {u"Save", 5, InvokeKind::Method, false,
-         [](Object& o, Args& a) -> Variant {
-             requireArgs(a, 1, 1, u"Save");
-             saveForm(formOf(o), fs::path(toUtf8(plainText(a[0]))));
+         [folder](Object& o, Args& a) -> Variant {
+             requireArgs(a, 0, 1, u"Save");
+             auto& f = static_cast<FormObject&>(o);
+             fs::path file =
+                 a.size() == 0 || a[0].isEmpty() ? f.file() : fs::path(toUtf8(plainText(a[0])));
+             if (file.empty())
+                 raiseError(err::kInvalidCall, u"Form", u"The form was loaded from no file");
+             if (file.is_relative() && !folder.empty()) file = (folder / file).lexically_normal();
+             saveForm(f.form(), file);
              return {};
          }},
     };
@@ -175,8 +178,10 @@ std::vector<DispatchMember> formMembers(const Form& form) {
 
 }  // namespace
 
-FormObject::FormObject(std::unique_ptr<Form> form)
-    : form_(std::move(form)), table_(u"Form", formMembers(*form_)) {}
+FormObject::FormObject(std::unique_ptr<Form> form, fs::path folder)
+    : form_(std::move(form)),
+      folder_(std::move(folder)),
+      table_(u"Form", formMembers(*form_, folder_)) {}
 
 FormObject::~FormObject() = default;
 
@@ -201,16 +206,7 @@ const DispatchTable& ErrObject::dispatchTable() const {
 // ---- Event declarations ------------------------------------------------------------------------
 
 std::vector<Text> declaredEventParams(const Object& source, TextView eventName) {
-    const std::vector<EventDecl>* decls = nullptr;
-    const Text type = source.typeName();
-    if (type == u"ListView")
-        decls = &listViewEventDecls();
-    else if (type == u"ZtRowlane")
-        decls = &ZtRowlane::eventTable();
-    else if (type == u"colSelectedItems")
-        decls = &colSelectedItems::eventTable();
-    if (!decls) return {};
-    for (const EventDecl& d : *decls)
+    for (const EventDecl& d : source.eventDecls())
         if (equalsNoCase(d.name, eventName)) return d.params;
     return {};
 }

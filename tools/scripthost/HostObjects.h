@@ -3,6 +3,7 @@
 // library registered for the run, the platform's built-in classes), the object a loaded form is
 // reached through, the Err object of "try" lines, and the declared parameter names of events.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,13 +31,18 @@ const Text& libraryProblem();
 std::string defaultControlLibrary();
 
 // A loaded form as a script sees it: Name, Caption, Count, Item(name or 0-based index) as the
-// default member, UserMode ("Design" or "Run"), Save(file), and one read-only member per control
-// name giving the control (the first control of that name).
+// default member, UserMode ("Design" or "Run"), Save([file]) (without a file: the file the form
+// was loaded from), and one read-only member per control name giving the control (the first
+// control of that name). A relative file name given to Save is taken from `folder` (the
+// script's folder), or from the current folder when that is empty.
 class FormObject : public Object {
   public:
-    explicit FormObject(std::unique_ptr<Form> form);
+    explicit FormObject(std::unique_ptr<Form> form, std::filesystem::path folder = {});
     ~FormObject() override;
     Form& form() { return *form_; }
+    // The file the form was loaded from; "" for none.
+    const std::filesystem::path& file() const { return file_; }
+    void setFile(std::filesystem::path file) { file_ = std::move(file); }
 
     const DispatchTable& dispatchTable() const override { return table_; }
     Text typeName() const override { return u"Form"; }
@@ -44,6 +50,8 @@ class FormObject : public Object {
 
   private:
     std::unique_ptr<Form> form_;
+    std::filesystem::path folder_;
+    std::filesystem::path file_;
     DispatchTable table_;
 };
 
@@ -64,8 +72,8 @@ class ErrObject : public Object {
     Text progId() const override { return u"Script"; }
 };
 
-// The parameter names an event of this object declares, or nothing when the host does not know
-// the event (list views, the control and its selection collection are known).
+// The parameter names an event of this object declares (from the object's own declarations), or
+// nothing when it declares no such event.
 std::vector<Text> declaredEventParams(const Object& source, TextView eventName);
 
 }  // namespace zt::script

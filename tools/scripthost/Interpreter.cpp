@@ -412,14 +412,19 @@ struct Interpreter::Impl {
         prepareClasses(host.controlLibrary);
         const fs::path file = resolve(toUtf8(plainText(eval(*s.target))));
         auto form = loadForm(file, s.design ? UserMode::Design : UserMode::Run);
-        auto object = std::make_shared<FormObject>(std::move(form));
+        auto object = std::make_shared<FormObject>(std::move(form), run.folder);
+        object->setFile(file);
+        adoptForm(std::move(object), fromUtf8(s.name));
+    }
+
+    void adoptForm(std::shared_ptr<FormObject> object, const Text& as) {
         Form& f = object->form();
         // The first control of a name is the one a name reaches.
         for (size_t i = f.controlCount(); i-- > 0;) {
             const ControlSite& site = f.control(i);
             if (!site.name().empty()) globals[toUpper(site.name())] = Variant(site.object());
         }
-        const Text name = s.name.empty() ? f.name() : fromUtf8(s.name);
+        const Text name = as.empty() ? f.name() : as;
         globals[toUpper(name)] = Variant(object);
         forms.push_back(std::move(object));
     }
@@ -718,6 +723,10 @@ int Interpreter::run(std::string_view source, const RunOptions& options) {
     d_->out.flush();
     d_->err.flush();
     return code;
+}
+
+void Interpreter::adoptForm(std::shared_ptr<FormObject> form) {
+    if (form) d_->adoptForm(std::move(form), {});
 }
 
 Variant Interpreter::variable(std::string_view name) const {

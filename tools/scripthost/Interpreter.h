@@ -24,6 +24,8 @@
 
 namespace zt::script {
 
+class FormObject;
+
 struct HostOptions {
     // The control library to register for the run; "" looks beside the running program.
     std::string controlLibrary;
@@ -47,6 +49,11 @@ class Interpreter {
     // Runs a script (UTF-8). Variables, objects and event handlers stay for a further run() on
     // the same interpreter, so a host can run a script line by line.
     int run(std::string_view source, const RunOptions& options = {});
+
+    // Takes a form loaded by the host, as `load form` takes one it reads: every control becomes a
+    // variable of its name (the first control of a name), the form one of the form's name. The
+    // interpreter keeps the form until it is destroyed.
+    void adoptForm(std::shared_ptr<FormObject> form);
 
     // A variable's value; Empty when it is not set.
     Variant variable(std::string_view name) const;

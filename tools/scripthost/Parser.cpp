@@ -98,7 +98,7 @@ class LineParser {
     ExprPtr additive();
     ExprPtr multiplicative();
     ExprPtr unary();
-    ExprPtr postfix();
+    ExprPtr postfix(bool spacedParenEnds = false);
     ExprPtr primary();
     std::vector<ExprPtr> argumentList(const char* closing);  // after "(" or at a bare list
 
@@ -235,10 +235,14 @@ ExprPtr LineParser::unary() {
     return postfix();
 }
 
-ExprPtr LineParser::postfix() {
+// spacedParenEnds: a "(" after a space ends the chain instead of opening its arguments, so that
+// in "click ListView1 (1 + 1)" the parenthesised expression is the row, not an argument list.
+ExprPtr LineParser::postfix(bool spacedParenEnds) {
     size_t begin = peek().begin;
     ExprPtr e = primary();
     for (;;) {
+        if (spacedParenEnds && isSymbol("(") && pos_ > 0 && tokens_[pos_ - 1].end < peek().begin)
+            return e;
         if (isSymbol(".")) {
             next();
             auto m = make(Expr::Kind::Member, begin);
@@ -362,7 +366,7 @@ int LineParser::modifiers(bool mouse) {
 StmtPtr LineParser::inputStatement(StmtPtr s, const std::string& kind) {
     s->kind = Stmt::Kind::Input;
     s->name = kind;
-    s->target = postfix();
+    s->target = postfix(/*spacedParenEnds=*/true);
     if (kind == "click" || kind == "dblclick" || kind == "header" || kind == "check") {
         s->args.push_back(unary());
         if (kind == "click" || kind == "dblclick") s->modifiers = modifiers(false);

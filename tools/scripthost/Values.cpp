@@ -37,6 +37,19 @@ std::string defaultValueOf(Object& o) {
     }
 }
 
+// An object as an operand stands for its default member's value (a field for its Value), as
+// the platform's script languages read it; an object without one stays as it is.
+Variant operand(const Variant& v) {
+    Variant cur = v;
+    for (int depth = 0; depth < 8 && cur.isObject() && !cur.isNothing(); ++depth) {
+        Object& o = *cur.object();
+        if (!o.dispatchTable().find(kDispidValue, InvokeKind::Get)) break;
+        Args none;
+        cur = o.invoke(kDispidValue, InvokeKind::Get, none);
+    }
+    return cur;
+}
+
 bool isIntegral(VarType t) {
     return t == VarType::Int16 || t == VarType::Int32 || t == VarType::Int64 ||
            t == VarType::Bool || t == VarType::Empty;
@@ -146,7 +159,8 @@ bool holds(const Variant& v) {
     return false;
 }
 
-Variant unaryOp(const std::string& op, const Variant& v) {
+Variant unaryOp(const std::string& op, const Variant& operandValue) {
+    const Variant v = operand(operandValue);
     if (v.isNull()) return Variant::null();
     if (op == "not") {
         if (v.type() == VarType::Bool) return Variant(!v.boolean());
@@ -175,12 +189,15 @@ Variant unaryOp(const std::string& op, const Variant& v) {
     }
 }
 
-Variant binaryOp(const std::string& op, const Variant& a, const Variant& b) {
+Variant binaryOp(const std::string& op, const Variant& left, const Variant& right) {
     if (op == "is") {
-        if (!a.isObject() || !b.isObject())
+        if (!left.isObject() || !right.isObject())
             raiseError(err::kTypeMismatch, u"Script", u"'Is' compares objects");
-        return Variant(a.object() == b.object());
+        return Variant(left.object() == right.object());
     }
+    // Two objects compare by identity; an object against a value stands for its default member.
+    const bool identity = left.isObject() && right.isObject();
+    const Variant a = identity ? left : operand(left), b = identity ? right : operand(right);
     if (op == "&") {
         auto part = [](const Variant& v) -> Text {
             if (v.isNull()) return Text();

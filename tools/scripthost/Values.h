@@ -18,8 +18,10 @@
 //   = <> < > <= >=
 //               numbers by value whatever their kind; texts exactly (case-sensitive); dates by
 //               instant; booleans; Empty equals 0 and ""; a number and a text that reads as a
-//               number by value; objects by identity; anything else is not equal. A Null on
-//               either side gives Null.
+//               number by value; two objects by identity; anything else is not equal. A Null
+//               on either side gives Null.
+// An object with a default member, against a value or alone under an operator other than `is`,
+// stands for that member's value (a field for its Value): rs("f") = "x", rs("n") + 1.
 //   is          the same object (Nothing is Nothing)
 //   and or not  booleans (Null propagates as in the platform's logic)
 

@@ -1,0 +1,55 @@
+// The role fields (key, tool tip, check) of the record sources the control derives: the snapshot
+// of the list and the forward-only copy of the bound source.
+
+#include "controls/ZtRowlane.h"
+#include "platform/automation/Conversions.h"
+#include "platform/recordset/Fields.h"
+#include "platform/recordset/Recordset.h"
+
+namespace zt {
+
+std::vector<ZtRowlane::DerivedRole> ZtRowlane::AddRoleFields(
+    Fields& fields, const RoleFieldCheck& check, const std::function<bool(TextView)>& avoid) {
+    struct Spec {
+        RoleKind kind;
+        bool has;
+        const Text& value;
+        void (ZtRowlane::*set)(TextView);
+        const char16_t* numericName;
+        int32_t type;
+    };
+    const Spec specs[] = {
+        {RoleKind::Key, m_hasKeyField, m_keyFieldName, &ZtRowlane::setKeyFieldName, u"KEY", 3},
+        {RoleKind::ToolTip, m_hasToolTipField, m_toolTipFieldName, &ZtRowlane::setToolTipFieldName,
+         u"TOOLTIP", 8},
+        {RoleKind::Check, m_hasCheckField, m_checkFieldName, &ZtRowlane::setCheckFieldName,
+         u"CHECKBOX", 3},
+    };
+    std::vector<DerivedRole> roles;
+    for (const Spec& spec : specs) {
+        if (!spec.has) continue;
+        DerivedRole role;
+        role.kind = spec.kind;
+        role.value = spec.value;  // a copy: a rewrite below changes the property
+        role.numeric = readsAsNumber(Variant(role.value));
+        Text name = role.numeric ? Text(spec.numericName) : role.value;
+        try {
+            std::shared_ptr<Field> existing = fields.find(name);
+            const bool carries = check(role, existing.get());
+            if (role.numeric && (role.separate || (!existing && avoid && avoid(name)))) {
+                for (int k = 1; fields.find(name) || (avoid && avoid(name)); ++k)
+                    name = Text(spec.numericName) + decimalText(k);
+                existing = nullptr;
+            }
+            role.carried = existing && carries;
+            role.field = existing ? existing : fields.append(name, spec.type, 0, -1);
+            if (role.numeric) (this->*spec.set)(decimalText(role.field->position()));
+        } catch (const AutomationError&) {
+            continue;  // only this role's step is abandoned
+        }
+        roles.push_back(std::move(role));
+    }
+    return roles;
+}
+
+}  // namespace zt

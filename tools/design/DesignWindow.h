@@ -1,0 +1,59 @@
+#pragma once
+// The design host's window: the form being designed, drawn by the form's own window (FormWindow)
+// inside a main window with a menu. At design time the controls do not act: a transparent sheet
+// over the form takes every mouse press, selects the control under it (DesignSession::clickAt)
+// and marks it with a frame and handles; a double click opens the control's property sheet.
+//
+//   File    ▸ Save (Ctrl+S), Quit (Ctrl+Q)
+//   Control ▸ Properties... (F4), About...
+//
+// The window refers to the session; the session must outlive it. Errors of a menu entry are
+// shown in a message box and change nothing else.
+
+#include <QMainWindow>
+#include <functional>
+
+namespace zt {
+class FormWindow;
+}
+
+namespace zt::design {
+
+class DesignSession;
+class SelectionSheet;
+
+class DesignWindow : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit DesignWindow(DesignSession& session, QWidget* parent = nullptr);
+    ~DesignWindow() override;
+
+    DesignSession& session() const { return session_; }
+    FormWindow& formView() const { return *formView_; }
+    // The sheet over the form that takes the mouse (for tests: a click there is a user's click).
+    QWidget& selectionSheet() const;
+
+    // The menu entries, as the menu runs them.
+    void save();
+    void openProperties();
+    void showAbout();
+
+    // Opens the property sheet of a control; installed by the program (the sheet comes from the
+    // desktop layer). Without one, Properties... says so.
+    std::function<void(DesignWindow&)> propertySheetOpener;
+
+    // Redraws the selection and the status line after the session changed.
+    void selectionChanged();
+    // Reads every control's state into its widget again (after a property sheet applied).
+    void refreshForm();
+
+  private:
+    void report(const char* what);
+    void updateTitle();
+
+    DesignSession& session_;
+    FormWindow* formView_ = nullptr;
+    SelectionSheet* sheet_ = nullptr;
+};
+
+}  // namespace zt::design

@@ -1,0 +1,118 @@
+// ztdesign: the design host. It opens a form file at design time, shows the form with its
+// controls where the file puts them, lets the user select a control with the mouse, open its
+// property sheet and its about box, and saves the form back along its file (DesignSession.h,
+// DesignWindow.h).
+//
+// Usage: ztdesign FORM.frm [--apply SCRIPT] [--select NAME] [--png FILE] [--library LIB]
+//   --apply SCRIPT  runs SCRIPT (the script host's language) against the open form with no
+//                   window, the form and its controls as variables; the exit code is the
+//                   script's (0 ran to its end, 1 an expect failed, 2 an error, 3 a syntax error)
+//   --select NAME   selects that control first
+//   --png FILE      renders the design window off-screen to FILE and exits (also what happens
+//                   with no display when no script is given; the default file is ztdesign.png)
+//   --library LIB   the control library to register (default: the one beside the program)
+// Exit codes: 0 done; 2 the form could not be opened or a step failed (the reason goes to
+// standard error); 3 the script could not be read; 64 a bad command line.
+
+#include <QApplication>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "platform/automation/AutomationError.h"
+#include "platform/desktop/ModalPresenter.h"
+#include "platform/desktop/OffscreenRender.h"
+#include "tools/design/DesignSession.h"
+#include "tools/design/DesignWindow.h"
+
+namespace {
+
+constexpr int kUsage = 64;
+
+int usage(std::ostream& os, int code) {
+    os << "usage: ztdesign FORM.frm [--apply SCRIPT] [--select NAME] [--png FILE] "
+          "[--library LIB]\n";
+    return code;
+}
+
+bool hasEnv(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string form, script, select, png, library;
+    bool pngGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) return false;
+            into = argv[++i];
+            return true;
+        };
+        if (arg == "-h" || arg == "--help") return usage(std::cout, 0);
+        if (arg == "--apply") {
+            if (!value(script)) return usage(std::cerr, kUsage);
+        } else if (arg == "--select") {
+            if (!value(select)) return usage(std::cerr, kUsage);
+        } else if (arg == "--png") {
+            if (!value(png) || png.empty()) return usage(std::cerr, kUsage);
+            pngGiven = true;
+        } else if (arg == "--library") {
+            if (!value(library)) return usage(std::cerr, kUsage);
+        } else if (arg.rfind("-", 0) == 0 || !form.empty()) {
+            return usage(std::cerr, kUsage);
+        } else {
+            form = arg;
+        }
+    }
+    if (form.empty()) return usage(std::cerr, kUsage);
+
+    std::optional<std::string> source;
+    if (!script.empty()) {
+        std::ifstream in(script, std::ios::binary);
+        if (!in) {
+            std::cerr << "ztdesign: cannot read " << script << "\n";
+            return 3;
+        }
+        source.emplace(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    const bool noDisplay = !hasEnv("DISPLAY") && !hasEnv("WAYLAND_DISPLAY");
+    const bool window = !source || pngGiven;
+    if (window && (noDisplay || pngGiven) && !hasEnv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const bool offscreen = pngGiven || (platform && std::string(platform) == "offscreen");
+    if (png.empty()) png = "ztdesign.png";
+
+    std::optional<QApplication> app;
+    if (window) app.emplace(argc, argv);
+    try {
+        zt::script::HostOptions host;
+        host.controlLibrary = library;
+        zt::design::DesignSession session(form, std::cout, std::cerr, host);
+        if (!select.empty()) session.select(zt::fromUtf8(select));
+        int code = 0;
+        if (source) {
+            code = session.apply(*source, std::filesystem::path(script).parent_path());
+            if (!window || code != 0) return code;
+        }
+        zt::installDesktopModalPresenter();
+        zt::design::DesignWindow designer(session);
+        if (offscreen) {
+            zt::renderWidgetToPng(designer, png);
+            return 0;
+        }
+        designer.show();
+        return app->exec();
+    } catch (const zt::AutomationError& e) {
+        std::cerr << "ztdesign: " << zt::toUtf8(e.description()) << "\n";
+        return 2;
+    }
+}
