@@ -125,7 +125,8 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     void setSelectedItem(TextView key);
     std::shared_ptr<colSelectedItems> selectedItems() const { return m_colSI; }
     void MoveToFirst();
-    // The about box; raises until the about box is available in this build.
+    // Shows the library's about box (frmAbout) modally, with no owner window, and returns when it
+    // is closed. Without a modal presenter (no window system) error 5, and nothing is shown.
     void ShowAbout();
 
     // Lists for the property pages.
@@ -150,6 +151,10 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     std::shared_ptr<ImageList> imageList1() const { return ImageList1; }
     const std::vector<unsigned char>& image1() const { return Image1; }
 
+    // Test-only: false makes every integer or date sort refill from a snapshot, the path that
+    // sorting rows in place must match.
+    void setSortInPlaceForTesting(bool on) { m_sortInPlace = on; }
+
     // Test-only: observes every text that reaches the diagnostic sink, which otherwise discards
     // it. Hosts have no way to see the sink.
     void setDiagnosticObserverForTesting(std::function<void(TextView)> observer) {
@@ -171,6 +176,7 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     void resize() override;
     std::vector<uint8_t> facePicture() const override { return Image1; }
     std::vector<Text> propertyPageNames() const override { return propertyPages(); }
+    const std::vector<EventDecl>* eventDeclarations() const override { return &eventTable(); }
 
     // Read-only views of the state, for tests and tools.
     struct State {
@@ -245,12 +251,25 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
         Fields& fields, const RoleFieldCheck& check,
         const std::function<bool(TextView name)>& avoid = nullptr);
 
+    // The end of every fill: the row to select, made visible, and its report.
+    void FinishFill();
+    // What the list was filled from, so that a sort can tell whether the rows are still
+    // exactly what a fill made of them.
+    Text FillInputs() const;
+    void StampFill();
+    bool ListAsFilled() const;
+
     // Sorting and order arrows.
     void onColumnClick(const std::shared_ptr<ColumnHeader>& header);
     void ClearOrderArrows();
     void ShowOrderArrow(TextView orderKey, ColumnHeader& header);
     static Text SortFieldOfColumnKey(TextView key);
     void ApplyRememberedOrder(RecordsetRef& recordSource);
+
+    // An integer or date column sorted by moving the rows, where a refill from the snapshot
+    // would make the same rows in the same order (see ZtRowlaneSort.cpp); false, having changed
+    // nothing, where it might not.
+    bool SortRowsInPlace(const FieldNameMapItem& item, TextView field, bool ascending);
 
     // Snapshot.
     RecordsetRef BuildSnapshot();
@@ -290,6 +309,14 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     Text m_checkFieldName;
     std::shared_ptr<colSelectedItems> m_colSI;
     std::shared_ptr<ListView> m_list;
+
+    struct FillStamp {
+        std::weak_ptr<ListView> list;
+        uint64_t contentVersion = 0;
+        Text inputs;
+    };
+    FillStamp m_fillStamp;  // the last fill that completed; empty when there is none
+    bool m_sortInPlace = true;
 
     EventConnection listEvents_;       // m_list -> this control's handlers
     EventConnection selectionEvents_;  // m_colSI's SelectedChanged -> onSelectedChanged
