@@ -113,36 +113,32 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
     const int32_t n = m_list->rowCount();
     std::vector<Variant> values(entries.size());
     std::vector<char> written(entries.size());
+    // Rows are read through the list view's readers (no handle per row or cell); a Tag that is
+    // a text is taken from its view.
+    auto tagOf = [&](const ListView::CellView& cell, int32_t r, int32_t index) -> Variant {
+        if (cell.tagIsText) return Variant(Text(cell.tag));
+        return index == 0 ? m_list->rowTag(r) : m_list->cellTag(r, index);
+    };
     for (int32_t r = 0; r < n; ++r) {
-        auto row = m_list->itemAt(r);
-        std::shared_ptr<ListSubItems> cells;
+        m_list->prefetchAhead(r);
+        const RowFlags flags = m_list->rowFlags(r);
         rs->addNew();
         for (size_t i = 0; i < entries.size(); ++i) {
             const FieldNameMapItem& e = *entries[i];
             Variant v;
             written[i] = 1;
             if (e.InListHeaders) {
-                if (e.LVIndex == 0) {
-                    Text icon = e.IsIconic ? row->smallIcon() : Text();
-                    if (!icon.empty())
-                        v = Variant(mid(icon, 2));
-                    else if (e.IsIconic && hasImages)
-                        v = Variant::null();
-                    else
-                        v = stored(e, row->tag(), row->nullTag());
-                } else {
-                    if (!cells) cells = row->listSubItems();
-                    auto cell = cells->item(e.LVIndex);
-                    Text icon = e.IsIconic ? cell->reportIcon() : Text();
-                    if (!icon.empty())
-                        v = Variant(mid(icon, 2));
-                    else if (e.IsIconic && hasImages)
-                        v = Variant::null();
-                    else
-                        v = stored(e, cell->tag(), cell->nullTag());
-                }
+                const ListView::CellView cell = m_list->cellView(r, e.LVIndex);
+                // A missing cell fails as reading it through its handle does.
+                if (!cell.exists) (void)m_list->itemAt(r)->listSubItems()->item(e.LVIndex);
+                if (e.IsIconic && !cell.picture.empty())
+                    v = Variant(Text(cell.picture.substr(1)));
+                else if (e.IsIconic && hasImages)
+                    v = Variant::null();
+                else
+                    v = stored(e, tagOf(cell, r, e.LVIndex), cell.nullMark);
             } else if (e.IsFilter || e.IsBold) {
-                v = conditionValue(e, row->ghosted(), row->bold());
+                v = conditionValue(e, flags.ghosted, flags.bold);
                 // A condition on the NullValue text matches a null, which an integer or date
                 // field can take where it cannot take the text.
                 if (e.DataType != FieldNameMapItem::kText && v.isText() && v.text() == m_nullValue)
@@ -156,17 +152,17 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
             // The check mark goes into the shown value of its field, so a toggled mark stays.
             for (size_t i = 0; i < entries.size(); ++i)
                 if (written[i] && equalsNoCase(entries[i]->RSName, checkTo.field->name()))
-                    values[i] = checkValue(values[i], row->checked());
+                    values[i] = checkValue(values[i], flags.checked);
         }
         for (size_t i = 0; i < entries.size(); ++i)
             if (written[i]) to[i]->setValue(values[i]);
         if (keyTo.field && !keyTo.shown) {
-            const Text key = row->key();
+            const Text key = m_list->rowKey(r);
             keyTo.field->setValue(key.empty() ? Variant::null() : Variant(mid(key, 2)));
         }
-        if (tipTo.field && !tipTo.shown) tipTo.field->setValue(Variant(row->toolTipText()));
+        if (tipTo.field && !tipTo.shown) tipTo.field->setValue(Variant(m_list->rowToolTip(r)));
         if (checkTo.field && !checkTo.shown)
-            checkTo.field->setValue(Variant(int32_t(row->checked() ? 1 : 0)));
+            checkTo.field->setValue(Variant(int32_t(flags.checked ? 1 : 0)));
         rs->update();
     }
     return rs;
