@@ -347,7 +347,7 @@ void ListViewWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 // The second press of a double click: Qt delivers it as this event instead of a press. The first
-// press already ran clickRow, so what is left of doubleClickRow is its second press.
+// press already ran clickRow; the second is the list view's own second press of doubleClickRow.
 void ListViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
@@ -358,12 +358,7 @@ void ListViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
     const int16_t shift = shiftStateOf(event->modifiers());
     const MousePoint at = twipsOf(pos);
-    guard([&] {
-        ListView& list = listView();
-        Args args{Variant(kLeftButton), Variant(shift), Variant(at.x), Variant(at.y)};
-        list.eventSource().raise(lvevent::kMouseDown, u"MouseDown", args);
-        list.eventSource().raise(lvevent::kDblClick, u"DblClick");
-    });
+    guard([&] { listView().input().secondPressOfDoubleClick(shift, at); });
 }
 
 void ListViewWidget::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }

@@ -263,6 +263,19 @@ TEST(ListViewWidget, ResetsShowABusyCursor) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+// Single-select: a row selected from code (and so Ctrl+A of the control) carries the focus frame
+// with it; the widget must not keep it on the row that was current before.
+TEST(ListViewWidget, FocusFrameFollowsARowSelectedFromCode) {
+    auto list = sampleList(5);
+    qtApp();
+    ListViewWidget widget(list);
+    widget.show();
+    list->listItems()->item(2)->setSelected(true);
+    EXPECT_EQ(widget.currentIndex().row(), 1);
+    list->listItems()->item(5)->setSelected(true);
+    EXPECT_EQ(widget.currentIndex().row(), 4);
+}
+
 TEST(ListViewWidget, SinkErrorsStopAtTheWidget) {
     auto list = sampleList(3);
     qtApp();

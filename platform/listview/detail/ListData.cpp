@@ -11,10 +11,10 @@
 #include <numeric>
 
 #include "platform/automation/Conversions.h"
+#include "platform/automation/TextCollation.h"
 #include "platform/listview/ImageList.h"
 #include "platform/listview/ListViewErrors.h"
 #include "platform/listview/ListViewObserver.h"
-#include "platform/listview/TextCollator.h"
 
 namespace zt::detail {
 
@@ -492,9 +492,14 @@ void ListData::setAnchor(uint32_t slot) {
 
 void ListData::setSelected(uint32_t slot, bool on) {
     if (on && !multiSelect) {
-        selectOnly(slot);
+        // The current row moves first, so that whoever hears of the new selection finds the row
+        // current already (the widget draws its focus frame on the current row).
+        const bool moved = currentSlot() != slot;
+        const bool unchanged = isSelected(slot) && selectedCount == 1;
         setCurrent(slot);
         setAnchor(slot);
+        selectOnly(slot);
+        if (unchanged && moved) notify([](ListViewObserver& o) { o.selectionChanged(); });
         return;
     }
     Row& r = slots[slot];
