@@ -1,6 +1,7 @@
 // The library's in-process server exports: registration of ZtADOControls.ZtRowlane in the class
 // registry, its class factory, and whether the library may be unloaded.
 
+#include "controls/BuildInfo.h"
 #include "controls/LibraryObjects.h"
 #include "controls/ZtRowlane.h"
 #include "platform/automation/AppInfo.h"
@@ -15,9 +16,11 @@ std::atomic<long>& LibraryObject::count() noexcept {
 
 namespace {
 
-// The library's version information, as the about box shows it.
-const AppInfoPublication kAppInfo(u"ZtADOControls", {u"ZtADOControls", u"ZtADOControls", 1, 1, 82,
-                                                     u"Copyright \u00A9 ZtADOControls developers"});
+// The library's version information, as the about box shows it; the values come from the build.
+const AppInfoPublication kAppInfo(u"ZtADOControls",
+                                  {build::kTitle, build::kProductName, build::kVersionMajor,
+                                   build::kVersionMinor, build::kVersionRevision,
+                                   build::kLegalCopyright});
 
 InprocServer& server() {
     static InprocServer s(reinterpret_cast<const void*>(&server),

@@ -276,7 +276,9 @@ void ZtRowlane::setBoldCondition(TextView v) {
 }
 
 void ZtRowlane::ShowAbout() {
-    raise(err::kInvalidCall, u"The about box is not available in this build");
+    // The box belongs to this library (frmAbout); without a window system showModal refuses.
+    std::unique_ptr<Form> box = createForm(u"frmAbout");
+    box->showModal();
 }
 
 // ---- Persistence and size --------------------------------------------------------------------

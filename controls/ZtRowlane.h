@@ -125,7 +125,8 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     void setSelectedItem(TextView key);
     std::shared_ptr<colSelectedItems> selectedItems() const { return m_colSI; }
     void MoveToFirst();
-    // The about box; raises until the about box is available in this build.
+    // Shows the library's about box (frmAbout) modally, with no owner window, and returns when it
+    // is closed. Without a modal presenter (no window system) error 5, and nothing is shown.
     void ShowAbout();
 
     // Lists for the property pages.
@@ -150,6 +151,10 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     std::shared_ptr<ImageList> imageList1() const { return ImageList1; }
     const std::vector<unsigned char>& image1() const { return Image1; }
 
+    // Test-only: false makes every integer or date sort refill from a snapshot, the path that
+    // sorting rows in place must match.
+    void setSortInPlaceForTesting(bool on) { m_sortInPlace = on; }
+
     // Test-only: observes every text that reaches the diagnostic sink, which otherwise discards
     // it. Hosts have no way to see the sink.
     void setDiagnosticObserverForTesting(std::function<void(TextView)> observer) {
@@ -171,6 +176,7 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     void resize() override;
     std::vector<uint8_t> facePicture() const override { return Image1; }
     std::vector<Text> propertyPageNames() const override { return propertyPages(); }
+    const std::vector<EventDecl>* eventDeclarations() const override { return &eventTable(); }
 
     // Read-only views of the state, for tests and tools.
     struct State {
@@ -184,6 +190,11 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     State state() const;
     const std::shared_ptr<FieldNameMap>& fieldMap() const { return m_fieldMap; }
     const std::shared_ptr<ListView>& boundListView() const { return m_list; }
+
+    // Whether a check field's value checks its row: a whole number other than 0, or the text of
+    // a Boolean ("True" / "False", as a snapshot keeps a Boolean field shown in a column); a
+    // null checks nothing. Other values are error 13.
+    static bool IsCheckedValue(const Variant& value);
 
   private:
     friend class colSelectedItems;
@@ -218,7 +229,10 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
         bool numeric = false;          // the property gives the role's field by position
         std::shared_ptr<Field> field;  // the derived field of the role
         bool carried = false;          // `field` already holds the role's values: none are written
-        Variant sourceRef;             // for the caller's use (the copy: the field it reads)
+        // Set by the check for a role given as a number: the field of its name cannot take its
+        // values, so it gets a field of its own, "KEY1", "KEY2", ...
+        bool separate = false;
+        Variant sourceRef;  // for the caller's use (the copy: the field it reads)
     };
     // Called once for each role before its field is found or made, with the field of the role's
     // name that the derived source already has (or null); answers whether that field already
@@ -231,11 +245,19 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     // position (the property-changed notification follows), so that a binding to the derived
     // source finds the role where it was put. A role whose step raises is left out (no field, no
     // rewrite) and the others go on. `fields` must belong to a record source not yet opened.
-    std::vector<DerivedRole> AddRoleFields(Fields& fields, const RoleFieldCheck& check);
-    // Whether a check field's value checks its row: a whole number other than 0, or the text of
-    // a Boolean ("True" / "False", as a snapshot keeps a Boolean field shown in a column); a
-    // null checks nothing. Other values are error 13.
-    static bool IsCheckedValue(const Variant& value);
+    // A role given as a number never takes as its own a name for which `avoid` is true (one that
+    // a binding to the derived source would look for).
+    std::vector<DerivedRole> AddRoleFields(
+        Fields& fields, const RoleFieldCheck& check,
+        const std::function<bool(TextView name)>& avoid = nullptr);
+
+    // The end of every fill: the row to select, made visible, and its report.
+    void FinishFill();
+    // What the list was filled from, so that a sort can tell whether the rows are still
+    // exactly what a fill made of them.
+    Text FillInputs() const;
+    void StampFill();
+    bool ListAsFilled() const;
 
     // Sorting and order arrows.
     void onColumnClick(const std::shared_ptr<ColumnHeader>& header);
@@ -243,6 +265,11 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     void ShowOrderArrow(TextView orderKey, ColumnHeader& header);
     static Text SortFieldOfColumnKey(TextView key);
     void ApplyRememberedOrder(RecordsetRef& recordSource);
+
+    // An integer or date column sorted by moving the rows, where a refill from the snapshot
+    // would make the same rows in the same order (see ZtRowlaneSort.cpp); false, having changed
+    // nothing, where it might not.
+    bool SortRowsInPlace(const FieldNameMapItem& item, TextView field, bool ascending);
 
     // Snapshot.
     RecordsetRef BuildSnapshot();
@@ -282,6 +309,14 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     Text m_checkFieldName;
     std::shared_ptr<colSelectedItems> m_colSI;
     std::shared_ptr<ListView> m_list;
+
+    struct FillStamp {
+        std::weak_ptr<ListView> list;
+        uint64_t contentVersion = 0;
+        Text inputs;
+    };
+    FillStamp m_fillStamp;  // the last fill that completed; empty when there is none
+    bool m_sortInPlace = true;
 
     EventConnection listEvents_;       // m_list -> this control's handlers
     EventConnection selectionEvents_;  // m_colSI's SelectedChanged -> onSelectedChanged

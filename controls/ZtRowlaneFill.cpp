@@ -69,15 +69,22 @@ class FillContext {
         if (!cache) cache = rs_->fields()->item(ref);
         return cache->value();
     }
-    // The column format: the Tag of header p (1-based).
-    const Text& format(int32_t p) {
-        if (static_cast<size_t>(p) >= formats_.size()) formats_.resize(static_cast<size_t>(p) + 1);
-        auto& slot = formats_[static_cast<size_t>(p)];
-        if (!slot) {
-            Variant tag = list_.columnHeaders()->item(p)->tag();
-            slot = (tag.isNull() || tag.isEmpty() || tag.isObject()) ? Text() : plainText(tag);
+    // The column format of header p (1-based), its Tag, read and compiled on first use; null
+    // for a column without one.
+    const DatePattern* format(int32_t p) {
+        const auto i = static_cast<size_t>(p);
+        if (i >= formats_.size()) {
+            formats_.resize(i + 1);
+            made_.resize(i + 1);
         }
-        return *slot;
+        if (!made_[i]) {
+            Variant tag = list_.columnHeaders()->item(p)->tag();
+            const Text text =
+                (tag.isNull() || tag.isEmpty() || tag.isObject()) ? Text() : plainText(tag);
+            if (!text.empty()) formats_[i] = std::make_unique<DatePattern>(text);
+            made_[i] = 1;
+        }
+        return formats_[i].get();
     }
 
     std::shared_ptr<Field> keyField, toolTipField, checkField;
@@ -86,7 +93,8 @@ class FillContext {
     const RecordsetRef& rs_;
     ListView& list_;
     std::vector<std::shared_ptr<Field>> fields_;
-    std::vector<std::optional<Text>> formats_;
+    std::vector<std::unique_ptr<DatePattern>> formats_;
+    std::vector<char> made_;
 };
 
 // The texts of dates, kept for the dates a fill meets again: a date column mostly repeats a few
@@ -97,10 +105,8 @@ class FillContext {
 // and the view points there.
 class DateTexts {
   public:
-    TextView formatted(Date d, int32_t p, const Text& format, Text& spare) {
-        return get(d, p, spare, [&] {
-            return formatDate(d, format, FirstDayOfWeek::Sunday, FirstWeekOfYear::Jan1);
-        });
+    TextView formatted(Date d, int32_t p, const DatePattern& format, Text& spare) {
+        return get(d, p, spare, [&] { return format.format(d); });
     }
     TextView plain(Date d, Text& spare) {
         return get(d, -1, spare, [&] { return plainText(d); });
@@ -203,6 +209,7 @@ TextView rowKeyText(int32_t v, char16_t (&buf)[24]) {
 }  // namespace
 
 void ZtRowlane::FillList(RecordsetRef& recordSource) {
+    m_fillStamp = {};
     if (m_fieldMap->count() == 0) return;
     auto rows = m_list->listItems();
     rows->clear();
@@ -266,8 +273,8 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
         if (e.DataType == FieldNameMapItem::kDate) {
             Date d = toDate(vals[i]);
             if (sameInstant(d, kEmptyDate)) return {};
-            const Text& format = ctx.format(p);
-            if (!format.empty()) return dateTexts.formatted(d, p, format, formatted[i]);
+            if (const DatePattern* format = ctx.format(p))
+                return dateTexts.formatted(d, p, *format, formatted[i]);
         }
         return plainOf(i);
     };
@@ -282,8 +289,10 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
     int32_t cellsPerRow = 0;
     for (const auto& e : entries)
         if (e->InListHeaders && e->LVIndex > cellsPerRow) cellsPerRow = e->LVIndex;
-    if (const int32_t expected = rs->recordCount(); expected > 0)
+    if (const int32_t expected = rs->recordCount(); expected > 0) {
         rows->reserve(static_cast<size_t>(expected));
+        if (m_hasKeyField) rows->reserveKeys(static_cast<size_t>(expected));
+    }
 
     ListItems& items = *rows;
 
@@ -394,6 +403,12 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
         }
     }
 
+    StampFill();
+    FinishFill();
+}
+
+void ZtRowlane::FinishFill() {
+    auto rows = m_list->listItems();
     if (m_selectedKey.empty() && rows->count() > 0 && m_hasKeyField) {
         setSelectedItem(mid(rows->item(1)->key(), 2));
     }
@@ -401,6 +416,46 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
     if (!selected) return;
     selected->ensureVisible();
     onItemClick(selected);
+}
+
+Text ZtRowlane::FillInputs() const {
+    // Everything a refill reads besides the rows: the control's properties and the field map.
+    Text t;
+    auto add = [&t](TextView part) {
+        t += decimalText(static_cast<int64_t>(part.size()));
+        t += u':';
+        t += part;
+    };
+    for (const Text* p : {&m_nullValue, &m_keyFieldName, &m_toolTipFieldName, &m_checkFieldName,
+                          &m_iconFieldName, &m_boldCondition, &m_filterCondition})
+        add(*p);
+    t += m_hasKeyField ? u'k' : u'-';
+    t += m_hasToolTipField ? u't' : u'-';
+    t += m_hasCheckField ? u'c' : u'-';
+    for (const auto& e : m_fieldMap->items()) {
+        add(e->RSName);
+        add(e->FilterValue);
+        add(e->BoldValue);
+        add(decimalText(e->DataType));
+        add(decimalText(e->LVIndex));
+        t += e->IsIconic ? u'i' : u'-';
+        t += e->IsFilter ? u'f' : u'-';
+        t += e->IsBold ? u'b' : u'-';
+        t += e->InListHeaders ? u'h' : u'-';
+    }
+    return t;
+}
+
+void ZtRowlane::StampFill() {
+    m_fillStamp.list = m_list;
+    m_fillStamp.contentVersion = m_list->contentVersion();
+    m_fillStamp.inputs = FillInputs();
+}
+
+bool ZtRowlane::ListAsFilled() const {
+    return m_list && m_fillStamp.list.lock() == m_list &&
+           m_fillStamp.contentVersion == m_list->contentVersion() &&
+           m_fillStamp.inputs == FillInputs();
 }
 
 RecordsetRef ZtRowlane::CopyRecordSource(const RecordsetRef& source) {

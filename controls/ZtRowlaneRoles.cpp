@@ -8,8 +8,8 @@
 
 namespace zt {
 
-std::vector<ZtRowlane::DerivedRole> ZtRowlane::AddRoleFields(Fields& fields,
-                                                             const RoleFieldCheck& check) {
+std::vector<ZtRowlane::DerivedRole> ZtRowlane::AddRoleFields(
+    Fields& fields, const RoleFieldCheck& check, const std::function<bool(TextView)>& avoid) {
     struct Spec {
         RoleKind kind;
         bool has;
@@ -32,10 +32,15 @@ std::vector<ZtRowlane::DerivedRole> ZtRowlane::AddRoleFields(Fields& fields,
         role.kind = spec.kind;
         role.value = spec.value;  // a copy: a rewrite below changes the property
         role.numeric = readsAsNumber(Variant(role.value));
-        const Text name = role.numeric ? Text(spec.numericName) : role.value;
+        Text name = role.numeric ? Text(spec.numericName) : role.value;
         try {
             std::shared_ptr<Field> existing = fields.find(name);
             const bool carries = check(role, existing.get());
+            if (role.numeric && (role.separate || (!existing && avoid && avoid(name)))) {
+                for (int k = 1; fields.find(name) || (avoid && avoid(name)); ++k)
+                    name = Text(spec.numericName) + decimalText(k);
+                existing = nullptr;
+            }
             role.carried = existing && carries;
             role.field = existing ? existing : fields.append(name, spec.type, 0, -1);
             if (role.numeric) (this->*spec.set)(decimalText(role.field->position()));

@@ -1,10 +1,18 @@
 // The snapshot: the list's current rows as a new in-memory record source, one record per row in
 // list order, every value taken from what the fill stored in the list (Tags, picture keys, row
 // keys, tool tips, check marks, bold and grey state).
+//
+// One field can serve two purposes: a column's value and a row role (key, tool tip, check box)
+// when both name the same field, or a condition-only field that a role also names. The snapshot
+// keeps each record's value such that a refill gives back both: the shown value while it gives
+// the row's role as the row has it, else the role's own value (a check mark the user toggled).
+// A role given by position whose name ("KEY", ...) is taken by a field that cannot carry its
+// values gets a field of its own, so that no column loses its values to it.
 
 #include "controls/ZtRowlane.h"
 #include "platform/automation/Conversions.h"
 #include "platform/automation/ErrorCodes.h"
+#include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ListItems.h"
 #include "platform/listview/ListSubItems.h"
 #include "platform/listview/ListView.h"
@@ -12,46 +20,234 @@
 
 namespace zt {
 
+namespace {
+
+enum class Role { Key, ToolTip, Check };
+
+// What a row says about a role: its key, its tool tip or its check mark.
+struct RowRole {
+    Text text;  // the key (with its "~") or the tool tip
+    bool checked = false;
+};
+
+RowRole roleOf(const ListItem& row, Role role) {
+    switch (role) {
+        case Role::Key:
+            return {row.key(), false};
+        case Role::ToolTip:
+            return {row.toolTipText(), false};
+        default:
+            return {Text(), row.checked()};
+    }
+}
+
+// Whether a field value gives the row's role back when the fill reads it (as the fill does:
+// a null gives no key, no tool tip and no check mark); nothing when the fill cannot read it.
+std::optional<bool> readsAsRole(Role role, const Variant& v, const RowRole& r) {
+    try {
+        switch (role) {
+            case Role::Key:
+                return v.isNull() ? r.text.empty() : u"~" + decimalText(toInt32(v)) == r.text;
+            case Role::ToolTip:
+                return v.isNull() ? r.text.empty() : plainText(v) == r.text;
+            default:
+                return ZtRowlane::IsCheckedValue(v) == r.checked;
+        }
+    } catch (const AutomationError&) {
+        return std::nullopt;
+    }
+}
+bool givesRole(Role role, const Variant& v, const RowRole& r) {
+    return readsAsRole(role, v, r).value_or(false);
+}
+
+// The role's own value, in the form of a value it replaces (a Boolean's text stays a text).
+Variant roleValue(Role role, const RowRole& r, const Variant& replaced) {
+    switch (role) {
+        case Role::Key:
+            return r.text.empty() ? Variant::null() : Variant(mid(r.text, 2));
+        case Role::ToolTip:
+            return Variant(r.text);
+        default:
+            if (replaced.isText() && !readsAsNumber(replaced))
+                return Variant(plainText(Variant(r.checked)));
+            return Variant(int32_t(r.checked ? 1 : 0));
+    }
+}
+
+}  // namespace
+
 RecordsetRef ZtRowlane::BuildSnapshot() {
     if (!m_list || m_fieldMap->empty()) return nullptr;
+    const auto& entries = m_fieldMap->items();
+    const int32_t rowCount = m_list->rowCount();
+    // The entry whose value the fill left in the row's Tag: the first, or the second when it
+    // gives the row text.
+    const size_t rowTagEntry =
+        entries.size() > 1 && entries[1]->LVIndex == 0 && !entries[1]->IsIconic ? 1 : 0;
+    // With a small-icon image list every iconic value shows its picture; an iconic entry that
+    // shows none held a null (the Tag beside it may be another entry's value).
+    const bool hasImages = m_list->smallIcons() != nullptr;
+
+    // Whether a later entry writes entry i's Tag (the text of a picture column): the Tag is not
+    // entry i's value then.
+    std::vector<char> tagOverwritten(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i]->InListHeaders) continue;
+        if (entries[i]->LVIndex == 0) {
+            tagOverwritten[i] = i == 0 && rowTagEntry == 1;
+            continue;
+        }
+        for (size_t j = i + 1; j < entries.size() && !tagOverwritten[i]; ++j)
+            tagOverwritten[i] =
+                entries[j]->InListHeaders && entries[j]->LVIndex == entries[i]->LVIndex;
+    }
+    // What the list holds of entry i in a row: a picture key, a Tag (and whether it marks a
+    // null), or nothing for a condition-only entry. A picture entry that shows no picture gives
+    // a null where the list has pictures (every value shows one there) or where its Tag is
+    // another entry's value; else the Tag is its value, shown as text.
+    struct Held {
+        bool held = false;
+        Variant value;
+        bool nullMark = false;
+    };
+    auto heldOf = [&](const ListItem& row, std::shared_ptr<ListSubItems>& cells, size_t i) -> Held {
+        const FieldNameMapItem& e = *entries[i];
+        if (!e.InListHeaders) {
+            if (i != rowTagEntry) return {};
+            // A condition-only entry that gave the row its text and Tag (no column before it).
+            return {true, row.tag(), row.nullTag()};
+        }
+        Text icon;
+        Variant tag;
+        bool nullMark = false;
+        if (e.LVIndex == 0) {
+            if (e.IsIconic) icon = row.smallIcon();
+            if (icon.empty()) tag = row.tag(), nullMark = row.nullTag();
+        } else {
+            if (!cells) cells = row.listSubItems();
+            auto cell = cells->item(e.LVIndex);
+            if (e.IsIconic) icon = cell->reportIcon();
+            if (icon.empty()) tag = cell->tag(), nullMark = cell->nullTag();
+        }
+        if (!icon.empty()) return {true, Variant(mid(icon, 2)), false};
+        if (e.IsIconic && (hasImages || tagOverwritten[i])) return {true, Variant::null(), false};
+        return {true, std::move(tag), nullMark};
+    };
+    auto entryIndex = [&](TextView name) -> std::optional<size_t> {
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (equalsNoCase(entries[i]->RSName, name)) return i;
+        return std::nullopt;
+    };
+
+    // Whether binding looks for a field of that name: a column header's key (or a part of it
+    // between "+") or the field of a condition "field=value".
+    auto soughtByBinding = [&](TextView name) {
+        for (const Text* c : {&m_boldCondition, &m_filterCondition}) {
+            const size_t eq = c->find(u'=');
+            if (eq != Text::npos && !trim(*c).empty() &&
+                equalsNoCase(TextView(*c).substr(0, eq), name))
+                return true;
+        }
+        auto headers = m_list->columnHeaders();
+        for (int32_t h = 1; h <= headers->count(); ++h) {
+            const Text key = headers->item(h)->key();
+            for (size_t start = 0;;) {
+                const size_t plus = key.find(u'+', start);
+                const TextView part =
+                    TextView(key).substr(start, plus == Text::npos ? Text::npos : plus - start);
+                if (!part.empty() && equalsNoCase(part, name)) return true;
+                if (plus == Text::npos) break;
+                start = plus + 1;
+            }
+        }
+        return false;
+    };
+
     auto rs = Recordset::create();
     auto fields = rs->fields();
-    const auto& entries = m_fieldMap->items();
     for (const auto& e : entries) fields->append(e->RSName, e->DataType, 0, -1);
-    // A field of the role's name that the snapshot has already receives the role's values from
-    // the rows, unless a column shows it under the role's own name: then the column's value
-    // stays, as the list shows it. A role given as a number follows its values to that field.
-    const std::vector<DerivedRole> roles =
-        AddRoleFields(*fields, [&](DerivedRole& role, const Field* existing) {
-            if (!existing || role.numeric) return false;
-            auto item = m_fieldMap->item(existing->name());
-            return item && item->InListHeaders;
-        });
-    // The role's field of the snapshot (null when the control has no such role) and whether a
-    // column's value stays in it (`shown`).
+    int32_t count = fields->count();
+
+    // The role fields (AddRoleFields): a mapped field of the role's name carries the role's
+    // values too (`shared`): always for a role given by name, which is that very field; for a
+    // role given by number only when the list holds that field for every row in a form that
+    // gives the role back (the key column it was bound from), else the role gets a field of its
+    // own. A field of the role's name that no entry has (another role's) receives its values.
     struct RoleTarget {
+        Role role = Role::Key;
         std::shared_ptr<Field> field;
-        bool shown = false;
+        std::optional<size_t> shared;  // the entry whose field the role shares
     };
-    auto target = [&](RoleKind kind) -> RoleTarget {
-        for (const DerivedRole& r : roles)
-            if (r.kind == kind) return {r.field, r.carried};
-        return {};
+    auto roleOfKind = [](RoleKind kind) {
+        return kind == RoleKind::Key       ? Role::Key
+               : kind == RoleKind::ToolTip ? Role::ToolTip
+                                           : Role::Check;
     };
-    const RoleTarget keyTo = target(RoleKind::Key);
-    const RoleTarget tipTo = target(RoleKind::ToolTip);
-    const RoleTarget checkTo = target(RoleKind::Check);
+    const std::vector<DerivedRole> derived = AddRoleFields(
+        *fields,
+        [&](DerivedRole& d, const Field* existing) {
+            if (!existing) return false;
+            const auto i = entryIndex(existing->name());
+            if (!i) {
+                d.separate = true;  // (for a role given by name it receives the values)
+                return false;
+            }
+            if (!d.numeric) return true;
+            const Role role = roleOfKind(d.kind);
+            for (int32_t r = 0; r < rowCount; ++r) {
+                auto row = m_list->itemAt(r);
+                std::shared_ptr<ListSubItems> cells;
+                const Held h = heldOf(*row, cells, *i);
+                if (!h.held || readsAsRole(role, h.nullMark ? Variant::null() : h.value,
+                                           roleOf(*row, role)) != true) {
+                    d.separate = true;
+                    return false;
+                }
+            }
+            return true;
+        },
+        soughtByBinding);
+    std::vector<RoleTarget> roles;
+    for (const DerivedRole& d : derived)
+        roles.push_back(
+            {roleOfKind(d.kind), d.field, d.carried ? entryIndex(d.field->name()) : std::nullopt});
+    count = fields->count();
+    // A role given as a number that this binding did not find (its position held another
+    // role's field) would find a field of the snapshot at that position; it is moved past the
+    // last field, where it finds none, as it found none in the list's source.
+    auto unplaced = [&](bool has, const Text& value, void (ZtRowlane::*set)(TextView)) {
+        if (has || !readsAsNumber(Variant(value))) return;
+        try {
+            const int32_t position = toInt32(Variant(value));
+            if (position >= 0 && position < count) (this->*set)(decimalText(count));
+        } catch (const AutomationError&) {
+            // beyond 32 bits: no position of the snapshot
+        }
+    };
+    unplaced(m_hasKeyField, Text(m_keyFieldName), &ZtRowlane::setKeyFieldName);
+    unplaced(m_hasToolTipField, Text(m_toolTipFieldName), &ZtRowlane::setToolTipFieldName);
+    unplaced(m_hasCheckField, Text(m_checkFieldName), &ZtRowlane::setCheckFieldName);
     rs->open();
 
     std::vector<std::shared_ptr<Field>> to;
     for (const auto& e : entries) to.push_back(fields->item(e->RSName));
+    // The roles that share entry i's field.
+    auto sharingRoles = [&](size_t i) {
+        std::vector<const RoleTarget*> out;
+        for (const RoleTarget& t : roles)
+            if (t.field && t.shared == i) out.push_back(&t);
+        return out;
+    };
 
     // The value a condition-only field gets for a row: one that a refill from the snapshot
     // matches against the item's conditions exactly as the row was marked (ghosted for the
-    // filter, bold for the bold condition). The row's condition value comes first, then 0, then
-    // a few others for a condition whose own value is 0; an item with both flags needs one value
-    // that fits both marks at once.
-    auto conditionValue = [this](const FieldNameMapItem& e, bool ghosted, bool bold) -> Variant {
+    // filter, bold for the bold condition), and that gives back the roles that share the field.
+    // The row's condition value comes first, then the roles' own values, then 0 and a few others
+    // for a condition whose own value is 0.
+    auto conditionValue = [this](const FieldNameMapItem& e, const ListItem& row,
+                                 const std::vector<const RoleTarget*>& sharing) -> Variant {
+        const bool ghosted = row.ghosted(), bold = row.bold();
         auto matches = [&](const Variant& candidate, const Text& condition) {
             if (candidate.isNull()) return condition == m_nullValue;
             try {
@@ -64,109 +260,69 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
                 return false;
             }
         };
-        auto fits = [&](const Variant& candidate) {
+        auto fitsMarks = [&](const Variant& candidate) {
             if (e.IsFilter && matches(candidate, e.FilterValue) != ghosted) return false;
             if (e.IsBold && matches(candidate, e.BoldValue) != bold) return false;
+            return true;
+        };
+        auto fitsRoles = [&](const Variant& candidate) {
+            for (const RoleTarget* t : sharing)
+                if (!givesRole(t->role, candidate, roleOf(row, t->role))) return false;
             return true;
         };
         std::vector<Variant> candidates;
         if (e.IsBold && bold) candidates.emplace_back(e.BoldValue);
         if (e.IsFilter && ghosted) candidates.emplace_back(e.FilterValue);
+        for (const RoleTarget* t : sharing)
+            candidates.push_back(roleValue(t->role, roleOf(row, t->role), Variant()));
         for (const Variant& v : {Variant(int32_t(0)), Variant::null(), Variant(int32_t(1)),
                                  Variant(int32_t(-1)), Variant(int32_t(2))})
             candidates.push_back(v);
         for (const Variant& c : candidates)
-            if (fits(c)) return c;
-        // No value fits both marks: the bold value wins, as it is written last.
+            if (fitsMarks(c) && fitsRoles(c)) return c;
+        // No value fits everything: the roles' values, then the marks (the bold value wins, as
+        // it is written last).
+        if (!sharing.empty())
+            return roleValue(sharing.back()->role, roleOf(row, sharing.back()->role), Variant());
         if (e.IsBold) return bold ? Variant(e.BoldValue) : Variant(int32_t(0));
         return ghosted ? Variant(e.FilterValue) : Variant(int32_t(0));
     };
-    // A stored Tag back into its field. A Tag the fill marked as a null is that null in an
-    // integer or date field, or in a field a row role also reads; a plain text column keeps the
-    // NullValue text it showed. A real value whose text is the NullValue text stays that value.
-    auto isRoleField = [&](const Text& name) {
-        for (const RoleTarget* t : {&keyTo, &tipTo, &checkTo})
-            if (t->shown && equalsNoCase(t->field->name(), name)) return true;
-        return false;
-    };
-    auto stored = [&](const FieldNameMapItem& e, Variant tag, bool nullMark) -> Variant {
-        if (nullMark && (e.DataType != FieldNameMapItem::kText || isRoleField(e.RSName)))
-            return Variant::null();
-        return tag;
-    };
-    // With a small-icon image list every iconic value shows its picture; an iconic entry that
-    // shows none held a null (the Tag beside it may be another entry's value).
-    const bool hasImages = m_list->smallIcons() != nullptr;
-    // The value a check field shown in a column gets: the column's value while it agrees with
-    // the row's check mark, else the mark the user set, in the column's form.
-    auto checkValue = [](const Variant& shown, bool checked) -> Variant {
-        bool agrees = false;
-        try {
-            agrees = IsCheckedValue(shown) == checked;
-        } catch (const AutomationError&) {
-        }
-        if (agrees) return shown;
-        if (shown.isText() && !readsAsNumber(shown)) return Variant(plainText(Variant(checked)));
-        return Variant(int32_t(checked ? 1 : 0));
-    };
 
-    const int32_t n = m_list->rowCount();
-    std::vector<Variant> values(entries.size());
-    std::vector<char> written(entries.size());
-    for (int32_t r = 0; r < n; ++r) {
+    std::vector<std::vector<const RoleTarget*>> sharing(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) sharing[i] = sharingRoles(i);
+    for (int32_t r = 0; r < rowCount; ++r) {
         auto row = m_list->itemAt(r);
         std::shared_ptr<ListSubItems> cells;
         rs->addNew();
         for (size_t i = 0; i < entries.size(); ++i) {
             const FieldNameMapItem& e = *entries[i];
             Variant v;
-            written[i] = 1;
-            if (e.InListHeaders) {
-                if (e.LVIndex == 0) {
-                    Text icon = e.IsIconic ? row->smallIcon() : Text();
-                    if (!icon.empty())
-                        v = Variant(mid(icon, 2));
-                    else if (e.IsIconic && hasImages)
-                        v = Variant::null();
-                    else
-                        v = stored(e, row->tag(), row->nullTag());
-                } else {
-                    if (!cells) cells = row->listSubItems();
-                    auto cell = cells->item(e.LVIndex);
-                    Text icon = e.IsIconic ? cell->reportIcon() : Text();
-                    if (!icon.empty())
-                        v = Variant(mid(icon, 2));
-                    else if (e.IsIconic && hasImages)
-                        v = Variant::null();
-                    else
-                        v = stored(e, cell->tag(), cell->nullTag());
+            if (Held h = heldOf(*row, cells, i); h.held) {
+                // A Tag the fill marked as a null is that null in an integer or date field, or in
+                // a field a role also reads; a plain text column keeps the NullValue text it
+                // showed. A real value whose text is the NullValue text stays that value.
+                const bool asNull =
+                    h.nullMark && (e.DataType != FieldNameMapItem::kText || !sharing[i].empty());
+                v = asNull ? Variant::null() : std::move(h.value);
+                // (A value the fill could not read for the role stays: the fill failed on it, and
+                // a refill does so again.)
+                for (const RoleTarget* t : sharing[i]) {
+                    const RowRole rr = roleOf(*row, t->role);
+                    if (readsAsRole(t->role, v, rr) == false) v = roleValue(t->role, rr, v);
                 }
             } else if (e.IsFilter || e.IsBold) {
-                v = conditionValue(e, row->ghosted(), row->bold());
+                v = conditionValue(e, *row, sharing[i]);
                 // A condition on the NullValue text matches a null, which an integer or date
                 // field can take where it cannot take the text.
                 if (e.DataType != FieldNameMapItem::kText && v.isText() && v.text() == m_nullValue)
                     v = Variant::null();
             } else {
-                written[i] = 0;
+                continue;  // an entry that is not shown and has no condition keeps no value
             }
-            values[i] = std::move(v);
+            to[i]->setValue(v);
         }
-        if (checkTo.shown) {
-            // The check mark goes into the shown value of its field, so a toggled mark stays.
-            for (size_t i = 0; i < entries.size(); ++i)
-                if (written[i] && equalsNoCase(entries[i]->RSName, checkTo.field->name()))
-                    values[i] = checkValue(values[i], row->checked());
-        }
-        for (size_t i = 0; i < entries.size(); ++i)
-            if (written[i]) to[i]->setValue(values[i]);
-        if (keyTo.field && !keyTo.shown) {
-            const Text key = row->key();
-            keyTo.field->setValue(key.empty() ? Variant::null() : Variant(mid(key, 2)));
-        }
-        if (tipTo.field && !tipTo.shown) tipTo.field->setValue(Variant(row->toolTipText()));
-        if (checkTo.field && !checkTo.shown)
-            checkTo.field->setValue(Variant(int32_t(row->checked() ? 1 : 0)));
+        for (const RoleTarget& t : roles)
+            if (!t.shared) t.field->setValue(roleValue(t.role, roleOf(*row, t.role), Variant()));
         rs->update();
     }
     return rs;

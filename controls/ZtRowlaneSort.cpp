@@ -4,9 +4,15 @@
 // "[/\] " / "[\/] " in front of the caption. The last order is applied again on every fill.
 
 #include "controls/ZtRowlane.h"
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "platform/automation/Conversions.h"
 #include "platform/automation/ErrorCodes.h"
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ImageList.h"
+#include "platform/listview/ListViewErrors.h"
 #include "platform/listview/ListItems.h"
 #include "platform/listview/ListView.h"
 #include "platform/recordset/Recordset.h"
@@ -18,6 +24,48 @@ const Text kAsk = u"ASK";
 const Text kDesk = u"DESK";
 const Text kUpArrow = u"[/\\] ";
 const Text kDownArrow = u"[\\/] ";
+
+// The whole number a text of at most nine digits (with an optional "-") spells, which is what
+// toInt32 reads from it; other texts go through toInt32 itself.
+std::optional<int32_t> canonicalWhole(TextView t) {
+    size_t i = !t.empty() && t[0] == u'-' ? 1 : 0;
+    if (t.size() == i || t.size() - i > 9) return std::nullopt;
+    int32_t v = 0;
+    for (size_t k = i; k < t.size(); ++k) {
+        if (t[k] < u'0' || t[k] > u'9') return std::nullopt;
+        v = v * 10 + (t[k] - u'0');
+    }
+    return i ? -v : v;
+}
+
+// The date of a plain date text "yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss" (as the fill writes Tags),
+// which is what toDate reads from it; other texts go through toDate itself.
+std::optional<Date> canonicalDate(TextView t) {
+    if (t.size() != 10 && t.size() != 19) return std::nullopt;
+    auto num = [&](size_t at, size_t len) -> int {
+        int v = 0;
+        for (size_t k = at; k < at + len; ++k) {
+            if (t[k] < u'0' || t[k] > u'9') return -1;
+            v = v * 10 + (t[k] - u'0');
+        }
+        return v;
+    };
+    if (t[4] != u'-' || t[7] != u'-') return std::nullopt;
+    const int y = num(0, 4), m = num(5, 2), d = num(8, 2);
+    int h = 0, n = 0, sec = 0;
+    if (t.size() == 19) {
+        if (t[10] != u' ' || t[13] != u':' || t[16] != u':') return std::nullopt;
+        h = num(11, 2), n = num(14, 2), sec = num(17, 2);
+    }
+    if (y < 100 || m < 1 || m > 12 || d < 1 || d > 31 || h < 0 || h > 23 || n < 0 || n > 59 ||
+        sec < 0 || sec > 59)
+        return std::nullopt;
+    try {
+        return makeDate(y, m, d, h, n, sec);
+    } catch (const AutomationError&) {
+        return std::nullopt;
+    }
+}
 
 bool hasTextArrow(const Text& caption) {
     if (caption.size() < 3) return false;
@@ -103,6 +151,9 @@ void ZtRowlane::SortOnColumn(int32_t nColumnID, bool bAscending) {
         orderKey = bAscending ? kAsk : kDesk;
         m_sortAscending = bAscending;
         m_list->setSorted(true);
+    } else if (m_sortInPlace && SortRowsInPlace(*item, field, bAscending)) {
+        m_sortAscending = bAscending;
+        orderKey = bAscending ? kAsk : kDesk;
     } else {
         RecordsetRef snapshot = BuildSnapshot();
         snapshot->setSort(u"[" + field + u"]" + (bAscending ? u"" : u" DESC"));
@@ -120,6 +171,119 @@ void ZtRowlane::SortOnColumn(int32_t nColumnID, bool bAscending) {
     }
     ShowOrderArrow(orderKey, *headers->item(nColumnID));
     m_sortColumnKey = headers->item(nColumnID)->key();
+}
+
+// Sorting by value in place. The snapshot path turns every row into a record (each value from
+// the row's Tag or picture key, converted to its field's type), sorts the records stably by the
+// column (nulls first ascending, last descending) and fills the list again from them. Where the
+// rows are exactly what the last fill made of its source (nothing changed them, the control's
+// properties and field map are as they were) and the snapshot would rewrite no role property,
+// that refill makes the same rows again in the sorted order; the rows are then moved instead,
+// and the fill's ending (the selection found again by key, SelectItem) runs as it would. Every
+// value the snapshot would convert is converted here too, so a value that would make the
+// snapshot fail sends the sort down that path and its error.
+bool ZtRowlane::SortRowsInPlace(const FieldNameMapItem& item, TextView field, bool ascending) {
+    if (!ListAsFilled() || !item.InListHeaders || field.find(u']') != TextView::npos) return false;
+    if (m_hasCheckField) return false;
+    for (const Text* role : {&m_keyFieldName, &m_toolTipFieldName, &m_checkFieldName})
+        if (readsAsNumber(Variant(*role))) return false;
+    const auto& entries = m_fieldMap->items();
+    const bool hasImages = m_list->smallIcons() != nullptr;
+    // Condition-only fields get made-up values in a snapshot; their conversion is not
+    // checked here.
+    for (const auto& e : entries)
+        if (!e->InListHeaders && (e->IsFilter || e->IsBold)) return false;
+
+    auto isRoleField = [&](const Text& name) {
+        return (m_hasKeyField && equalsNoCase(m_keyFieldName, name)) ||
+               (m_hasToolTipField && equalsNoCase(m_toolTipFieldName, name));
+    };
+    // The value the snapshot gives entry e of row r, as its field stores it: a null, or for an
+    // integer or date field its key; a value the field cannot take raises as the snapshot would.
+    struct Value {
+        bool null = true;
+        double key = 0;
+    };
+    auto valueOf = [&](const FieldNameMapItem& e, int32_t r) -> Value {
+        const ListView::CellView cell = m_list->cellView(r, e.LVIndex);
+        if (!cell.exists) raise(err::kOutOfRange, u"The row has no such cell");
+        Variant other;  // a Tag that is no text
+        TextView text;
+        if (e.IsIconic && !cell.picture.empty()) {
+            // The refill sets the picture again, which the image list must still hold.
+            if (!hasImages || !m_list->smallIcons()->containsKey(cell.picture))
+                raise(lverr::kBadPropertyValue, u"The picture is gone");
+            text = cell.picture.substr(1);
+        } else if (e.IsIconic && hasImages) {
+            return {};
+        } else {
+            if (cell.nullMark && (e.DataType != FieldNameMapItem::kText || isRoleField(e.RSName)))
+                return {};
+            if (cell.tagIsText) {
+                text = cell.tag;
+            } else {
+                other = e.LVIndex == 0 ? m_list->rowTag(r) : m_list->cellTag(r, e.LVIndex);
+                if (other.isNull() || other.isEmpty()) return {};
+            }
+        }
+        if (e.DataType == FieldNameMapItem::kInteger) {
+            if (other.isEmpty()) {
+                if (auto v = canonicalWhole(text)) return {false, static_cast<double>(*v)};
+                other = Variant(Text(text));
+            }
+            return {false, static_cast<double>(toInt32(other))};
+        }
+        if (e.DataType == FieldNameMapItem::kDate) {
+            if (other.isEmpty()) {
+                if (auto d = canonicalDate(text)) return {false, d->serial};
+                other = Variant(Text(text));
+            }
+            return {false, toDate(other).serial};
+        }
+        return {false, 0};  // a text field takes any value
+    };
+
+    const int32_t n = m_list->rowCount();
+    struct Entry {
+        double key;
+        uint32_t row;
+        bool null;
+    };
+    std::vector<Entry> order(static_cast<size_t>(n));
+    try {
+        // In the order the rows lie in memory, which after a sort is not the list's.
+        for (const int32_t r : m_list->positionsInStorageOrder()) {
+            for (const auto& e : entries)
+                if (e->InListHeaders && e.get() != &item) (void)valueOf(*e, r);
+            const Value v = valueOf(item, r);
+            order[static_cast<size_t>(r)] = Entry{v.key, static_cast<uint32_t>(r), v.null};
+        }
+    } catch (const AutomationError&) {
+        return false;
+    }
+    // Stable: ties keep their order either way; nulls first ascending, last descending.
+    std::stable_sort(order.begin(), order.end(), [ascending](const Entry& a, const Entry& b) {
+        if (a.null != b.null) return ascending ? a.null : b.null;
+        if (a.null) return false;
+        return ascending ? a.key < b.key : a.key > b.key;
+    });
+    std::vector<uint32_t> positions(order.size());
+    for (size_t i = 0; i < order.size(); ++i) positions[i] = order[i].row;
+
+    // What the refill does to the list, on the rows as they are: unsorted, no order arrows, no
+    // row selected or current but the one of the remembered key.
+    m_list->setSorted(false);
+    ClearOrderArrows();
+    {
+        ListView::BulkUpdate bulk(*m_list);
+        m_list->reorderRows(positions);
+        m_list->setSelectedItem(nullptr);
+        if (m_hasKeyField && !m_selectedKey.empty())
+            if (auto row = m_list->listItems()->find(m_selectedKey)) row->setSelected(true);
+    }
+    StampFill();
+    FinishFill();
+    return true;
 }
 
 void ZtRowlane::ApplyRememberedOrder(RecordsetRef& recordSource) {

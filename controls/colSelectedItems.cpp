@@ -59,6 +59,12 @@ void colSelectedItems::SetAllSelected(bool select) {
     if (!lvContra_) return;
     try {
         m_store = Collection::create();
+        if (!select && lvContra_->selectedRowCount() <= 1) {
+            // Deselecting one selected row (or none) needs no walk over the rows.
+            if (auto only = lvContra_->selectedItem()) only->setSelected(false);
+            m_stale = false;
+            return;
+        }
         const int32_t n = lvContra_->rowCount();
         for (int32_t i = 0; i < n; ++i) {
             // Only rows whose mark changes are touched (a fill ends by deselecting every row).

@@ -20,8 +20,8 @@ namespace zt {
 namespace {
 
 // The property sheet creates the page by the name the control lists it under.
-const PropertyPageRegistration kRegistration(u"PageListView", [] { return PageListView::create(); });
-
+const PropertyPageRegistration kRegistration(u"PageListView",
+                                             [] { return PageListView::create(); });
 
 Text trimmed(TextView s) {
     size_t b = 0, e = s.size();
@@ -141,7 +141,8 @@ PageListView::PageListView() : PageForm(u"PageListView", u"Select ListView", kWi
         on(box, ctl::kChange, store);
     on(cmbAlign, ctl::kChange, store);
     on(cmbAlign, ctl::kClick, store);
-    on(chkIsKey, ctl::kClick, [this](Args&) { roleClicked(*chkIsKey, *chkIscheckbox, *chkIstooltip); });
+    on(chkIsKey, ctl::kClick,
+       [this](Args&) { roleClicked(*chkIsKey, *chkIscheckbox, *chkIstooltip); });
     on(chkIscheckbox, ctl::kClick,
        [this](Args&) { roleClicked(*chkIscheckbox, *chkIstooltip, *chkIsKey); });
     on(chkIstooltip, ctl::kClick,
@@ -185,7 +186,8 @@ void PageListView::selectionChanged() {
     auto names = call(u"setControlsList").objectAs<Collection>();
     cmbListView->clear();
     if (names)
-        for (int32_t i = 1; i <= names->count(); ++i) cmbListView->addItem(plainText(names->item(i)));
+        for (int32_t i = 1; i <= names->count(); ++i)
+            cmbListView->addItem(plainText(names->item(i)));
     m_checkField = plainText(get(u"CheckFieldName"));
     m_toolTipField = plainText(get(u"ToolTipFieldName"));
     m_keyField = plainText(get(u"KeyFieldName"));
@@ -228,7 +230,8 @@ void PageListView::LoadColumns() {
     grColumns->setVisible(true);
     m_columns.reset();
     if (!cmbListView->text().empty())
-        m_columns = call(u"getColumnList", {Variant(cmbListView->text())}).objectAs<ColumnHeaders>();
+        m_columns =
+            call(u"getColumnList", {Variant(cmbListView->text())}).objectAs<ColumnHeaders>();
     if (!m_columns) {
         scrColumns->setMin(0);
         scrColumns->setMax(0);
@@ -251,16 +254,17 @@ void PageListView::ShowColumn(int32_t index) {
     });
     if (!column) {
         step([&] { txtIndex->setText(u"0"); });
-        for (const auto& box : {txtColumnCaption, txtFieldName, txtTxtFielName, txtFormat, txtWidth})
+        for (const auto& box :
+             {txtColumnCaption, txtFieldName, txtTxtFielName, txtFormat, txtWidth})
             step([&] {
                 box->setText(u"");
                 box->setEnabled(false);
             });
-        for (const auto& box : {chkIsKey, chkIstooltip, chkIscheckbox, chIsIconic})
-            step([&] {
-                box->setValue(CheckBox::kUnchecked);
-                box->setEnabled(false);
-            });
+        // All cleared before any is disabled: clearing a role box enables the other two.
+        const std::shared_ptr<CheckBox> boxes[] = {chkIsKey, chkIstooltip, chkIscheckbox,
+                                                   chIsIconic};
+        for (const auto& box : boxes) step([&] { box->setValue(CheckBox::kUnchecked); });
+        for (const auto& box : boxes) step([&] { box->setEnabled(false); });
         step([&] { scrColumns->setEnabled(false); });
         step([&] {
             cmbAlign->setEnabled(false);
@@ -270,7 +274,8 @@ void PageListView::ShowColumn(int32_t index) {
         return;
     }
     step([&] {
-        for (const auto& box : {txtColumnCaption, txtFieldName, txtTxtFielName}) box->setEnabled(true);
+        for (const auto& box : {txtColumnCaption, txtFieldName, txtTxtFielName})
+            box->setEnabled(true);
         for (const auto& box : {chkIsKey, chkIstooltip, chkIscheckbox, chIsIconic})
             box->setEnabled(true);
         scrColumns->setEnabled(true);

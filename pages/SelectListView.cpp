@@ -10,12 +10,14 @@ namespace zt {
 namespace {
 
 // The property sheet creates the page by the name the control lists it under.
-const PropertyPageRegistration kRegistration(u"SelectListView", [] { return SelectListView::create(); });
+const PropertyPageRegistration kRegistration(u"SelectListView",
+                                             [] { return SelectListView::create(); });
 
 constexpr int32_t kTextWidth = 2700, kTextHeight = 330, kLabelHeight = 240, kCheckHeight = 285;
-}
+}  // namespace
 
-SelectListView::SelectListView() : PageForm(u"SelectListView", u"Select field behavior", kWidth, kHeight) {
+SelectListView::SelectListView()
+    : PageForm(u"SelectListView", u"Select field behavior", kWidth, kHeight) {
     auto field = [&](std::shared_ptr<Label>& label, std::shared_ptr<TextBox>& box,
                      const char16_t* name, int32_t left, int32_t labelTop, int32_t boxTop) {
         label = place<Label>(Text(u"lbl") + name, {left, labelTop, kTextWidth, kLabelHeight});

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libqt6test6 libgl-dev
   libicu-dev libsqlite3-dev libpq-dev
   postgresql
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libqt6sql6-sqlite
   fonts-dejavu-core
 )
 

@@ -56,10 +56,16 @@ int weekOf(long long day, long long year, int fdw0, FirstWeekOfYear fwy) {
 }
 
 void digits(Text& out, int value, int width) {
-    Text t = decimalText(value);
-    if (t.size() < static_cast<size_t>(width))
-        out.append(static_cast<size_t>(width) - t.size(), u'0');
-    out += t;
+    char16_t buf[12];
+    int n = 0;
+    unsigned u = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    do {
+        buf[n++] = static_cast<char16_t>(u'0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (value < 0) out += u'-';
+    for (int k = n; k < width; ++k) out += u'0';
+    while (n > 0) out += buf[--n];
 }
 
 enum class Tok {
@@ -94,10 +100,7 @@ enum class Tok {
     DateSep
 };
 
-struct Token {
-    Tok kind;
-    Text text;  // the literal, or the pattern's own spelling of an AM/PM token
-};
+using Token = DatePattern::Piece;
 
 char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 
@@ -117,10 +120,10 @@ size_t runOf(TextView p, size_t i, char16_t letter) {
 std::vector<Token> tokenize(TextView p) {
     std::vector<Token> out;
     auto literal = [&out](TextView t) {
-        if (!out.empty() && out.back().kind == Tok::Literal)
+        if (!out.empty() && out.back().kind == static_cast<uint8_t>(Tok::Literal))
             out.back().text += t;
         else
-            out.push_back({Tok::Literal, Text(t)});
+            out.push_back({static_cast<uint8_t>(Tok::Literal), Text(t)});
     };
     size_t i = 0;
     while (i < p.size()) {
@@ -139,17 +142,17 @@ std::vector<Token> tokenize(TextView p) {
             continue;
         }
         if (matchesAt(p, i, u"am/pm")) {
-            out.push_back({Tok::AmPmToken, Text(p.substr(i, 5))});
+            out.push_back({static_cast<uint8_t>(Tok::AmPmToken), Text(p.substr(i, 5))});
             i += 5;
             continue;
         }
         if (matchesAt(p, i, u"ampm")) {
-            out.push_back({Tok::AmPmLocale, {}});
+            out.push_back({static_cast<uint8_t>(Tok::AmPmLocale), {}});
             i += 4;
             continue;
         }
         if (matchesAt(p, i, u"a/p")) {
-            out.push_back({Tok::AmPmToken, Text(p.substr(i, 3))});
+            out.push_back({static_cast<uint8_t>(Tok::AmPmToken), Text(p.substr(i, 3))});
             i += 3;
             continue;
         }
@@ -158,7 +161,7 @@ std::vector<Token> tokenize(TextView p) {
             const size_t run = runOf(p, i, l);
             for (auto [len, kind] : choices) {
                 if (run >= len) {
-                    out.push_back({kind, {}});
+                    out.push_back({static_cast<uint8_t>(kind), {}});
                     i += len;
                     return;
                 }
@@ -199,17 +202,17 @@ std::vector<Token> tokenize(TextView p) {
                 continue;
             case u't':
                 if (runOf(p, i, u't') >= 5) {
-                    out.push_back({Tok::LongTime, {}});
+                    out.push_back({static_cast<uint8_t>(Tok::LongTime), {}});
                     i += 5;
                     continue;
                 }
                 break;
             case u':':
-                out.push_back({Tok::TimeSep, {}});
+                out.push_back({static_cast<uint8_t>(Tok::TimeSep), {}});
                 ++i;
                 continue;
             case u'/':
-                out.push_back({Tok::DateSep, {}});
+                out.push_back({static_cast<uint8_t>(Tok::DateSep), {}});
                 ++i;
                 continue;
             default:
@@ -221,29 +224,44 @@ std::vector<Token> tokenize(TextView p) {
     return out;
 }
 
+Tok kindOf(const Token& t) { return static_cast<Tok>(t.kind); }
+
 bool isPart(Tok k) { return k != Tok::Literal && k != Tok::TimeSep && k != Tok::DateSep; }
 
 // "m" and "mm" mean minutes when the nearest date or time part before them is an hour, or the
 // nearest one after them is seconds.
 void resolveMinutes(std::vector<Token>& toks) {
     for (size_t i = 0; i < toks.size(); ++i) {
-        if (toks[i].kind != Tok::Month && toks[i].kind != Tok::Month2) continue;
+        if (kindOf(toks[i]) != Tok::Month && kindOf(toks[i]) != Tok::Month2) continue;
         bool minute = false;
         for (size_t j = i; j-- > 0;) {
-            if (!isPart(toks[j].kind)) continue;
-            minute = toks[j].kind == Tok::Hour || toks[j].kind == Tok::Hour2;
+            if (!isPart(kindOf(toks[j]))) continue;
+            minute = kindOf(toks[j]) == Tok::Hour || kindOf(toks[j]) == Tok::Hour2;
             break;
         }
         for (size_t j = i + 1; !minute && j < toks.size(); ++j) {
-            if (!isPart(toks[j].kind)) continue;
-            minute = toks[j].kind == Tok::Second || toks[j].kind == Tok::Second2;
+            if (!isPart(kindOf(toks[j]))) continue;
+            minute = kindOf(toks[j]) == Tok::Second || kindOf(toks[j]) == Tok::Second2;
             break;
         }
-        if (minute) toks[i].kind = toks[i].kind == Tok::Month ? Tok::Minute : Tok::Minute2;
+        if (minute)
+            toks[i].kind =
+                static_cast<uint8_t>(kindOf(toks[i]) == Tok::Month ? Tok::Minute : Tok::Minute2);
     }
 }
 
-struct Context {
+
+// The named patterns that tokens stand for, compiled once.
+const DatePattern& compiled(const char16_t* pattern) {
+    static const DatePattern shortDate(kShortDate), longDate(kLongDate), longTime(kLongTime);
+    if (pattern == kShortDate) return shortDate;
+    if (pattern == kLongDate) return longDate;
+    return longTime;
+}
+
+}  // namespace
+
+struct DatePattern::Context {
     Date date;
     DateParts parts;
     long long day;  // day number since 1970-01-01
@@ -251,34 +269,27 @@ struct Context {
     FirstWeekOfYear fwy;
 };
 
-void render(Text& out, TextView pattern, const Context& cx);
-
-void renderCombined(Text& out, const Context& cx) {
+void DatePattern::renderCombined(Text& out, const Context& cx) {
     const bool hasTime = cx.parts.hour != 0 || cx.parts.minute != 0 || cx.parts.second != 0;
     const bool bareTime = std::fabs(cx.date.serial) < 1.0 && cx.parts.year == 1899 &&
                           cx.parts.month == 12 && cx.parts.day == 30;
     if (bareTime) {
-        render(out, kLongTime, cx);
+        compiled(kLongTime).render(out, cx);
         return;
     }
-    render(out, kShortDate, cx);
+    compiled(kShortDate).render(out, cx);
     if (hasTime) {
         out += u' ';
-        render(out, kLongTime, cx);
+        compiled(kLongTime).render(out, cx);
     }
 }
 
-void render(Text& out, TextView pattern, const Context& cx) {
-    std::vector<Token> toks = tokenize(pattern);
-    resolveMinutes(toks);
-    bool twelveHour = false;
-    for (const auto& t : toks)
-        if (t.kind == Tok::AmPmToken || t.kind == Tok::AmPmLocale) twelveHour = true;
+void DatePattern::render(Text& out, const Context& cx) const {
     const DateParts& p = cx.parts;
     const bool pm = p.hour >= 12;
-    const int hour = twelveHour ? (p.hour % 12 == 0 ? 12 : p.hour % 12) : p.hour;
-    for (const auto& t : toks) {
-        switch (t.kind) {
+    const int hour = twelveHour_ ? (p.hour % 12 == 0 ? 12 : p.hour % 12) : p.hour;
+    for (const auto& t : pieces_) {
+        switch (kindOf(t)) {
             case Tok::Literal:
                 out += t.text;
                 break;
@@ -295,10 +306,10 @@ void render(Text& out, TextView pattern, const Context& cx) {
                 out += kDayNames[p.dayOfWeek - 1];
                 break;
             case Tok::ShortDate:
-                render(out, kShortDate, cx);
+                compiled(kShortDate).render(out, cx);
                 break;
             case Tok::LongDate:
-                render(out, kLongDate, cx);
+                compiled(kLongDate).render(out, cx);
                 break;
             case Tok::Weekday:
                 digits(out, (p.dayOfWeek - 1 - cx.fdw0 + 7) % 7 + 1, 1);
@@ -349,12 +360,12 @@ void render(Text& out, TextView pattern, const Context& cx) {
                 digits(out, p.second, 2);
                 break;
             case Tok::LongTime:
-                render(out, kLongTime, cx);
+                compiled(kLongTime).render(out, cx);
                 break;
             case Tok::AmPmToken: {
                 // "AM/PM" -> "AM" | "PM"; "A/P" -> "A" | "P": the halves around the slash.
                 const size_t slash = t.text.find(u'/');
-                out += pm ? t.text.substr(slash + 1) : t.text.substr(0, slash);
+                out += pm ? TextView(t.text).substr(slash + 1) : TextView(t.text).substr(0, slash);
                 break;
             }
             case Tok::AmPmLocale:
@@ -372,6 +383,8 @@ void render(Text& out, TextView pattern, const Context& cx) {
         }
     }
 }
+
+namespace {
 
 TextView namedFormat(TextView pattern) {
     struct Named {
@@ -391,13 +404,28 @@ TextView namedFormat(TextView pattern) {
 
 }  // namespace
 
-Text formatDate(Date d, TextView pattern, FirstDayOfWeek fdw, FirstWeekOfYear fwy) {
-    Context cx{d, splitDate(d), 0, firstDay(fdw), fwy};  // splitDate refuses dates out of range
+DatePattern::DatePattern(TextView pattern, FirstDayOfWeek fdw, FirstWeekOfYear fwy)
+    : pieces_(tokenize(namedFormat(pattern))), fdw_(fdw), fwy_(fwy) {
+    resolveMinutes(pieces_);
+    for (const auto& t : pieces_)
+        if (kindOf(t) == Tok::AmPmToken || kindOf(t) == Tok::AmPmLocale) twelveHour_ = true;
+}
+
+void DatePattern::formatInto(Date d, Text& out) const {
+    Context cx{d, splitDate(d), 0, firstDay(fdw_), fwy_};  // splitDate refuses dates out of range
     cx.day = dayNumber(cx.parts.year, cx.parts.month, cx.parts.day);
+    out.clear();
+    render(out, cx);
+}
+
+Text DatePattern::format(Date d) const {
     Text out;
-    out.reserve(pattern.size() + 16);
-    render(out, namedFormat(pattern), cx);
+    formatInto(d, out);
     return out;
+}
+
+Text formatDate(Date d, TextView pattern, FirstDayOfWeek fdw, FirstWeekOfYear fwy) {
+    return DatePattern(pattern, fdw, fwy).format(d);
 }
 
 Text formatDateValue(const Variant& v, TextView pattern, FirstDayOfWeek fdw, FirstWeekOfYear fwy) {

@@ -37,6 +37,9 @@
 //   "Short Time"    "hh:nn"               -> "14:07"
 // An empty pattern is General Date.
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/automation/Variant.h"
 
 namespace zt {
@@ -60,6 +63,33 @@ enum class FirstDayOfWeek : int {
 //   FirstFullWeek  the first week that lies wholly in the new year
 // Days before week 1 belong to the last week of the year before.
 enum class FirstWeekOfYear : int { System = 0, Jan1 = 1, FirstFourDays = 2, FirstFullWeek = 3 };
+
+// A pattern read once, for formatting many dates by it (as formatDate does, with the same
+// texts and refusals).
+class DatePattern {
+  public:
+    explicit DatePattern(TextView pattern, FirstDayOfWeek fdw = FirstDayOfWeek::Sunday,
+                         FirstWeekOfYear fwy = FirstWeekOfYear::Jan1);
+    Text format(Date d) const;
+    // The text of d into out (replacing what it held), reusing its storage.
+    void formatInto(Date d, Text& out) const;
+
+    // One token of the pattern: its kind, and the literal or the pattern's own spelling of an
+    // AM/PM token.
+    struct Piece {
+        uint8_t kind;
+        Text text;
+    };
+
+  private:
+    struct Context;
+    void render(Text& out, const Context& cx) const;
+    static void renderCombined(Text& out, const Context& cx);
+    std::vector<Piece> pieces_;
+    FirstDayOfWeek fdw_;
+    FirstWeekOfYear fwy_;
+    bool twelveHour_ = false;
+};
 
 // Formats a date-time by the pattern. A date outside 100-01-01 .. 9999-12-31 (or not a number)
 // is error 6; no pattern is refused.

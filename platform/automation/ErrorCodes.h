@@ -33,6 +33,8 @@ inline constexpr int32_t kWrongArgumentCount = 450;
 inline constexpr int32_t kDuplicateKey = 457;
 // A class that cannot be created: unregistered identifier, library that does not load.
 inline constexpr int32_t kCannotCreateObject = 429;
+// A part of the platform that cannot start (the text collation when ICU's data is missing).
+inline constexpr int32_t kInternalError = 51;
 // A file that cannot be opened, read or parsed.
 inline constexpr int32_t kFileError = 75;
 // Record source and provider failures (SQL errors, busy database, unknown field in a sort).

@@ -5,8 +5,8 @@
 #include "platform/automation/Conversions.h"
 #include "platform/automation/DispatchBuilders.h"
 #include "platform/automation/ErrorCodes.h"
+#include "platform/automation/TextCollation.h"
 #include "platform/container/PropertyBag.h"
-#include "platform/listview/TextCollator.h"
 
 namespace zt {
 

@@ -1,6 +1,7 @@
 #include "platform/container/Form.h"
 
 #include <cassert>
+#include <map>
 
 #include "platform/automation/ErrorCodes.h"
 #include "platform/container/CommandButton.h"
@@ -204,5 +205,37 @@ bool clickFirst(const std::vector<std::unique_ptr<ControlSite>>& sites,
 bool Form::pressEnter() { return clickFirst(sites_, &CommandButton::isDefault); }
 
 bool Form::pressEscape() { return clickFirst(sites_, &CommandButton::isCancel); }
+
+namespace {
+
+std::map<Text, FormCreator>& formClasses() {
+    static auto* classes = new std::map<Text, FormCreator>;  // upper-cased name -> creator
+    return *classes;
+}
+
+}  // namespace
+
+void registerFormClass(TextView name, FormCreator creator) {
+    if (creator)
+        formClasses()[toUpper(name)] = std::move(creator);
+    else
+        formClasses().erase(toUpper(name));
+}
+
+std::unique_ptr<Form> createForm(TextView name) {
+    auto it = formClasses().find(toUpper(name));
+    std::unique_ptr<Form> form = it == formClasses().end() ? nullptr : it->second();
+    if (!form)
+        raiseError(err::kCannotCreateObject, u"Container",
+                   u"No form of class " + Text(name) + u" is known");
+    return form;
+}
+
+FormClassRegistration::FormClassRegistration(Text name, FormCreator creator)
+    : name_(std::move(name)) {
+    registerFormClass(name_, std::move(creator));
+}
+
+FormClassRegistration::~FormClassRegistration() { registerFormClass(name_, nullptr); }
 
 }  // namespace zt

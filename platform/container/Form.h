@@ -35,7 +35,7 @@ struct FormFileLayout;
 class Form {
   public:
     explicit Form(Text name = u"Form1", UserMode mode = UserMode::Run);
-    ~Form();
+    virtual ~Form();  // forms made in code (frmAbout) derive from Form
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
@@ -157,6 +157,27 @@ class Form {
     std::vector<EventConnection> handlers_;
     bool dirty_ = false;
     bool shownModally_ = false;
+};
+
+// Forms a library makes in code (an about box), created by class name so that code which may
+// not see the library's form classes can still show them. Names are matched without regard to
+// case; a null creator removes the class.
+using FormCreator = std::function<std::unique_ptr<Form>()>;
+void registerFormClass(TextView name, FormCreator creator);
+// A new form of the class; an unknown name is error 429 naming it.
+std::unique_ptr<Form> createForm(TextView name);
+
+// Registers a form class for the lifetime of the object (a static object beside the form, so
+// that a library that is unloaded takes its forms along).
+class FormClassRegistration {
+  public:
+    FormClassRegistration(Text name, FormCreator creator);
+    ~FormClassRegistration();
+    FormClassRegistration(const FormClassRegistration&) = delete;
+    FormClassRegistration& operator=(const FormClassRegistration&) = delete;
+
+  private:
+    Text name_;
 };
 
 }  // namespace zt

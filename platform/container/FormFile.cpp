@@ -14,8 +14,8 @@
 #include <map>
 #include <optional>
 #include <sstream>
-#include <unordered_map>
 #include <system_error>
+#include <unordered_map>
 
 #include "platform/automation/Conversions.h"
 #include "platform/automation/ErrorCodes.h"
@@ -83,7 +83,7 @@ struct RawLine {
 
 struct SplitFile {
     int codePage = kCodePageUtf8;
-    std::vector<Line> lines;  // from line 2 on
+    std::vector<Line> lines;   // from line 2 on
     std::vector<RawLine> raw;  // every line, the header first (raw[number - 1])
     bool bom = false;
     bool finalNewline = true;
@@ -820,8 +820,12 @@ class Generator {
         auto headers = list.columnHeaders();
         for (int32_t i = 1; i <= headers->count(); ++i) {
             auto h = headers->item(i);
-            OutBlock c{u"ColumnHeader", decimalText(i), nullptr, name + u" column " + decimalText(i),
-                       {}, {}};
+            OutBlock c{u"ColumnHeader",
+                       decimalText(i),
+                       nullptr,
+                       name + u" column " + decimalText(i),
+                       {},
+                       {}};
             c.add(u"Text", h->text());
             c.add(u"Key", h->key(), h->key().empty());
             Variant tag = h->tag();
@@ -1027,8 +1031,8 @@ class Emitter {
     static bool wanted(const OutProp& p, const Block* was) {
         if (p.extent && was) {
             const Extent& e = was->loaded;
-            int32_t loaded = equalsNoCase(p.key, u"Left")  ? e.left
-                             : equalsNoCase(p.key, u"Top") ? e.top
+            int32_t loaded = equalsNoCase(p.key, u"Left")    ? e.left
+                             : equalsNoCase(p.key, u"Top")   ? e.top
                              : equalsNoCase(p.key, u"Width") ? e.width
                                                              : e.height;
             return !PropertyBag::sameValue(p.value, Variant(loaded));

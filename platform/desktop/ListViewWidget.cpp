@@ -1,6 +1,7 @@
 #include "platform/desktop/ListViewWidget.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -151,15 +152,23 @@ int16_t virtualKeyOf(int key, Qt::KeyboardModifiers modifiers) {
     }
 }
 
-// Draws the selection only where the list view shows it: not while HideSelection is on and the
-// widget has no focus.
+// Draws the selection the list view holds, read from the rows it paints (the first cell of a
+// selected row, every cell with FullRowSelect), and only where the list view shows it: not while
+// HideSelection is on and the widget has no focus. Qt's selection model holds no selection, so
+// a selection change costs no walk over the rows.
 class ListViewWidget::Delegate : public QStyledItemDelegate {
   public:
     explicit Delegate(ListViewWidget* view) : QStyledItemDelegate(view), view_(view) {}
 
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (view_->listView().hideSelection() && !view_->hasFocus())
+        const ListView& list = view_->listView();
+        const bool shown = !(list.hideSelection() && !view_->hasFocus()) &&
+                           (index.column() == 0 || list.fullRowSelect()) &&
+                           list.rowFlags(index.row()).selected;
+        if (shown)
+            option->state |= QStyle::State_Selected;
+        else
             option->state &= ~QStyle::State_Selected;
     }
 
@@ -227,6 +236,12 @@ ListViewWidget::ListViewWidget(std::shared_ptr<ListView> list, QWidget* parent)
         if (index.isValid()) scrollTo(index);
     });
     connect(model_, &ListViewModel::repaintRequested, this, [this] { viewport()->update(); });
+    // A fill, a clear or a sort is one reset of the model; a long one holds the event loop, so
+    // the cursor says the application is busy until it ends.
+    connect(model_, &QAbstractItemModel::modelAboutToBeReset, this,
+            [] { QGuiApplication::setOverrideCursor(Qt::BusyCursor); });
+    connect(model_, &QAbstractItemModel::modelReset, this,
+            [] { QGuiApplication::restoreOverrideCursor(); });
 
     applyProperties();
     applyHeaderWidths(-1);
@@ -246,29 +261,15 @@ QRect ListViewWidget::rowRect(int row) const {
     return r;
 }
 
+// The delegate draws the selection from the rows it paints; Qt's selection model keeps only the
+// current row, for the focus frame and keyboard scrolling.
 void ListViewWidget::syncSelection() {
     QItemSelectionModel* sm = selectionModel();
     if (!sm) return;
-    ListView& list = listView();
-    QItemSelection selection;
-    const int rows = list.rowCount();
-    // Runs of selected rows become one range each.
-    for (int r = 0; r < rows;) {
-        if (!list.rowFlags(r).selected) {
-            ++r;
-            continue;
-        }
-        int end = r;
-        while (end + 1 < rows && list.rowFlags(end + 1).selected) ++end;
-        selection.select(model_->index(r, 0), model_->index(end, 0));
-        r = end + 1;
-    }
-    QItemSelectionModel::SelectionFlags command = QItemSelectionModel::ClearAndSelect;
-    if (list.fullRowSelect()) command |= QItemSelectionModel::Rows;
-    sm->select(selection, command);
-    int current = list.currentRow();
-    sm->setCurrentIndex(current >= 0 ? model_->index(current, 0) : QModelIndex(),
-                        QItemSelectionModel::NoUpdate);
+    if (sm->hasSelection()) sm->clearSelection();
+    const int current = listView().currentRow();
+    const QModelIndex index = current >= 0 ? model_->index(current, 0) : QModelIndex();
+    if (sm->currentIndex() != index) sm->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     viewport()->update();
 }
 
@@ -346,7 +347,7 @@ void ListViewWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 // The second press of a double click: Qt delivers it as this event instead of a press. The first
-// press already ran clickRow, so what is left of doubleClickRow is its second press.
+// press already ran clickRow; the second is the list view's own second press of doubleClickRow.
 void ListViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
@@ -357,12 +358,7 @@ void ListViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
     const int16_t shift = shiftStateOf(event->modifiers());
     const MousePoint at = twipsOf(pos);
-    guard([&] {
-        ListView& list = listView();
-        Args args{Variant(kLeftButton), Variant(shift), Variant(at.x), Variant(at.y)};
-        list.eventSource().raise(lvevent::kMouseDown, u"MouseDown", args);
-        list.eventSource().raise(lvevent::kDblClick, u"DblClick");
-    });
+    guard([&] { listView().input().secondPressOfDoubleClick(shift, at); });
 }
 
 void ListViewWidget::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }

@@ -22,7 +22,10 @@ void ColumnHeader::setText(TextView text) {
     data_->headerChanged(id_);
 }
 Variant ColumnHeader::tag() const { return data_->header(id_).tag; }
-void ColumnHeader::setTag(Variant tag) { data_->header(id_).tag = std::move(tag); }
+void ColumnHeader::setTag(Variant tag) {
+    data_->header(id_).tag = std::move(tag);
+    ++data_->contentVersion;
+}
 int32_t ColumnHeader::alignment() const { return data_->header(id_).alignment; }
 void ColumnHeader::setAlignment(int32_t alignment) {
     auto& h = data_->header(id_);

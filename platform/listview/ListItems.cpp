@@ -219,6 +219,8 @@ void ListItems::reserve(size_t rows) {
     d.order.reserve(d.order.size() + rows);
 }
 
+void ListItems::reserveKeys(size_t rows) { data_->keys.reserve(data_->keys.size() + rows); }
+
 detail::RowRef ListItems::addRow(TextView text) {
     return data_->refOf(data_->addRow(std::nullopt, {}, text, {}));
 }
@@ -237,6 +239,7 @@ void ListItems::setRowTagText(const detail::RowRef& row, TextView tag) {
     // storing the text value would leave.
     if (r.extra == 0 && r.text == tag) {
         r.bits = static_cast<uint16_t>((r.bits & ~kTagBits) | detail::kBitTagSame);
+        ++data_->contentVersion;
         return;
     }
     data_->setRowTag(row.slot, Variant(Text(tag)));
@@ -311,6 +314,7 @@ void ListItems::setCellTagText(const detail::RowRef& row, int32_t n, TextView ta
     detail::Cell& c = r.cells[n - 1];
     if (c.extra == 0 && c.text == tag) {
         c.bits = static_cast<uint16_t>((c.bits & ~kTagBits) | detail::kBitTagSame);
+        ++data_->contentVersion;
         return;
     }
     data_->setCellTag(row.slot, n, Variant(Text(tag)));

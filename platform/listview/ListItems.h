@@ -118,6 +118,8 @@ class ListItems : public Object {
 
     // Room for `rows` more rows, so that adding them does not move the store again and again.
     void reserve(size_t rows);
+    // Room in the key index for `rows` more keyed rows.
+    void reserveKeys(size_t rows);
     // Appends a row with that text, as add(text) does.
     detail::RowRef addRow(TextView text);
     void setRowText(const detail::RowRef& row, TextView text);

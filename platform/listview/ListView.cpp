@@ -68,6 +68,7 @@ void ListView::setSelectedItem(const std::shared_ptr<ListItem>& item) {
 std::shared_ptr<ImageList> ListView::smallIcons() const { return data_->smallIcons; }
 void ListView::setSmallIcons(std::shared_ptr<ImageList> images) {
     data_->smallIcons = std::move(images);
+    ++data_->contentVersion;
     data_->notify([](ListViewObserver& o) { o.propertiesChanged(); });
 }
 std::shared_ptr<ImageList> ListView::columnHeaderIcons() const { return data_->headerIcons; }
@@ -157,50 +158,128 @@ const detail::Cell* cellAt(const detail::ListData& d, int32_t row, int32_t cell)
 
 int32_t ListView::rowCount() const { return data_->rowCount(); }
 Text ListView::rowText(int32_t row) const {
+    noteRead(row);
     auto* r = rowAt(*data_, row);
     return r ? r->text.text() : Text();
 }
 Text ListView::rowKey(int32_t row) const {
+    noteRead(row);
     auto* r = rowAt(*data_, row);
     return r ? r->key.text() : Text();
 }
 Text ListView::rowSmallIcon(int32_t row) const {
+    noteRead(row);
     auto* r = rowAt(*data_, row);
     return r ? Text(data_->smallIconOf(*r)) : Text();
 }
 Text ListView::rowToolTip(int32_t row) const {
+    noteRead(row);
     auto* r = rowAt(*data_, row);
     return r ? Text(data_->toolTipOf(*r)) : Text();
 }
 RowFlags ListView::rowFlags(int32_t row) const {
+    noteRead(row);
     auto* r = rowAt(*data_, row);
     if (!r) return {};
     return RowFlags{(r->bits & detail::kBitSelected) != 0, (r->bits & detail::kBitChecked) != 0,
                     (r->bits & detail::kBitBold) != 0, (r->bits & detail::kBitGhosted) != 0};
 }
 OleColor ListView::rowForeColor(int32_t row) const {
+    noteRead(row);
     auto* r = rowAt(*data_, row);
     return r ? r->foreColor : kColorWindowText;
 }
 int32_t ListView::cellCount(int32_t row) const {
+    noteRead(row);
     auto* r = rowAt(*data_, row);
     return r ? r->cellCount : 0;
 }
 Text ListView::cellText(int32_t row, int32_t cell) const {
+    noteRead(row);
     auto* c = cellAt(*data_, row, cell);
     return c ? c->text.text() : Text();
 }
 Text ListView::cellReportIcon(int32_t row, int32_t cell) const {
+    noteRead(row);
     auto* c = cellAt(*data_, row, cell);
     return c ? Text(data_->reportIconOf(*c)) : Text();
 }
 bool ListView::cellBold(int32_t row, int32_t cell) const {
+    noteRead(row);
     auto* c = cellAt(*data_, row, cell);
     return c && (c->bits & detail::kBitBold) != 0;
 }
 OleColor ListView::cellForeColor(int32_t row, int32_t cell) const {
+    noteRead(row);
     auto* c = cellAt(*data_, row, cell);
     return c ? c->foreColor : kColorWindowText;
+}
+void ListView::noteRead(int32_t row) const {
+    ++rowReads_;
+    if (readWatcher_) readWatcher_(row);
+}
+void ListView::watchRowReads(std::function<void(int32_t row)> watcher) {
+    readWatcher_ = std::move(watcher);
+}
+
+Variant ListView::rowTag(int32_t row) const {
+    noteRead(row);
+    auto* r = rowAt(*data_, row);
+    return r ? data_->tagOf(*r) : Variant();
+}
+bool ListView::rowNullTag(int32_t row) const {
+    noteRead(row);
+    auto* r = rowAt(*data_, row);
+    return r && (r->bits & detail::kBitTagNull) != 0;
+}
+Variant ListView::cellTag(int32_t row, int32_t cell) const {
+    noteRead(row);
+    auto* c = cellAt(*data_, row, cell);
+    return c ? data_->tagOf(*c) : Variant();
+}
+bool ListView::cellNullTag(int32_t row, int32_t cell) const {
+    noteRead(row);
+    auto* c = cellAt(*data_, row, cell);
+    return c && (c->bits & detail::kBitTagNull) != 0;
+}
+ListView::CellView ListView::cellView(int32_t row, int32_t cell) const {
+    noteRead(row);
+    CellView v;
+    auto fill = [&](const auto& thing, const auto* extra) {
+        v.exists = true;
+        v.nullMark = (thing.bits & detail::kBitTagNull) != 0;
+        if (thing.bits & detail::kBitTagSame) {
+            v.tagIsText = true;
+            v.tag = thing.text.view();
+        } else if ((thing.bits & detail::kBitTagStored) && extra && extra->tag.isText()) {
+            v.tagIsText = true;
+            v.tag = extra->tag.text();
+        }
+    };
+    if (cell == 0) {
+        if (auto* r = rowAt(*data_, row)) {
+            fill(*r, data_->extraOf(*r));
+            v.picture = data_->smallIconOf(*r);
+        }
+    } else if (auto* c = cellAt(*data_, row, cell)) {
+        fill(*c, data_->extraOf(*c));
+        v.picture = data_->reportIconOf(*c);
+    }
+    return v;
+}
+std::vector<int32_t> ListView::positionsInStorageOrder() const {
+    const auto& d = *data_;
+    std::vector<int32_t> out;
+    out.reserve(d.order.size());
+    for (uint32_t slot = 0; slot < d.slots.size(); ++slot)
+        if (d.slots[slot].bits & detail::kBitLive) out.push_back(d.positionOfSlot(slot));
+    return out;
+}
+uint64_t ListView::contentVersion() const { return data_->contentVersion; }
+void ListView::reorderRows(const std::vector<uint32_t>& newOrder) { data_->reorderRows(newOrder); }
+
+int32_t ListView::selectedRowCount() const {
+    return static_cast<int32_t>(data_->selectedCount);
 }
 int32_t ListView::currentRow() const {
     uint32_t s = data_->currentSlot();

@@ -35,6 +35,7 @@
 // Error numbers: ListViewErrors.h. Events: ListViewEvents.h. Observers: ListViewObserver.h.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -184,6 +185,39 @@ class ListView : public Object {
     Text cellReportIcon(int32_t row, int32_t cell) const;
     bool cellBold(int32_t row, int32_t cell) const;
     OleColor cellForeColor(int32_t row, int32_t cell) const;
+    // How many of the reads above have been made, and a watcher told the row of each one: what
+    // a renderer reads shows whether it costs in proportion to the rows it shows.
+    uint64_t rowReadCount() const { return rowReads_; }
+    void watchRowReads(std::function<void(int32_t row)> watcher);
+    // The Tag of a row or cell, and whether it stands for a null (ListItem::nullTag); empty /
+    // false for rows and cells that do not exist.
+    Variant rowTag(int32_t row) const;
+    bool rowNullTag(int32_t row) const;
+    Variant cellTag(int32_t row, int32_t cell) const;
+    bool cellNullTag(int32_t row, int32_t cell) const;
+    // A row (cell 0) or cell n as views into the list, valid until the list next changes: its
+    // Tag when that is a text, whether the Tag stands for a null, and its picture key (the
+    // row's SmallIcon, the cell's ReportIcon). For reading many rows without copies.
+    struct CellView {
+        bool exists = false;
+        bool tagIsText = false;  // false: no Tag, or one of another kind (read cellTag / rowTag)
+        bool nullMark = false;
+        TextView tag;
+        TextView picture;
+    };
+    CellView cellView(int32_t row, int32_t cell) const;
+    // The rows' positions in the order the store holds them in memory: reading many rows in
+    // this order touches memory in sequence, whatever order the list shows them in.
+    std::vector<int32_t> positionsInStorageOrder() const;
+    // Grows with every change of what the rows show or hold, of their number, of the headers
+    // and of SmallIcons; the selection, the current row and the order of the rows leave it.
+    uint64_t contentVersion() const;
+    // Puts the rows in a new order: position i gets the row that stood at position
+    // newOrder[i] (0-based). Rows, handles and the selection go with their rows; observers
+    // hear one reset. Anything but a permutation of the positions is error 5, changing nothing.
+    void reorderRows(const std::vector<uint32_t>& newOrder);
+    // How many rows are selected.
+    int32_t selectedRowCount() const;
     // The current row (focus), or -1.
     int32_t currentRow() const;
     // A handle for the row at a 0-based position; error 9 outside the rows.
@@ -206,6 +240,9 @@ class ListView : public Object {
     std::unique_ptr<ListViewInput> input_;
     EventSource events_;
     Text name_;
+    mutable uint64_t rowReads_ = 0;
+    std::function<void(int32_t)> readWatcher_;
+    void noteRead(int32_t row) const;
 };
 
 }  // namespace zt

@@ -67,6 +67,10 @@ void ListViewInput::clickRow(int32_t row, int16_t shift, MousePoint at) {
 
 void ListViewInput::doubleClickRow(int32_t row, int16_t shift, MousePoint at) {
     clickRow(row, shift, at);
+    secondPressOfDoubleClick(shift, at);
+}
+
+void ListViewInput::secondPressOfDoubleClick(int16_t shift, MousePoint at) {
     raiseMouseDown(kLeftButton, shift, at);
     view_.eventSource().raise(lvevent::kDblClick, u"DblClick");
 }

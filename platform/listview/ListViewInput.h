@@ -10,7 +10,10 @@
 //
 //   clickRow(r, shift)      MouseDown(1, shift, x, y); selection; ItemClick(row r); Click
 //   doubleClickRow(r, s)    first press: as clickRow(r, s);
-//                           second press: MouseDown(1, s, x, y); DblClick
+//                           second press: as secondPressOfDoubleClick(s)
+//   secondPressOfDoubleClick(s)
+//                           MouseDown(1, s, x, y); DblClick (the selection is not touched: the
+//                           first press selected); what real input sends for the second press
 //   clickEmptySpace(b, s)   MouseDown(b, s, x, y); selection (every row deselected, unless
 //                           Control is held); Click (left button only)
 //   pressMouse(b, s)        MouseDown(b, s, x, y) alone: a right or middle press anywhere (the
@@ -62,6 +65,7 @@ class ListViewInput {
 
     void clickRow(int32_t row, int16_t shift = 0, MousePoint at = {});
     void doubleClickRow(int32_t row, int16_t shift = 0, MousePoint at = {});
+    void secondPressOfDoubleClick(int16_t shift = 0, MousePoint at = {});
     void clickEmptySpace(int16_t button = 1, int16_t shift = 0, MousePoint at = {});
     void pressMouse(int16_t button, int16_t shift = 0, MousePoint at = {});
     void clickCheckBox(int32_t row, MousePoint at = {});

@@ -13,7 +13,7 @@ Recordset& Fields::owner() const {
     return *owner_;
 }
 
-int32_t Fields::count() const { return owner_ ? owner_->fieldCount() : 0; }
+int32_t Fields::count() const { return owner().fieldCount(); }
 
 std::shared_ptr<Field> Fields::item(int32_t position) const {
     Recordset& rs = owner();

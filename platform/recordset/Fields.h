@@ -2,8 +2,9 @@
 #pragma GCC visibility push(default)
 // The fields of a record source, in the order they were appended (or the query's columns).
 // Fields.Item takes a 0-based position or a name (compared without regard to case); one not held
-// is error 3265. The Fields object lives as long as anyone holds it; once its record source is
-// gone, every member except Count is error 91.
+// is error 3265. Whoever holds the Fields object (or a Field) holds its record source too (see
+// Recordset::fields); a Fields object of a record source no counted reference held outlives it
+// only as an object whose every member is error 91.
 
 #include <cstdint>
 #include <memory>

@@ -38,6 +38,18 @@ struct Recordset::Impl {
     std::vector<FieldDef> defs;
     std::unordered_map<Text, int32_t> byName;  // upper-cased name -> position (first of a name)
     bool queryFields = false;                  // the fields came from a query and go with Close
+    // Handles of dropped fields, detached: a handle given out shares the record source's
+    // ownership and points into it, so the object stays until the record source goes.
+    std::vector<std::shared_ptr<Field>> retired;
+
+    void dropFieldDefs() {
+        for (auto& def : defs) {
+            def.handle->detach();
+            retired.push_back(std::move(def.handle));
+        }
+        defs.clear();
+        byName.clear();
+    }
 
     Mode mode = Mode::Closed;
     int32_t cursorProperty = cursortype::kUnspecified;
@@ -121,13 +133,24 @@ Recordset::~Recordset() {
 
 int32_t Recordset::fieldCount() const { return static_cast<int32_t>(d_->defs.size()); }
 
+template <class T>
+std::shared_ptr<T> Recordset::shareOwnership(const std::shared_ptr<T>& part) const {
+    std::shared_ptr<const Object> self = weak_from_this().lock();
+    if (!self || !part) return part;  // a record source no counted reference holds
+    return std::shared_ptr<T>(self, part.get());
+}
+
+std::shared_ptr<Fields> Recordset::fields() const { return shareOwnership(fields_); }
+
 std::shared_ptr<Field> Recordset::fieldAt(int32_t position) const {
-    return d_->defs[static_cast<size_t>(position)].handle;
+    return shareOwnership(d_->defs[static_cast<size_t>(position)].handle);
 }
 
 std::shared_ptr<Field> Recordset::fieldNamed(TextView name) const {
     auto it = d_->byName.find(toUpper(name));
-    return it == d_->byName.end() ? nullptr : d_->defs[static_cast<size_t>(it->second)].handle;
+    return it == d_->byName.end()
+               ? nullptr
+               : shareOwnership(d_->defs[static_cast<size_t>(it->second)].handle);
 }
 
 std::shared_ptr<Field> Recordset::appendField(TextView name, int32_t type, int32_t definedSize,
@@ -148,7 +171,7 @@ std::shared_ptr<Field> Recordset::appendField(TextView name, int32_t type, int32
         std::make_shared<Field>(this, position, Text(name), type, definedSize, attributes);
     d_->defs.push_back({upper, handle});
     d_->byName.emplace(std::move(upper), position);
-    return handle;
+    return shareOwnership(handle);
 }
 
 // ---- open and close ------------------------------------------------------------------------
@@ -192,8 +215,7 @@ void Recordset::open(const Variant& source, const Variant& connection, int32_t c
 
     // Fields from the statement's columns; names may repeat in SQL, a name finds the first.
     d.clearData();
-    d.defs.clear();
-    d.byName.clear();
+    d.dropFieldDefs();
     d.queryFields = true;
     std::vector<int32_t> types;
     const int n = query->columnCount();
@@ -208,9 +230,7 @@ void Recordset::open(const Variant& source, const Variant& connection, int32_t c
         d.columns.emplace_back(fieldtype::storageOf(type));
     }
     auto dropFields = [&] {
-        for (auto& def : d.defs) def.handle->detach();
-        d.defs.clear();
-        d.byName.clear();
+        d.dropFieldDefs();
         d.clearData();
         d.queryFields = false;
     };
@@ -248,9 +268,7 @@ void Recordset::close() {
     Impl& d = *d_;
     d.clearData();
     if (d.queryFields) {
-        for (auto& def : d.defs) def.handle->detach();
-        d.defs.clear();
-        d.byName.clear();
+        d.dropFieldDefs();
         d.queryFields = false;
     }
     d.mode = Mode::Closed;

@@ -25,10 +25,11 @@
 // AddNew and by every move and by Sort.
 //
 // Sort: one or more keys "[name]", "[name] ASC" or "[name] DESC" (a bare name without spaces is
-// taken too), separated by commas. Stable; numbers, booleans and dates by value, texts by
-// TextCollation.h; nulls first when ascending and last when descending. Setting Sort moves to the
-// first record in the new order; "" restores the order in which records were added. An unknown
-// field or a malformed expression is error 3001 and leaves the order and position as they were.
+// taken too), separated by commas. Stable; numbers, booleans and dates by value, texts by the
+// platform's one collation (automation/TextCollation.h); nulls first when ascending and last
+// when descending. Setting Sort moves to the first record in the new order; "" restores the
+// order in which records were added. An unknown field or a malformed expression is error 3001
+// and leaves the order and position as they were.
 // Records added after Sort was set follow the sorted ones until Sort is set again.
 //
 // Failures are automation errors whose source is "ADODB.Recordset"; a failing operation leaves
@@ -57,7 +58,10 @@ class Recordset : public Object {
 
     static std::shared_ptr<Recordset> create() { return std::make_shared<Recordset>(); }
 
-    std::shared_ptr<Fields> fields() const { return fields_; }
+    // The fields, and each field, keep the record source alive while they are held (a host that
+    // reaches rs.Fields(0).Value through a chain of temporaries reads the record source it
+    // started from); a field dropped by Close of a query stays an object that raises error 91.
+    std::shared_ptr<Fields> fields() const;
 
     // An open, empty, in-memory static record source over the appended fields.
     void open() { open(Variant(), Variant()); }
@@ -124,6 +128,10 @@ class Recordset : public Object {
 
     std::unique_ptr<Impl> d_;
     std::shared_ptr<Fields> fields_;
+    // `part` sharing the ownership of this record source (a plain copy when no counted
+    // reference holds it).
+    template <class T>
+    std::shared_ptr<T> shareOwnership(const std::shared_ptr<T>& part) const;
 };
 
 }  // namespace zt

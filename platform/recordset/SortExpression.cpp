@@ -9,7 +9,7 @@
 
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ErrorCodes.h"
-#include "platform/recordset/TextCollation.h"
+#include "platform/automation/TextCollation.h"
 
 namespace zt::detail {
 

@@ -28,7 +28,7 @@ struct OrderKey {
 };
 
 // The physical record numbers 0..rows-1 in the order of the keys: stable (ties keep their
-// natural order), numbers, booleans and dates by value, texts by TextCollation.h, nulls first
+// natural order), numbers, booleans and dates by value, texts by automation/TextCollation.h, nulls first
 // when ascending and last when descending.
 std::vector<uint32_t> sortedOrder(const std::vector<OrderKey>& keys, size_t rows);
 

@@ -466,7 +466,7 @@ TEST(PublishedInterface, EveryMemberIsReachedByIdentifier) {
               h.list->columnHeaders());
     EXPECT_TRUE(call(c, D::getColumnList, kMethod, {Variant(u"none")}).isNothing());
 
-    // The about box is not part of this build: a clear automation error, not "member not found".
+    // No window system to show the about box: a clear automation error, not "member not found".
     try {
         call(c, D::ShowAbout, kMethod);
         FAIL() << "ShowAbout returned";

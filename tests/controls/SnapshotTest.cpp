@@ -254,6 +254,76 @@ TEST(Snapshot, ANumericRoleWhoseNameIsTakenStillSortsAndRebinds) {
     EXPECT_EQ(h.sink.size(), 2u);
 }
 
+TEST(Snapshot, AShownKeyColumnKeepsValuesThatAreNotWholeNumbers) {
+    // The key field, given by position, is a double shown in the first column: its row keys are
+    // its rounded values, and a value sort must not put those in place of the shown values.
+    ControlHost h(
+        plainSetup({{u"K", u"KEY", u""}, {u"N", u"fN", u""}}, {{u"KeyFieldName", Variant(u"0")}}));
+    h.bind(makeSource({{u"KEY", 5}, {u"fN", 3}}, {{Variant(2.5), I(2)}, {Variant(1.0), I(1)}}));
+    ASSERT_EQ(h.list->itemAt(0)->key(), u"~2");
+    h.ctl->SortOnColumn(2, true);
+    EXPECT_EQ(rows(*h.list), "1 tag=1 key=~1 | 1 tag=1\n2.5 tag=2.5 key=~2 +sel | 2 tag=2\n");
+    EXPECT_EQ(h.sink.size(), 2u) << h.sink.back();
+}
+
+// Cases the operation fuzzer found: the list assigned back from its snapshot, twice, is the list.
+TEST(Snapshot, RoundTripsKeepListsWhoseFieldsServeTwoPurposes) {
+    struct Case {
+        const char* name;
+        HostSetup setup;
+        std::vector<FieldSpec> fields;
+        std::vector<Record> records;
+    };
+    const Variant kN = Variant::null();
+    std::vector<Case> cases;
+    // The key field is the picture field of a picture column without pictures; the text field
+    // beside it gives the row its text and Tag.
+    cases.push_back(
+        {"key as the picture of a column without pictures",
+         plainSetup({{u"C", u"KEY+fTip", u"icon"}}, {{u"KeyFieldName", Variant(u"KEY")}}),
+         {{u"KEY", 8}, {u"fTip", 8}},
+         {{Variant(u"1"), kN}, {Variant(u"2"), Variant(u"b")}}});
+    // A condition-only field gives the row its text when no column binds a field.
+    cases.push_back({"a condition-only field as the row text",
+                     plainSetup({{u"C", u"", u""}}, {{u"BoldCondition", Variant(u"fB=x")}}),
+                     {{u"fB", 8}},
+                     {{Variant(u"x")}, {Variant(u"1")}}});
+    // A check field that is the only, condition-only field.
+    cases.push_back({"a condition-only check field",
+                     plainSetup({{u"C", u"", u""}}, {{u"FilterCondition", Variant(u"CHECKBOX=2")}}),
+                     {{u"CHECKBOX", 5}},
+                     {{Variant(2.0)}, {Variant(-0.5)}, {Variant(1.5)}, {kN}}});
+    // The key given by position is named "KEY", a name a condition looks for.
+    cases.push_back({"a role's own name that a condition looks for",
+                     plainSetup({{u"C", u"fA", u""}}, {{u"KeyFieldName", Variant(u"1")},
+                                                       {u"FilterCondition", Variant(u"KEY=7")}}),
+                     {{u"fA", 8}, {u"fK", 3}},
+                     {{Variant(u"a"), I(7)}, {Variant(u"b"), I(8)}}});
+    // The check field given by position is named "CHECKBOX", a name a column looks for.
+    cases.push_back(
+        {"a role's own name that a column looks for",
+         plainSetup({{u"C", u"CHECKBOX+fB", u""}}, {{u"CheckFieldName", Variant(u"1")}}),
+         {{u"fB", 8}, {u"fC", 3}},
+         {{Variant(u"a"), I(0)}, {Variant(u"b"), I(1)}}});
+    // The key given by position is named "KEY", which a column of other values shows.
+    cases.push_back({"a role whose own name a column of other values has",
+                     plainSetup({{u"K", u"KEY", u""}}, {{u"KeyFieldName", Variant(u"1")}}),
+                     {{u"KEY", 8}, {u"fK", 3}},
+                     {{Variant(u"c"), I(2)}, {Variant(u"a"), I(3)}}});
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlHost h(std::move(c.setup));
+        h.bind(makeSource(c.fields, c.records));
+        const std::string first = rows(*h.list);
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            h.bind(h.ctl->recordSource());
+            EXPECT_EQ(rows(*h.list), first);
+        }
+        EXPECT_EQ(h.sink.size(), 2u) << h.sink.back();
+    }
+}
+
 // The snapshot (a value sort of a static source goes through it) and the forward-only copy (the
 // same remembered sort of a forward-only source) build their role fields alike: for each way of
 // giving the roles, both sorted lists are the same and both rewrite a role given by position to

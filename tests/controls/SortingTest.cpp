@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/automation/Conversions.h"
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ImageList.h"
@@ -50,6 +52,42 @@ HostSetup keyedColumns(std::vector<std::pair<Text, Variant>> props = {}) {
 }
 
 }  // namespace
+
+// The record source's Sort and the list view's own sort put texts in one order, tricky ones
+// included; both are stable, so texts that collate alike keep the order they came in.
+TEST(Sorting, RecordSourceSortAndOwnSortOrderTextsAlike) {
+    // clang-format off
+    const Text texts[] = {
+        u"b",
+        u"a\u0301\u0323", u"A", u"a\u0323\u0301",          // combining marks in both orders
+        u"\u00e1", u"a\u0301", u"\u1ea1\u0301", u"a\u0301\u0323",  // precomposed, decomposed
+        u"", u"B", u"\u00e4", u"a",                          // empty, case pairs, accents
+        u"\u0430\u0431", u"\u0410\u0411", u"\u0451", u"\u0435\u0308", u"\u0436",  // Cyrillic
+        u"item10", u"item2", u"Item1", u"ITEM10",             // digits inside texts
+        u"\u00c9t\u00e9", u"e\u0301te\u0301", u"\u00df", u"ss", u"Zz", u"zZ", u"1a", u" a"};
+    // clang-format on
+    std::vector<Record> records;
+    auto lv = ListView::create();
+    lv->columnHeaders()->add(u"T", u"f");
+    int32_t id = 0;
+    for (const Text& t : texts) {
+        records.push_back({I(id), Variant(t)});
+        lv->listItems()->add(t)->setTag(Variant(I(id)));
+        ++id;
+    }
+    auto rs = makeSource({{u"id", 3}, {u"f", 8}}, records);
+    rs->setSort(u"[f] ASC");
+    std::vector<int32_t> bySource, byList;
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+        bySource.push_back(toInt32(rs->fields()->item(u"id")->value()));
+    lv->setSorted(true);
+    for (int32_t r = 0; r < lv->rowCount(); ++r) byList.push_back(toInt32(lv->itemAt(r)->tag()));
+    EXPECT_EQ(byList, bySource);
+    // The four spellings of "a" with an acute and a dot below are ties: they keep their order.
+    const auto first = std::find(byList.begin(), byList.end(), 1);
+    ASSERT_GE(byList.end() - first, 4);
+    EXPECT_EQ(std::vector<int32_t>(first, first + 4), (std::vector<int32_t>{1, 3, 6, 7}));
+}
 
 TEST(Sorting, ClicksAlternateTheDirectionAndAnotherColumnStartsAscending) {
     ControlHost h(keyedColumns());

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QTest>
 #include <functional>
+#include <set>
 
 #include "DesktopTestSupport.h"
 #include "platform/automation/AutomationError.h"
@@ -151,22 +152,31 @@ TEST(ListViewWidget, CheckBoxClickTogglesWithoutSelecting) {
     EXPECT_FALSE(t.real->rowFlags(1).selected);
 }
 
+// The rows drawn in the highlight colour: the first pixel column of each row's first cell.
+std::vector<int> highlightedRows(ListViewWidget& widget) {
+    const QImage image = widget.viewport()->grab().toImage();
+    const QColor highlight = widget.palette().color(
+        widget.isActiveWindow() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+    std::vector<int> rows;
+    for (int r = 0; r < widget.model()->rowCount(); ++r) {
+        const QRect rect = widget.rowRect(r);
+        if (rect.isValid() && image.pixelColor(rect.left() + 1, rect.center().y()) == highlight)
+            rows.push_back(r);
+    }
+    return rows;
+}
+
 TEST(ListViewWidget, ShowsTheSelectionTheListViewHolds) {
     auto list = sampleList(5);
     list->setMultiSelect(true);
+    list->setHideSelection(false);
     qtApp();
     ListViewWidget widget(list);
+    widget.resize(300, 200);
     widget.show();
-    auto selectedRows = [&] {
-        std::vector<int> rows;
-        for (const QModelIndex& i : widget.selectionModel()->selectedIndexes())
-            rows.push_back(i.row());
-        std::sort(rows.begin(), rows.end());
-        return rows;
-    };
     list->listItems()->item(2)->setSelected(true);
     list->listItems()->item(4)->setSelected(true);
-    EXPECT_EQ(selectedRows(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(highlightedRows(widget), (std::vector<int>{1, 3}));
     list->setSelectedItem(list->listItems()->item(5));
     EXPECT_EQ(widget.currentIndex().row(), 4);
     // Sorting reorders the rows; the selection goes with them.
@@ -176,11 +186,94 @@ TEST(ListViewWidget, ShowsTheSelectionTheListViewHolds) {
     std::vector<int> expected;
     for (int r = 0; r < list->rowCount(); ++r)
         if (list->rowFlags(r).selected) expected.push_back(r);
-    EXPECT_EQ(selectedRows(), expected);
+    EXPECT_EQ(highlightedRows(widget), expected);
     // Qt's own selection gestures do not select: only the list view does.
-    widget.selectionModel()->clearSelection();
+    widget.selectionModel()->select(widget.model()->index(2, 0), QItemSelectionModel::Select);
     list->listItems()->clear();
-    EXPECT_TRUE(selectedRows().empty());
+    EXPECT_TRUE(highlightedRows(widget).empty());
+    EXPECT_FALSE(widget.selectionModel()->hasSelection());
+}
+
+// A selection change costs in proportion to the rows shown: at 100,000 rows a PageDown, a click
+// and their repaints read only rows the widget shows.
+TEST(ListViewWidget, SelectionChangesReadOnlyTheShownRows) {
+    auto list = ListView::create();
+    list->columnHeaders()->add(u"A", u"A");
+    list->columnHeaders()->add(u"B", u"B");
+    {
+        ListView::BulkUpdate bulk(*list);
+        auto items = list->listItems();
+        items->reserve(100000);
+        for (int i = 0; i < 100000; ++i) items->addRow(u"row " + decimalText(i + 1));
+    }
+    qtApp();
+    ListViewWidget widget(list);
+    widget.resize(300, 200);
+    widget.show();
+    (void)widget.viewport()->grab();
+    const int shown = widget.viewport()->height() / widget.rowRect(0).height() + 2;
+    std::set<int32_t> read;
+    uint64_t calls = 0;
+    list->watchRowReads([&](int32_t row) {
+        read.insert(row);
+        ++calls;
+    });
+    auto check = [&](const char* what, int firstShown) {
+        SCOPED_TRACE(what);
+        EXPECT_FALSE(read.empty());
+        EXPECT_LE(static_cast<int>(read.size()), shown);
+        EXPECT_GE(*read.begin(), firstShown - 1);
+        EXPECT_LE(*read.rbegin(), firstShown + shown);
+        // A handful of reads per shown cell, never one per row of the list.
+        EXPECT_LT(calls, 40u * static_cast<uint64_t>(shown));
+        read.clear();
+        calls = 0;
+    };
+    QTest::keyClick(&widget, Qt::Key_PageDown);
+    (void)widget.viewport()->grab();
+    check("PageDown", 0);
+    QTest::keyClick(&widget, Qt::Key_End);
+    (void)widget.viewport()->grab();
+    read.clear();
+    calls = 0;
+    const int first = widget.indexAt(QPoint(1, 1)).row();
+    ASSERT_GT(first, 99000);
+    QTest::mouseClick(widget.viewport(), Qt::LeftButton, {}, widget.rowRect(first + 2).center());
+    (void)widget.viewport()->grab();
+    EXPECT_EQ(list->currentRow(), first + 2);
+    check("click", first);
+    list->watchRowReads({});
+}
+
+// A fill, clear or sort (one reset of the model) runs under a busy cursor, which goes when it
+// ends.
+TEST(ListViewWidget, ResetsShowABusyCursor) {
+    auto list = sampleList(5);
+    qtApp();
+    ListViewWidget widget(list);
+    std::vector<bool> busyDuring;
+    QObject::connect(widget.model(), &QAbstractItemModel::modelAboutToBeReset, [&] {
+        busyDuring.push_back(QGuiApplication::overrideCursor() &&
+                             QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor);
+    });
+    list->setSortOrder(1);
+    list->setSorted(true);
+    list->listItems()->clear();
+    EXPECT_EQ(busyDuring, (std::vector<bool>{true, true}));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// Single-select: a row selected from code (and so Ctrl+A of the control) carries the focus frame
+// with it; the widget must not keep it on the row that was current before.
+TEST(ListViewWidget, FocusFrameFollowsARowSelectedFromCode) {
+    auto list = sampleList(5);
+    qtApp();
+    ListViewWidget widget(list);
+    widget.show();
+    list->listItems()->item(2)->setSelected(true);
+    EXPECT_EQ(widget.currentIndex().row(), 1);
+    list->listItems()->item(5)->setSelected(true);
+    EXPECT_EQ(widget.currentIndex().row(), 4);
 }
 
 TEST(ListViewWidget, SinkErrorsStopAtTheWidget) {

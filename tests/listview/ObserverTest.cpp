@@ -159,3 +159,22 @@ TEST(ListViewObserver, BulkUpdateIsOneReset) {
     EXPECT_EQ(obs.mirror(), obs.actual());
     lv->removeObserver(&obs);
 }
+
+// In a single-select list a row selected from code becomes current before anyone hears of the
+// new selection, and moving the current row onto the selected row is heard too.
+TEST(ListViewObserver, SelectionFromCodeMovesTheCurrentRowFirst) {
+    auto lv = ListView::create();
+    lv->columnHeaders()->add(u"Name", u"k");
+    for (int i = 1; i <= 3; ++i) lv->listItems()->add(u"row " + decimalText(i));
+    struct CurrentAtChange : ListViewObserver {
+        ListView* lv = nullptr;
+        std::vector<int32_t> seen;
+        void selectionChanged() override { seen.push_back(lv->currentRow()); }
+    } observer;
+    observer.lv = lv.get();
+    lv->addObserver(&observer);
+    lv->listItems()->item(1)->setSelected(true);
+    lv->listItems()->item(3)->setSelected(true);
+    EXPECT_EQ(observer.seen, (std::vector<int32_t>{0, 2}));
+    lv->removeObserver(&observer);
+}

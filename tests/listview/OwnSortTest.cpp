@@ -8,10 +8,10 @@
 #include <numeric>
 #include <vector>
 
+#include "platform/automation/TextCollation.h"
 #include "platform/listview/ListItems.h"
 #include "platform/listview/ListSubItems.h"
 #include "platform/listview/ListView.h"
-#include "platform/listview/TextCollator.h"
 
 using namespace zt;
 

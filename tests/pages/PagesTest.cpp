@@ -127,9 +127,13 @@ TEST(ColumnEditorPage, KeyPartCountsTheNonEmptyPieces) {
         int n;
         const char16_t* part;
     };
-    const Row rows[] = {{u"", 0, u""},          {u"fData", 0, u"fData"}, {u"fData", 1, u""},
-                        {u"fIcon+fData", 1, u"fData"}, {u"+fIcon++fData+", 1, u"fData"},
-                        {u"a+b+c", 2, u"c"},    {u"+", 0, u""}};
+    const Row rows[] = {{u"", 0, u""},
+                        {u"fData", 0, u"fData"},
+                        {u"fData", 1, u""},
+                        {u"fIcon+fData", 1, u"fData"},
+                        {u"+fIcon++fData+", 1, u"fData"},
+                        {u"a+b+c", 2, u"c"},
+                        {u"+", 0, u""}};
     for (const Row& row : rows) {
         SCOPED_TRACE(toUtf8(row.key));
         EXPECT_EQ(PageListView::KeyPart(row.key, row.n), row.part);
@@ -222,7 +226,10 @@ TEST(ColumnEditorPage, InsertAndRemoveMoveThroughTheColumns) {
     p.btnRemove->click();
     EXPECT_EQ(host.list->columnHeaders()->count(), 3);
     EXPECT_EQ(p.txtFieldName->text(), u"fPeople");
-    for (int i = 0; i < 3; ++i) p.btnRemove->click();
+    for (int i = 0; i < 2; ++i) p.btnRemove->click();
+    ASSERT_EQ(host.list->columnHeaders()->count(), 1);
+    p.chkIstooltip->click();  // a checked role box when the last column goes
+    p.btnRemove->click();
     EXPECT_EQ(host.list->columnHeaders()->count(), 0);
     EXPECT_EQ(p.txtIndex->text(), u"0");
     for (const auto& box : {p.txtColumnCaption, p.txtFieldName, p.txtWidth, p.txtFormat}) {

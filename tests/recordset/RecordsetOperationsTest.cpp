@@ -184,7 +184,8 @@ TEST(RecordsetOperations, FieldsEnumerateOnceInFieldOrder) {
     EXPECT_EQ(names, u"fIcon,fData,fPeople,");
 }
 
-TEST(RecordsetOperations, FieldHandlesAreOneObjectThatOutlivesItsSourceSafely) {
+// A held field or Fields collection keeps its record source: nothing answers as if empty.
+TEST(RecordsetOperations, FieldHandlesAreOneObjectThatKeepsItsSourceAlive) {
     auto rs = Recordset::create();
     rs->fields()->append(u"a", fieldtype::kInteger);
     rs->open();
@@ -194,11 +195,16 @@ TEST(RecordsetOperations, FieldHandlesAreOneObjectThatOutlivesItsSourceSafely) {
     byName->setValue(int32_t{42});
     rs->update();
     auto fields = rs->fields();
+    std::weak_ptr<Recordset> source = rs;
     rs.reset();
     EXPECT_EQ(byName->name(), u"a");
-    EXPECT_EQ(testing::errorOf([&] { byName->value(); }).number(), err::kNoObject);
-    EXPECT_EQ(testing::errorOf([&] { fields->item(0); }).number(), err::kNoObject);
-    EXPECT_EQ(fields->count(), 0);
+    EXPECT_EQ(byName->value(), Variant(int32_t{42}));
+    EXPECT_EQ(fields->item(0), byName);
+    EXPECT_EQ(fields->count(), 1);
+    fields.reset();
+    EXPECT_FALSE(source.expired());  // the field alone holds it too
+    byName.reset();
+    EXPECT_TRUE(source.expired());
 }
 
 TEST(RecordsetOperations, LateBoundCallsReachTheTypedMembers) {

@@ -7,8 +7,8 @@
 
 #include "RecordsetTestSupport.h"
 #include "platform/automation/ErrorCodes.h"
+#include "platform/automation/TextCollation.h"
 #include "platform/recordset/Recordset.h"
-#include "platform/recordset/TextCollation.h"
 
 namespace zt {
 namespace {

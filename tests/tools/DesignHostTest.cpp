@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <QApplication>
 #include <QMenuBar>
 #include <QTest>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -122,7 +122,8 @@ TEST_F(DesignHost, EditsThroughThePropertySheetChangeExactlyTheirLinesAndReadBac
     EXPECT_FALSE(sheet.isOpen());
     session->saveAs(folder / "edited.frm");
 
-    std::vector<std::string> before = lines(original), after = lines(readFile(folder / "edited.frm"));
+    std::vector<std::string> before = lines(original),
+                             after = lines(readFile(folder / "edited.frm"));
     ASSERT_EQ(after.size(), before.size());
     std::vector<std::string> changed;
     for (size_t i = 0; i < before.size(); ++i)
@@ -210,9 +211,9 @@ TEST_F(DesignHost, TheProgramAppliesAScriptWithNoWindowAndAnswersByExitCode) {
     EXPECT_EQ(readFile(folder / "frmTest.frm"), original);
     EXPECT_EQ(runProgram(form + " --apply " + (folder / "edit.zts").string()), 0);
     EXPECT_NE(readFile(folder / "frmTest.frm").find("nullvalue = \"?\""), std::string::npos);
-    EXPECT_EQ(runProgram((folder / "absent.frm").string() + " --apply " +
-                         (folder / "edit.zts").string()),
-              2);
+    EXPECT_EQ(
+        runProgram((folder / "absent.frm").string() + " --apply " + (folder / "edit.zts").string()),
+        2);
     EXPECT_EQ(runProgram("--no-such-option"), 64);
 }
 

@@ -654,6 +654,31 @@ TEST(ScriptExamples, TrialbedBuildsTheTestProgramsListAndSortsItByAHeader) {
                          " 4 [_1] Canada | [_5] 1234\n");
 }
 
+// A collection or item reached through a temporary object keeps that object alive: the record
+// source a RecordSource read gives is gone after the line, but not while its fields are used.
+TEST(ScriptExamples, ChildObjectsReachedThroughATemporaryKeepItAlive) {
+    Outcome o = run(readFile(examples() / "trialbed.zts") +
+                        "print ZtRowlane1.RecordSource.Fields.Count, "
+                        "ZtRowlane1.RecordSource.Fields(1).Name, "
+                        "ZtRowlane1.RecordSource.Fields(\"fData\").Value\n"
+                        "print ZtRowlane1.RecordSource(\"fData\") = \"Canada\"\n"
+                        "for each f in ZtRowlane1.RecordSource.Fields echo f.Name\n"
+                        "print ListView1.ListItems(1).ListSubItems(1).Text, "
+                        "ImageList1.ListImages(3).Key\n",
+                    examples());
+    EXPECT_EQ(o.code, kExitOk) << o.err;
+    EXPECT_EQ(o.out, std::string(kTrialbedRows) +
+                         "   [\\/] Страна | Население\n"
+                         " 1 [_4] Japan | [_8] 1234\n"
+                         " 2 [_3] France | [_7] 7890\n"
+                         " 3 [_2] Germany | [_6] 4567\n"
+                         " 4 [_1] Canada | [_5] 1234\n"
+                         "5 (Long), \"fData\", \"Canada\"\n"
+                         "True\n"
+                         "fIcon\nfData\nfPIcon\nfPeople\nfToolTip\n"
+                         "\"1234\", \"_3\"\n");
+}
+
 TEST(ScriptExamples, TestFormReproducesTheTestProgramsListWithoutTheProgram) {
     Outcome o = runExample("testform.zts");
     EXPECT_EQ(o.code, kExitOk) << o.err;

@@ -46,7 +46,8 @@ void DesignSession::select(TextView name) {
 ControlSite* DesignSession::controlAt(int32_t x, int32_t y) const {
     for (size_t i = form_->controlCount(); i-- > 0;) {
         ControlSite& site = form_->control(i);
-        const Extent& e = site.extent();
+        if (!site.shown()) continue;
+        const Extent e = site.formExtent();
         if (e.width <= 0 || e.height <= 0) continue;
         if (x >= e.left && x < e.left + e.width && y >= e.top && y < e.top + e.height) return &site;
     }

@@ -39,8 +39,8 @@ class DesignSession {
     // By Name (without regard to case); an unknown name is error 5 and keeps the selection.
     void select(TextView name);
     // The control a click at this point of the form (twips from the client area's top left) hits:
-    // the last in form order whose place holds the point, among controls that have a size; null
-    // on the bare form.
+    // the last in form order whose place on the form holds the point (inside a frame: the frame's
+    // place added), among shown controls that have a size; null on the bare form.
     ControlSite* controlAt(int32_t x, int32_t y) const;
     // Selects what controlAt gives (null clears the selection); returns it.
     ControlSite* clickAt(int32_t x, int32_t y);

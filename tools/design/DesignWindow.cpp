@@ -30,16 +30,21 @@ class SelectionSheet : public QWidget {
     void paintEvent(QPaintEvent*) override {
         ControlSite* site = window_.session().selected();
         if (!site) return;
-        const Extent& e = site->extent();
+        const Extent e = site->formExtent();
         QRect r(twipsToPixels(e.left), twipsToPixels(e.top), twipsToPixels(e.width),
                 twipsToPixels(e.height));
         QPainter p(this);
         p.setPen(QPen(QColor(0, 0, 160), 1, Qt::DashLine));
         p.drawRect(r.adjusted(0, 0, -1, -1));
         const int h = 6;
-        const QPoint points[] = {r.topLeft(),     {r.center().x(), r.top()},    r.topRight(),
-                                 {r.left(), r.center().y()}, {r.right(), r.center().y()},
-                                 r.bottomLeft(),  {r.center().x(), r.bottom()}, r.bottomRight()};
+        const QPoint points[] = {r.topLeft(),
+                                 {r.center().x(), r.top()},
+                                 r.topRight(),
+                                 {r.left(), r.center().y()},
+                                 {r.right(), r.center().y()},
+                                 r.bottomLeft(),
+                                 {r.center().x(), r.bottom()},
+                                 r.bottomRight()};
         for (const QPoint& c : points)
             p.fillRect(QRect(c.x() - h / 2, c.y() - h / 2, h, h), QColor(0, 0, 160));
     }
@@ -111,8 +116,7 @@ void DesignWindow::report(const char* what) {
 
 void DesignWindow::updateTitle() {
     const auto name = session_.file().filename().u8string();
-    setWindowTitle(
-        QString::fromUtf8(reinterpret_cast<const char*>(name.c_str())) + " - ztdesign");
+    setWindowTitle(QString::fromUtf8(reinterpret_cast<const char*>(name.c_str())) + " - ztdesign");
 }
 
 void DesignWindow::save() {

@@ -33,6 +33,30 @@ class KeyIndex {
         }
     }
 
+    // Files slot under key unless a slot already holds the key, in one probe: kNone when filed,
+    // else the slot that holds it (and nothing changes).
+    template <class KeyOf>
+    uint32_t insertUnique(TextView key, uint32_t slot, KeyOf&& keyOf) {
+        if ((size_ + 1) * 2 > table_.size()) grow();
+        const uint32_t h = hashOf(key);
+        size_t i = h & mask_;
+        for (;; i = (i + 1) & mask_) {
+            const Entry& e = table_[i];
+            if (e.slot1 == 0) break;
+            if (e.hash == h && keyOf(e.slot1 - 1) == key) return e.slot1 - 1;
+        }
+        table_[i] = Entry{h, slot + 1};
+        ++size_;
+        return kNone;
+    }
+
+    // Room for `count` keys in all without growing again.
+    void reserve(size_t count) {
+        size_t n = table_.empty() ? 16 : table_.size();
+        while (count * 2 > n) n *= 2;
+        if (n > table_.size()) rehash(n);
+    }
+
     // Adds slot under key; the caller has made sure no slot holds the key yet.
     void insert(TextView key, uint32_t slot) {
         if ((size_ + 1) * 2 > table_.size()) grow();
@@ -81,8 +105,8 @@ class KeyIndex {
         while (table_[i].slot1 != 0) i = (i + 1) & mask_;
         table_[i] = e;
     }
-    void grow() {
-        size_t n = table_.empty() ? 16 : table_.size() * 2;
+    void grow() { rehash(table_.empty() ? 16 : table_.size() * 2); }
+    void rehash(size_t n) {
         std::vector<Entry> old;
         old.swap(table_);
         table_.assign(n, Entry{});

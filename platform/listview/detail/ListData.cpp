@@ -11,10 +11,10 @@
 #include <numeric>
 
 #include "platform/automation/Conversions.h"
+#include "platform/automation/TextCollation.h"
 #include "platform/listview/ImageList.h"
 #include "platform/listview/ListViewErrors.h"
 #include "platform/listview/ListViewObserver.h"
-#include "platform/listview/TextCollator.h"
 
 namespace zt::detail {
 
@@ -89,6 +89,7 @@ void ListData::eraseOrder(int32_t pos) {
 
 uint32_t ListData::addRow(std::optional<int32_t> index0, TextView key, TextView text,
                           TextView smallIconKey) {
+    ++contentVersion;
     if (!sorted && index0 && (*index0 < 0 || *index0 > rowCount()))
         fail(lverr::kIndexOutOfBounds,
              u"Row index " + decimalText(*index0 + 1) + u" is out of bounds");
@@ -152,6 +153,7 @@ void ListData::freeRow(Row& r) {
 }
 
 void ListData::removeRow(uint32_t slot) {
+    ++contentVersion;
     int32_t pos = positionOfSlot(slot);
     dropSortCache();
     notify([&](ListViewObserver& o) { o.rowsAboutToBeRemoved(pos, pos); });
@@ -170,6 +172,7 @@ void ListData::removeRow(uint32_t slot) {
 }
 
 void ListData::clearRows() {
+    ++contentVersion;
     notify([](ListViewObserver& o) { o.beginReset(); });
     ++epoch;
     // Rows are plain values: dropping the slots, the pool and the side tables frees everything
@@ -189,6 +192,11 @@ void ListData::clearRows() {
 }
 
 void ListData::notifyRowChanged(uint32_t slot) {
+    ++contentVersion;
+    notifySelectionOfRow(slot);
+}
+
+void ListData::notifySelectionOfRow(uint32_t slot) {
     if (bulkDepth != 0) return;
     int32_t pos = positionOfSlot(slot);
     notify([&](ListViewObserver& o) { o.rowChanged(pos); });
@@ -298,8 +306,19 @@ void ListData::setRowText(uint32_t slot, TextView text) {
 void ListData::setRowKey(uint32_t slot, TextView key) {
     Row& r = slots[slot];
     if (r.key == key) return;
-    if (!key.empty() && slotOfKey(key) != kNoSlot)
+    auto taken = [&] {
         fail(lverr::kKeyNotUnique, u"The key \"" + Text(key) + u"\" is already used by a row");
+    };
+    if (r.key.empty() && !key.empty()) {
+        // The common case of a new row: the uniqueness check and the filing are one probe.
+        if (keys.insertUnique(key, slot, [this](uint32_t s) { return slots[s].key.view(); }) !=
+            KeyIndex::kNone)
+            taken();
+        r.key.assign(key, pool);
+        notifyRowChanged(slot);
+        return;
+    }
+    if (!key.empty() && slotOfKey(key) != kNoSlot) taken();
     if (!r.key.empty()) keys.erase(r.key.view(), slot);
     r.key.assign(key, pool);
     if (!key.empty()) keys.insert(key, slot);
@@ -307,6 +326,7 @@ void ListData::setRowKey(uint32_t slot, TextView key) {
 }
 
 void ListData::setRowTag(uint32_t slot, Variant tag) {
+    ++contentVersion;
     Row& r = slots[slot];
     storeTag<Row, ExtraTable<RowExtra>>(r, rowExtras, std::move(tag), &acquireExtra);
     trimExtra(r);
@@ -399,6 +419,7 @@ void ListData::setCellText(uint32_t slot, int32_t index1, TextView text) {
 }
 
 void ListData::setCellTag(uint32_t slot, int32_t index1, Variant tag) {
+    ++contentVersion;
     Cell& c = cell(slot, index1);
     storeTag<Cell, ExtraTable<CellExtra>>(c, cellExtras, std::move(tag), &acquireExtra);
     trimExtra(c);
@@ -442,6 +463,26 @@ void ListData::setSubItemText(uint32_t slot, int32_t index1, TextView text) {
 
 uint32_t ListData::currentSlot() const { return find(current_) ? current_.slot : kNoSlot; }
 uint32_t ListData::anchorSlot() const { return find(anchor_) ? anchor_.slot : kNoSlot; }
+void ListData::reorderRows(const std::vector<uint32_t>& newOrder) {
+    const size_t n = order.size();
+    if (newOrder.size() != n)
+        fail(lverr::kInvalidCall, u"A new order of the rows must name every row once");
+    std::vector<uint32_t> slotsInOrder(n);
+    std::vector<char> seen(n);
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t from = newOrder[i];
+        if (from >= n || seen[from])
+            fail(lverr::kInvalidCall, u"A new order of the rows must name every row once");
+        seen[from] = 1;
+        slotsInOrder[i] = order[from];
+    }
+    notify([](ListViewObserver& o) { o.beginReset(); });
+    order.swap(slotsInOrder);
+    for (size_t i = 0; i < n; ++i) position[order[i]] = static_cast<uint32_t>(i);
+    dropSortCache();
+    notify([](ListViewObserver& o) { o.endReset(); });
+}
+
 void ListData::setCurrent(uint32_t slot) {
     current_ = slot == kNoSlot ? RowRef{kNoSlot, 0, 0} : refOf(slot);
 }
@@ -451,9 +492,14 @@ void ListData::setAnchor(uint32_t slot) {
 
 void ListData::setSelected(uint32_t slot, bool on) {
     if (on && !multiSelect) {
-        selectOnly(slot);
+        // The current row moves first, so that whoever hears of the new selection finds the row
+        // current already (the widget draws its focus frame on the current row).
+        const bool moved = currentSlot() != slot;
+        const bool unchanged = isSelected(slot) && selectedCount == 1;
         setCurrent(slot);
         setAnchor(slot);
+        selectOnly(slot);
+        if (unchanged && moved) notify([](ListViewObserver& o) { o.selectionChanged(); });
         return;
     }
     Row& r = slots[slot];
@@ -461,32 +507,54 @@ void ListData::setSelected(uint32_t slot, bool on) {
     if (on) {
         r.bits |= kBitSelected;
         ++selectedCount;
+        lastSelected_ = refOf(slot);
     } else {
         r.bits &= static_cast<uint16_t>(~kBitSelected);
         --selectedCount;
     }
-    notifyRowChanged(slot);
+    notifySelectionOfRow(slot);
     notify([](ListViewObserver& o) { o.selectionChanged(); });
+}
+
+// The one selected row when exactly one is selected and it is the current row or the row last
+// selected (as it is in single-select mode, and after most clicks), else kNoSlot: finding it
+// then costs no walk over the rows.
+uint32_t ListData::knownSoleSelected() const {
+    if (selectedCount != 1) return kNoSlot;
+    for (const RowRef& ref : {current_, lastSelected_}) {
+        const Row* r = ref.slot == kNoSlot ? nullptr : find(ref);
+        if (r && (r->bits & kBitSelected)) return ref.slot;
+    }
+    return kNoSlot;
 }
 
 void ListData::selectOnly(uint32_t keep) {
     bool changed = false;
-    if (selectedCount > (keep != kNoSlot && isSelected(keep) ? 1u : 0u)) {
+    const uint32_t sole = knownSoleSelected();
+    if (sole != kNoSlot) {
+        if (sole != keep) {
+            slots[sole].bits &= static_cast<uint16_t>(~kBitSelected);
+            --selectedCount;
+            changed = true;
+            notifySelectionOfRow(sole);
+        }
+    } else if (selectedCount > (keep != kNoSlot && isSelected(keep) ? 1u : 0u)) {
         for (uint32_t s : order) {
             Row& r = slots[s];
             if (s != keep && (r.bits & kBitSelected)) {
                 r.bits &= static_cast<uint16_t>(~kBitSelected);
                 --selectedCount;
                 changed = true;
-                notifyRowChanged(s);
+                notifySelectionOfRow(s);
             }
         }
     }
     if (keep != kNoSlot && !isSelected(keep)) {
         slots[keep].bits |= kBitSelected;
         ++selectedCount;
+        lastSelected_ = refOf(keep);
         changed = true;
-        notifyRowChanged(keep);
+        notifySelectionOfRow(keep);
     }
     if (changed) notify([](ListViewObserver& o) { o.selectionChanged(); });
 }
@@ -508,7 +576,7 @@ void ListData::selectRange(int32_t fromPos, int32_t toPos, bool keepOthers) {
             --selectedCount;
         }
         changed = true;
-        notifyRowChanged(s);
+        notifySelectionOfRow(s);
     }
     if (changed) notify([](ListViewObserver& o) { o.selectionChanged(); });
 }
@@ -517,6 +585,7 @@ uint32_t ListData::selectedSlot() const {
     if (selectedCount == 0) return kNoSlot;
     uint32_t cur = currentSlot();
     if (cur != kNoSlot && isSelected(cur)) return cur;
+    if (uint32_t sole = knownSoleSelected(); sole != kNoSlot) return sole;
     for (uint32_t s : order)
         if (isSelected(s)) return s;
     return kNoSlot;
@@ -776,6 +845,7 @@ static void checkWidth(double w) {
 
 uint64_t ListData::addHeader(std::optional<int32_t> index1, TextView key, TextView text,
                              std::optional<double> width, int32_t alignment, TextView icon) {
+    ++contentVersion;
     if (index1 && (*index1 < 1 || static_cast<size_t>(*index1) > headers.size() + 1))
         fail(lverr::kIndexOutOfBounds,
              u"Column header index " + decimalText(*index1) + u" is out of bounds");
@@ -802,18 +872,21 @@ uint64_t ListData::addHeader(std::optional<int32_t> index1, TextView key, TextVi
 }
 
 void ListData::removeHeader(size_t pos) {
+    ++contentVersion;
     notify([](ListViewObserver& o) { o.headersAboutToBeReset(); });
     headers.erase(headers.begin() + static_cast<std::ptrdiff_t>(pos));
     notify([](ListViewObserver& o) { o.headersReset(); });
 }
 
 void ListData::clearHeaders() {
+    ++contentVersion;
     notify([](ListViewObserver& o) { o.headersAboutToBeReset(); });
     headers.clear();
     notify([](ListViewObserver& o) { o.headersReset(); });
 }
 
 void ListData::setHeaderKey(uint64_t id, TextView key) {
+    ++contentVersion;
     Header& h = header(id);
     if (h.key == key) return;
     if (!key.empty())

@@ -193,6 +193,10 @@ class ListData {
     void setAnchor(uint32_t slot);
     uint32_t selectedSlot() const;  // what SelectedItem reads, or kNoSlot
     void setMultiSelect(bool on);
+    // Puts the rows in a new order: position i gets the row that stood at newOrder[i]. Rows,
+    // handles, selection and the current row stay as they are; observers hear one reset.
+    // Anything but a permutation of the positions is error 5 and changes nothing.
+    void reorderRows(const std::vector<uint32_t>& newOrder);
 
     // ---- sorting ------------------------------------------------------------------------------
     void setSorted(bool on);
@@ -223,7 +227,10 @@ class ListData {
         if (bulkDepth != 0) return;
         for (size_t i = 0; i < observers.size(); ++i) f(*observers[i]);
     }
+    // A change of what a row shows or holds; counts in contentVersion.
     void notifyRowChanged(uint32_t slot);
+    // A change of a row's Selected flag alone.
+    void notifySelectionOfRow(uint32_t slot);
     void beginBulk();
     void endBulk();
 
@@ -237,6 +244,9 @@ class ListData {
     std::vector<uint32_t> position;  // by slot
     KeyIndex keys;
     uint64_t epoch = 1;
+    // Grows with every change of the rows' contents, their number or the headers (not with the
+    // selection, the current row or the order of the rows).
+    uint64_t contentVersion = 0;
     size_t selectedCount = 0;
 
     std::vector<Header> headers;
@@ -290,8 +300,10 @@ class ListData {
         int32_t order = 0;
     };
     SortGroups sortCache_;
+    uint32_t knownSoleSelected() const;
     RowRef current_{kNoSlot, 0, 0};
     RowRef anchor_{kNoSlot, 0, 0};
+    RowRef lastSelected_{kNoSlot, 0, 0};  // the row whose Selected flag was last set
 };
 
 }  // namespace zt::detail

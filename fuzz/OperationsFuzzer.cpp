@@ -1,0 +1,738 @@
+// Random use of the control: a form with a list view (random columns, keys, tags, pictures) and
+// a ZtRowlane (random role properties and conditions), random record sources (every field type,
+// nulls, duplicate and null keys, huge and odd texts, every cursor type), then a random sequence
+// of assignments, sorts, header and row clicks, double clicks, keys, check boxes, snapshots,
+// property writes and reads and DstListView changes.
+//
+// After every step it checks:
+//   - row keys are unique;
+//   - SelectItem and DblClickOnItem report a key that a row has at that moment, or "";
+//   - a property written reads back the same, typed, late-bound and through a property bag;
+//   - a sort keeps the multiset of rows with their marks (texts, Tags, keys, pictures, tool tips,
+//     checks, bold, grey) and never loses rows;
+//   - a snapshot assigned back reproduces the list, where the snapshot is defined (a list that a
+//     fill built without a failure, with no check mark toggled since).
+// A broken invariant aborts with a description; sanitizers catch the rest. The number of checks
+// passed is printed when the run ends.
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "controls/FieldNameMap.h"
+#include "controls/FieldNameMapItem.h"
+#include "controls/colSelectedItems.h"
+#include "platform/automation/Conversions.h"
+#include "platform/container/PropertyBag.h"
+#include "platform/listview/ColumnHeaders.h"
+#include "platform/listview/ListItems.h"
+#include "platform/listview/ListSubItems.h"
+#include "platform/listview/ListViewEvents.h"
+#include "platform/listview/ListViewInput.h"
+#include "tests/controls/ControlHost.h"
+
+using namespace zt;
+using namespace zt::test;
+
+namespace {
+
+// ---- counting and failing -------------------------------------------------------------------
+
+std::map<std::string, unsigned long long>& passed() {
+    // Never destroyed: the report runs at exit, after static objects may be gone.
+    static auto* counts = new std::map<std::string, unsigned long long>;
+    return *counts;
+}
+
+void reportCounts() {
+    unsigned long long total = 0;
+    for (const auto& [name, n] : passed()) total += n;
+    std::fprintf(stderr, "invariant checks passed: %llu", total);
+    for (const auto& [name, n] : passed()) std::fprintf(stderr, ", %s %llu", name.c_str(), n);
+    std::fprintf(stderr, "\n");
+}
+
+std::string trace;  // the steps of the current input, for the report
+
+[[noreturn]] void fault(const std::string& what, const std::string& detail = {}) {
+    std::fprintf(stderr, "operation fault: %s\n%s\nsteps:\n%s\n", what.c_str(), detail.c_str(),
+                 trace.c_str());
+    std::abort();
+}
+
+void check(bool ok, const char* name, const std::string& detail = {}) {
+    if (!ok) fault(name, detail);
+    ++passed()[name];
+}
+
+// ---- random material -------------------------------------------------------------------------
+
+const char16_t* const kFieldNames[] = {u"KEY",      u"fA",   u"fB",  u"fIcon", u"fData",
+                                       u"CHECKBOX", u"fTip", u"f C", u"fa",    u"0"};
+const int32_t kFieldTypes[] = {3, 7, 8, 11, 5, 2, 135, 202, 20, 6, 4};
+
+Text oddText(FuzzedDataProvider& in) {
+    switch (in.ConsumeIntegralInRange<int>(0, 9)) {
+        case 0:
+            return Text();
+        case 1:
+            return Text(in.ConsumeIntegralInRange<size_t>(1, 20000), u'x');  // huge
+        case 2:
+            return Text(1,
+                        static_cast<char16_t>(0xD800 + in.ConsumeIntegralInRange<int>(0, 0x7FF)));
+        case 3:
+            return u"NULL";
+        case 4:
+            return u"1900-01-01";
+        case 5:
+            return decimalText(in.ConsumeIntegralInRange<int32_t>(-3, 12));
+        case 6:
+            return u"True";
+        default: {
+            Text t;
+            const size_t n = in.ConsumeIntegralInRange<size_t>(0, 6);
+            for (size_t i = 0; i < n; ++i)
+                t.push_back(in.ConsumeBool()
+                                ? static_cast<char16_t>(u'a' + in.ConsumeIntegralInRange<int>(0, 3))
+                                : in.ConsumeIntegral<char16_t>());
+            return t;
+        }
+    }
+}
+
+// A value for a field of that type: mostly small and repeating (ties, duplicate keys), sometimes
+// null, empty, odd or out of range (which the field refuses).
+Variant valueFor(FuzzedDataProvider& in, int32_t type) {
+    const int kind = in.ConsumeIntegralInRange<int>(0, 9);
+    if (kind == 0) return Variant::null();
+    if (kind == 1) return Variant(oddText(in));
+    switch (type) {
+        case 3:
+        case 2:
+        case 20:
+            return Variant(in.ConsumeIntegralInRange<int32_t>(-3, 12));
+        case 7:
+        case 135: {
+            const double day =
+                static_cast<double>(in.ConsumeIntegralInRange<int32_t>(0, 6) + 45000);
+            // Whole seconds: the plain text of a date keeps seconds.
+            const double seconds =
+                static_cast<double>(in.ConsumeIntegralInRange<int32_t>(0, 3) * 3600);
+            return kind == 2 ? Variant(kEmptyDate) : Variant(Date{day + seconds / 86400.0});
+        }
+        case 11:
+            return Variant(in.ConsumeBool());
+        case 5:
+        case 4:
+        case 6:
+            return Variant(static_cast<double>(in.ConsumeIntegralInRange<int32_t>(-4, 8)) / 2.0);
+        default:
+            return Variant(
+                Text(1, static_cast<char16_t>(u'a' + in.ConsumeIntegralInRange<int>(0, 4))));
+    }
+}
+
+struct SourcePlan {
+    std::vector<std::pair<Text, int32_t>> fields;
+    int32_t cursorType = -1;
+};
+
+RecordsetRef makeRandomSource(FuzzedDataProvider& in, SourcePlan& plan) {
+    auto rs = Recordset::create();
+    plan.fields.clear();
+    const int nFields = in.ConsumeIntegralInRange<int>(1, 6);
+    for (int i = 0; i < nFields; ++i) {
+        const Text name =
+            kFieldNames[in.ConsumeIntegralInRange<size_t>(0, std::size(kFieldNames) - 1)];
+        const int32_t type =
+            kFieldTypes[in.ConsumeIntegralInRange<size_t>(0, std::size(kFieldTypes) - 1)];
+        try {
+            rs->fields()->append(name, type, 0, -1);
+            plan.fields.emplace_back(name, type);
+        } catch (const AutomationError&) {
+            // a duplicate name
+        }
+    }
+    const int32_t cursors[] = {-1, 0, 1, 3};
+    plan.cursorType = cursors[in.ConsumeIntegralInRange<size_t>(0, 3)];
+    rs->open(Variant(), Variant(), plan.cursorType);
+    const int nRecords = in.ConsumeIntegralInRange<int>(0, 10);
+    for (int r = 0; r < nRecords; ++r) {
+        rs->addNew();
+        for (size_t i = 0; i < plan.fields.size(); ++i) {
+            try {
+                rs->fields()
+                    ->item(static_cast<int32_t>(i))
+                    ->setValue(valueFor(in, plan.fields[i].second));
+            } catch (const AutomationError&) {
+                // a value the field refuses stays unset
+            }
+        }
+        try {
+            rs->update();
+        } catch (const AutomationError&) {
+        }
+    }
+    // Sometimes the last record is left pending, as the test program leaves it.
+    if (in.ConsumeBool() && nRecords > 0) rs->addNew();
+    return rs;
+}
+
+Text roleText(FuzzedDataProvider& in) {
+    switch (in.ConsumeIntegralInRange<int>(0, 5)) {
+        case 0:
+            return Text();
+        case 1:
+            return decimalText(in.ConsumeIntegralInRange<int32_t>(-1, 6));
+        case 2:
+            return u"99999999999";
+        case 3:
+            return oddText(in);
+        default:
+            return kFieldNames[in.ConsumeIntegralInRange<size_t>(0, std::size(kFieldNames) - 1)];
+    }
+}
+
+Text conditionText(FuzzedDataProvider& in) {
+    if (in.ConsumeIntegralInRange<int>(0, 3) == 0) return oddText(in);
+    Text field = kFieldNames[in.ConsumeIntegralInRange<size_t>(0, std::size(kFieldNames) - 1)];
+    Text value;
+    switch (in.ConsumeIntegralInRange<int>(0, 4)) {
+        case 0:
+            value = decimalText(in.ConsumeIntegralInRange<int32_t>(-3, 12));
+            break;
+        case 1:
+            value = u"NULL";
+            break;
+        case 2:
+            value = u"2023-03-15";
+            break;
+        case 3:
+            value = u"True";
+            break;
+        default:
+            value = Text(1, static_cast<char16_t>(u'a' + in.ConsumeIntegralInRange<int>(0, 4)));
+    }
+    return field + u"=" + value;
+}
+
+Text columnKey(FuzzedDataProvider& in) {
+    switch (in.ConsumeIntegralInRange<int>(0, 5)) {
+        case 0:
+            return Text();
+        case 1:
+            return u"nothing";
+        case 2:
+            return Text(kFieldNames[in.ConsumeIntegralInRange<size_t>(
+                       0, std::size(kFieldNames) - 1)]) +
+                   u"+" +
+                   kFieldNames[in.ConsumeIntegralInRange<size_t>(0, std::size(kFieldNames) - 1)];
+        default:
+            return kFieldNames[in.ConsumeIntegralInRange<size_t>(0, std::size(kFieldNames) - 1)];
+    }
+}
+
+HostSetup randomSetup(FuzzedDataProvider& in) {
+    HostSetup s;
+    const int nColumns = in.ConsumeIntegralInRange<int>(0, 5);
+    std::set<Text> keys;  // header keys are unique (without regard to case)
+    for (int i = 0; i < nColumns; ++i) {
+        const Text tags[] = {u"", u"", u"icon", u"ICON", u"d mmm yyyy", u"ww hh:nn", u"x"};
+        Text key = columnKey(in);
+        if (!key.empty() && !keys.insert(toUpper(key)).second) key.clear();
+        s.columns.push_back({u"C" + decimalText(i), key,
+                             tags[in.ConsumeIntegralInRange<size_t>(0, std::size(tags) - 1)]});
+    }
+    if (in.ConsumeBool()) {
+        for (int i = -3; i <= 12; ++i) s.iconKeys.push_back(u"_" + decimalText(i));
+        for (const char16_t* t : {u"_a", u"_b", u"_True", u"_False", u"_NULL"})
+            s.iconKeys.push_back(t);
+    }
+    s.multiSelect = in.ConsumeBool();
+    auto maybe = [&](const char16_t* name, Variant v) {
+        if (in.ConsumeBool()) s.bag.set(name, std::move(v));
+    };
+    maybe(u"KeyFieldName", Variant(roleText(in)));
+    maybe(u"ToolTipFieldName", Variant(roleText(in)));
+    maybe(u"CheckFieldName", Variant(roleText(in)));
+    maybe(u"IconFieldName", Variant(roleText(in)));
+    maybe(u"NullValue", Variant(in.ConsumeBool() ? Text(u"NULL") : oddText(in)));
+    maybe(u"FilterCondition", Variant(conditionText(in)));
+    maybe(u"BoldCondition", Variant(conditionText(in)));
+    maybe(u"RemoveUserField", Variant(in.ConsumeIntegralInRange<int>(0, 4) == 0));
+    maybe(u"UseGraphicOrderArrow", Variant(in.ConsumeBool()));
+    return s;
+}
+
+// ---- what the list shows ---------------------------------------------------------------------
+
+std::string tagOf(const Variant& v) {
+    if (v.isText()) return toUtf8(v.text());
+    if (v.isNull()) return "#null";
+    if (v.isEmpty()) return "";
+    try {
+        return "#" + toUtf8(plainText(v));
+    } catch (const AutomationError&) {
+        return "#?";
+    }
+}
+
+// One row as text: every member the snapshot and a sort must keep, selection left out. Cells at
+// positions in `skipCells` are left out (a check column whose value follows a toggled mark).
+std::string rowLine(const ListItem& item, const std::set<int32_t>& skipCells = {}) {
+    std::string line = toUtf8(item.text()) + "\x1f" + tagOf(item.tag()) + "\x1f" +
+                       toUtf8(item.smallIcon()) + "\x1f" + toUtf8(item.key()) + "\x1f" +
+                       toUtf8(item.toolTipText()) + (item.checked() ? "\x1f+chk" : "") +
+                       (item.bold() ? "\x1f+bold" : "") + (item.ghosted() ? "\x1f+ghost" : "");
+    auto cells = item.listSubItems();
+    for (int32_t c = 1; c <= cells->count(); ++c) {
+        if (skipCells.count(c)) continue;
+        auto cell = cells->item(c);
+        line += "\x1e" + toUtf8(cell->text()) + "\x1f" + tagOf(cell->tag()) + "\x1f" +
+                toUtf8(cell->reportIcon()) + (cell->bold() ? "\x1f+bold" : "");
+    }
+    return line;
+}
+
+std::vector<std::string> listLines(const ListView& lv, const std::set<int32_t>& skipCells = {}) {
+    std::vector<std::string> out;
+    for (int32_t r = 0; r < lv.rowCount(); ++r) out.push_back(rowLine(*lv.itemAt(r), skipCells));
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) {
+        std::string shown = l;
+        std::replace(shown.begin(), shown.end(), '\x1f', ' ');
+        std::replace(shown.begin(), shown.end(), '\x1e', '|');
+        if (shown.size() > 300) shown = shown.substr(0, 300) + "...";
+        out += shown + "\n";
+    }
+    return out;
+}
+
+// The fields and records of a record source, and the control's role properties.
+std::string describe(Recordset& rs) {
+    std::string out;
+    auto f = rs.fields();
+    for (int32_t i = 0; i < f->count(); ++i)
+        out += toUtf8(f->item(i)->name()) + ":" + std::to_string(f->item(i)->type()) + " ";
+    out += "\n";
+    if (!(rs.bof() && rs.eof())) {
+        rs.moveFirst();
+        for (; !rs.eof(); rs.moveNext()) {
+            for (int32_t i = 0; i < f->count(); ++i) out += tagOf(f->item(i)->value()) + " ";
+            out += "\n";
+        }
+        rs.moveFirst();
+    }
+    return out;
+}
+
+// ---- the run ---------------------------------------------------------------------------------
+
+struct Run {
+    FuzzedDataProvider& in;
+    ControlHost h;
+    SourcePlan plan;
+    size_t sinkSeen = 0;
+    bool cleanFill = false;  // the list came from a fill that reported nothing to the sink
+    bool toggled = false;    // a check mark was toggled since that fill
+
+    Run(FuzzedDataProvider& input, HostSetup setup) : in(input), h(std::move(setup)) {
+        h.onEvent = [this](const Event& e) { onEvent(e); };
+    }
+
+    void onEvent(const Event& e) {
+        if (e.args.empty() || !e.args[0].isText()) return;
+        const Text key = e.args[0].text();
+        if (key.empty()) {
+            ++passed()["reported key is a row's key or empty"];
+            return;
+        }
+        auto lv = h.ctl->boundListView();
+        bool found = false;
+        if (lv)
+            for (int32_t r = 0; r < lv->rowCount() && !found; ++r)
+                found = mid(lv->itemAt(r)->key(), 2) == key;
+        check(found, "reported key is a row's key or empty", toUtf8(e.name) + " " + toUtf8(key));
+    }
+
+    std::string describeMap() {
+        std::string out = "map:";
+        for (const auto& e : h.ctl->fieldMap()->items())
+            out += " " + toUtf8(e->RSName) + "@" + std::to_string(e->LVIndex) +
+                   (e->InListHeaders ? "" : "-hidden") + (e->IsIconic ? "-icon" : "") +
+                   (e->IsBold ? "-bold=" + toUtf8(e->BoldValue) : "") +
+                   (e->IsFilter ? "-filter=" + toUtf8(e->FilterValue) : "");
+        out += "\nheaders:";
+        auto headers = h.list->columnHeaders();
+        for (int32_t i = 1; i <= headers->count(); ++i)
+            out +=
+                " [" + toUtf8(headers->item(i)->key()) + " " + tagOf(headers->item(i)->tag()) + "]";
+        return out + (h.list->smallIcons() ? " images" : "") + "\n";
+    }
+
+    // Whether the last operation's fill was clean: nothing new reached the diagnostic sink.
+    bool sinkQuiet() {
+        const bool quiet = h.sink.size() == sinkSeen;
+        sinkSeen = h.sink.size();
+        return quiet;
+    }
+
+    void checkKeys() {
+        std::set<Text> keys;
+        for (int32_t r = 0; r < h.list->rowCount(); ++r) {
+            const Text k = h.list->itemAt(r)->key();
+            if (k.empty()) continue;
+            check(keys.insert(k).second, "row keys unique", toUtf8(k));
+        }
+    }
+
+    // Cells whose text follows the check mark after a toggle: the columns of the check field.
+    std::set<int32_t> checkCells() {
+        std::set<int32_t> cells;
+        if (!toggled || !h.ctl->state().hasCheckField) return cells;
+        for (const auto& item : h.ctl->fieldMap()->items())
+            if (item->InListHeaders && item->LVIndex > 0)
+                cells.insert(item->LVIndex);  // all: a numeric role
+        return cells;
+    }
+
+    // A role property that names a field of the source by name which binding gave to another
+    // role (a field takes one role: key, then tool tip, then check box). A snapshot cannot keep
+    // that apart once the other role has a field of its own, so such lists are left out of the
+    // round trip and sort checks.
+    bool rolesCollide(const Recordset* rs) {
+        if (!rs) return false;
+        const auto st = h.ctl->state();
+        const std::pair<Text, bool> roles[] = {{h.ctl->keyFieldName(), st.hasKeyField},
+                                               {h.ctl->toolTipFieldName(), st.hasToolTipField},
+                                               {h.ctl->checkFieldName(), st.hasCheckField}};
+        auto f = rs->fields();
+        for (const auto& [name, has] : roles) {
+            if (has || readsAsNumber(Variant(name))) continue;
+            for (int32_t i = 0; i < f->count(); ++i)
+                if (equalsNoCase(f->item(i)->name(), name)) return true;
+        }
+        return false;
+    }
+
+    void bind(RecordsetRef rs) {
+        sinkQuiet();
+        h.bind(rs);
+        cleanFill = sinkQuiet() && h.ctl->boundListView() == h.list && !rolesCollide(rs.get());
+        toggled = false;
+    }
+
+    void sort(bool byClick) {
+        const int32_t columns = h.list->columnHeaders()->count();
+        const int32_t column = in.ConsumeIntegralInRange<int32_t>(0, columns + 1);
+        const bool ascending = in.ConsumeBool();
+        trace += (byClick ? "header " : "sort ") + std::to_string(column) +
+                 (ascending ? " asc\n" : " desc\n");
+        const auto skip = checkCells();
+        std::vector<std::string> before = listLines(*h.list, skip);
+        const bool bound = h.ctl->boundListView() == h.list;
+        bool raised = false;
+        try {
+            if (byClick)
+                h.list->input().clickHeader(column);
+            else
+                h.ctl->SortOnColumn(column, ascending);
+        } catch (const AutomationError&) {
+            raised = true;
+        }
+        if (!bound) return;
+        std::vector<std::string> after = listLines(*h.list, skip);
+        check(raised || after.size() == before.size(), "a sort keeps every row",
+              joined(before) + "----\n" + joined(after));
+        if (raised) {
+            cleanFill = false;
+            return;
+        }
+        // A list that a failed fill left (a duplicate key, a picture the image list lacks) need
+        // not come back row for row: its rows may not give their own values back.
+        if (!cleanFill) return;
+        std::sort(before.begin(), before.end());
+        std::vector<std::string> sorted = after;
+        std::sort(sorted.begin(), sorted.end());
+        check(sorted == before, "a sort keeps the rows with their marks",
+              joined(before) + "----\n" + joined(sorted));
+    }
+
+    void roundTrip() {
+        trace += "snapshot\n";
+        if (h.ctl->boundListView() != h.list) return;
+        RecordsetRef rs;
+        try {
+            rs = h.ctl->recordSource();
+        } catch (const AutomationError&) {
+            return;  // a stored value the field cannot take: the snapshot refuses
+        }
+        if (!rs || !cleanFill || toggled) {
+            if (rs && in.ConsumeBool()) bind(rs);
+            return;
+        }
+        const std::vector<std::string> before = listLines(*h.list);
+        const std::string described =
+            "before " + describeMap() + describe(*rs) + "key " + toUtf8(h.ctl->keyFieldName()) +
+            " tip " + toUtf8(h.ctl->toolTipFieldName()) + " check " +
+            toUtf8(h.ctl->checkFieldName()) + " null " + toUtf8(h.ctl->nullValue()).substr(0, 20) +
+            "\n" + describeMap();
+        bind(rs);
+        const std::vector<std::string> after = listLines(*h.list);
+        std::string sinkAll;
+        for (const auto& t : h.sink) sinkAll += t.substr(0, 200) + "\n";
+        const std::string state = "after " + describeMap() + "remove " +
+                                  std::to_string(h.ctl->removeUserField()) + " icon " +
+                                  toUtf8(h.ctl->iconFieldName()) + " filter " +
+                                  toUtf8(h.ctl->filterCondition()) + " bold " +
+                                  toUtf8(h.ctl->boldCondition()) + "\nsink:\n" + sinkAll;
+        check(after == before, "a snapshot assigned back reproduces the list",
+              joined(before) + "----\n" + joined(after) + "snapshot:\n" + described + state);
+    }
+
+    void property() {
+        auto& c = *h.ctl;
+        const int which = in.ConsumeIntegralInRange<int>(0, 8);
+        const Text value = which == 4 && in.ConsumeBool() ? Text(u"NULL")
+                           : which >= 5                   ? conditionText(in)
+                                                          : roleText(in);
+        trace += "property " + std::to_string(which) + " \"" + toUtf8(value).substr(0, 40) + "\"\n";
+        // The list was built under the properties of its binding; a snapshot assigned back is
+        // bound under the new ones.
+        cleanFill = false;
+        struct Prop {
+            const char16_t* name;
+            void (ZtRowlane::*set)(TextView);
+            const Text& (ZtRowlane::*get)() const;
+        };
+        static const Prop props[] = {
+            {u"KeyFieldName", &ZtRowlane::setKeyFieldName, &ZtRowlane::keyFieldName},
+            {u"ToolTipFieldName", &ZtRowlane::setToolTipFieldName, &ZtRowlane::toolTipFieldName},
+            {u"CheckFieldName", &ZtRowlane::setCheckFieldName, &ZtRowlane::checkFieldName},
+            {u"IconFieldName", &ZtRowlane::setIconFieldName, &ZtRowlane::iconFieldName},
+            {u"NullValue", &ZtRowlane::setNullValue, &ZtRowlane::nullValue},
+            {u"FilterCondition", &ZtRowlane::setFilterCondition, &ZtRowlane::filterCondition},
+            {u"BoldCondition", &ZtRowlane::setBoldCondition, &ZtRowlane::boldCondition},
+        };
+        if (which == 7) {
+            const bool v = in.ConsumeBool();
+            c.setUseGraphicOrderArrow(v);
+            check(c.useGraphicOrderArrow() == v, "a property reads back as written");
+            c.invoke(u"UseGraphicOrderArrow", InvokeKind::Let, Args{Variant(!v)});
+            check(c.invoke(u"UseGraphicOrderArrow", InvokeKind::Get) == Variant(!v),
+                  "a property reads back as written");
+            return;
+        }
+        if (which == 8) {
+            const bool v = in.ConsumeBool();
+            c.setRemoveUserField(v);
+            check(c.removeUserField() == v, "a property reads back as written");
+            return;
+        }
+        const Prop& p = props[which];
+        if (in.ConsumeBool()) {
+            (c.*p.set)(value);
+        } else {
+            c.invoke(p.name, InvokeKind::Let, Args{Variant(value)});
+            check(c.invoke(p.name, InvokeKind::Get) == Variant(value),
+                  "a property reads back as written", toUtf8(p.name));
+        }
+        check((c.*p.get)() == value, "a property reads back as written", toUtf8(p.name));
+    }
+
+    // Every persisted property survives a property bag: written by this control, read by a new one.
+    void bagRoundTrip() {
+        trace += "property bag\n";
+        PropertyBag bag;
+        h.ctl->writeProperties(bag);
+        // Writing properties releases the list view binding; bind it again by name.
+        auto other = ZtRowlane::create();
+        other->readProperties(bag);
+        auto& a = *h.ctl;
+        auto& b = *other;
+        check(a.keyFieldName() == b.keyFieldName() &&
+                  a.toolTipFieldName() == b.toolTipFieldName() &&
+                  a.checkFieldName() == b.checkFieldName() &&
+                  a.iconFieldName() == b.iconFieldName() && a.nullValue() == b.nullValue() &&
+                  a.filterCondition() == b.filterCondition() &&
+                  a.boldCondition() == b.boldCondition() &&
+                  a.removeUserField() == b.removeUserField() &&
+                  a.useGraphicOrderArrow() == b.useGraphicOrderArrow() &&
+                  a.dstListView() == b.dstListView(),
+              "properties survive a property bag");
+        h.ctl->setDstListView(u"ListView1");
+        cleanFill = false;
+    }
+
+    void dstListView() {
+        const int which = in.ConsumeIntegralInRange<int>(0, 4);
+        trace += "dstlistview " + std::to_string(which) + "\n";
+        switch (which) {
+            case 0:
+                h.ctl->setDstListView(u"ListView1");
+                break;
+            case 1:
+                h.ctl->setDstListView(u"Nope");
+                break;
+            case 2:
+                h.ctl->setDstListViewObject(nullptr);
+                break;
+            case 3:
+                h.ctl->setDstListViewObject(h.list);
+                break;
+            default:
+                h.ctl->invoke(u"DstListView", InvokeKind::Let, Args{Variant(u"ListView1")});
+        }
+        cleanFill = false;
+    }
+
+    void input() {
+        const int32_t rows = h.list->rowCount();
+        const int32_t row = in.ConsumeIntegralInRange<int32_t>(0, rows + 1);
+        const int kind = in.ConsumeIntegralInRange<int>(0, 5);
+        const int16_t shift = static_cast<int16_t>(in.ConsumeIntegralInRange<int>(0, 3));
+        trace += "input " + std::to_string(kind) + " row " + std::to_string(row) + " shift " +
+                 std::to_string(shift) + "\n";
+        auto& input = h.list->input();
+        switch (kind) {
+            case 0:
+                input.clickRow(row, shift);
+                break;
+            case 1:
+                input.doubleClickRow(row, shift);
+                break;
+            case 2: {
+                input.clickCheckBox(row);
+                toggled = true;
+                break;
+            }
+            case 3: {
+                const int16_t keys[] = {vk::kEnter,  vk::kSpace,    vk::kUp,
+                                        vk::kDown,   vk::kHome,     vk::kEnd,
+                                        vk::kPageUp, vk::kPageDown, vk::kA};
+                const int16_t k = keys[in.ConsumeIntegralInRange<size_t>(0, std::size(keys) - 1)];
+                if (k == vk::kSpace) toggled = true;
+                input.pressKey(k, shift);
+                break;
+            }
+            case 4:
+                input.clickEmptySpace(1, shift);
+                break;
+            default:
+                input.pressMouse(static_cast<int16_t>(in.ConsumeIntegralInRange<int>(1, 4)), shift);
+        }
+    }
+
+    void selection() {
+        const int kind = in.ConsumeIntegralInRange<int>(0, 3);
+        trace += "selection " + std::to_string(kind) + "\n";
+        switch (kind) {
+            case 0: {
+                const Text key = in.ConsumeBool()
+                                     ? decimalText(in.ConsumeIntegralInRange<int32_t>(-3, 12))
+                                     : oddText(in);
+                h.ctl->setSelectedItem(key);
+                break;
+            }
+            case 1: {
+                const Text key = h.ctl->selectedItem();
+                bool found = key.empty();
+                for (int32_t r = 0; r < h.list->rowCount() && !found; ++r)
+                    found = mid(h.list->itemAt(r)->key(), 2) == key;
+                check(found, "SelectedItem is a row's key or empty", toUtf8(key));
+                break;
+            }
+            case 2:
+                h.ctl->MoveToFirst();
+                break;
+            default:
+                if (auto si = h.ctl->selectedItems()) {
+                    // Every selected entry names a row's key; the members never raise.
+                    const int32_t n = si->Count();
+                    for (int32_t i = 0; i <= n + 1; ++i) {
+                        const Text key = si->Item(Variant(i));
+                        bool found = key.empty();
+                        for (int32_t r = 0; r < h.list->rowCount() && !found; ++r)
+                            found = h.list->itemAt(r)->key() == key ||
+                                    mid(h.list->itemAt(r)->key(), 2) == key;
+                        check(found, "selected items name rows", toUtf8(key));
+                    }
+                    (void)si->Item(Variant(u"~1"));
+                    si->Remove(u"nothing");
+                }
+        }
+    }
+
+    void step() {
+        const int op = in.ConsumeIntegralInRange<int>(0, 11);
+        try {
+            switch (op) {
+                case 0:
+                case 1: {
+                    trace += "bind\n";
+                    bind(makeRandomSource(in, plan));
+                    break;
+                }
+                case 2:
+                    sort(false);
+                    break;
+                case 3:
+                    sort(true);
+                    break;
+                case 4:
+                    roundTrip();
+                    break;
+                case 5:
+                case 6:
+                    input();
+                    break;
+                case 7:
+                    property();
+                    break;
+                case 8:
+                    dstListView();
+                    break;
+                case 9:
+                    selection();
+                    break;
+                case 10:
+                    bagRoundTrip();
+                    break;
+                default:
+                    trace += "bind nothing\n";
+                    bind(nullptr);
+            }
+        } catch (const AutomationError&) {
+            // a clear refusal reaching the host; the control must stay usable
+            cleanFill = false;
+        }
+        checkKeys();
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::atexit(reportCounts);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    trace.clear();
+    Run run(in, randomSetup(in));
+    run.bind(makeRandomSource(in, run.plan));
+    trace += "bind\n";
+    for (int i = 0; i < 40 && in.remaining_bytes() > 0; ++i) run.step();
+    return 0;
+}
