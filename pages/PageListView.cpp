@@ -80,7 +80,7 @@ PageListView::PageListView() : PageForm(u"PageListView", u"Select ListView", kWi
     cmbListView->setStyle(ComboBox::kDropdownCombo);
     cmbListView->setSorted(true);
 
-    // The columns, one at a time.
+    // The columns, one at a time. Each label ends where its field begins.
     grColumns = place<Frame>(u"grColumns", {120, 630, 5295, 3075});
     grColumns->setCaption(u"Columns");
     lblIndex = place<Label>(u"lblIndex", {120, 330, 615, 285}, grColumns);
@@ -93,10 +93,10 @@ PageListView::PageListView() : PageForm(u"PageListView", u"Select ListView", kWi
     btnInsert->setCaption(u"Insert");
     btnRemove = place<CommandButton>(u"btnRemove", {4170, 270, 1035, 315}, grColumns);
     btnRemove->setCaption(u"Remove");
-    lblColumnCaption = place<Label>(u"lblColumnCaption", {120, 660, 3885, 315}, grColumns);
+    lblColumnCaption = place<Label>(u"lblColumnCaption", {120, 660, 1185, 240}, grColumns);
     lblColumnCaption->setCaption(u"Column caption:");
     txtColumnCaption = place<TextBox>(u"txtColumnCaption", {1320, 630, 3885, 315}, grColumns);
-    lblFieldName = place<Label>(u"lblFieldName", {120, 1020, 3885, 315}, grColumns);
+    lblFieldName = place<Label>(u"lblFieldName", {120, 1020, 1185, 240}, grColumns);
     lblFieldName->setCaption(u"Field name:");
     txtFieldName = place<TextBox>(u"txtFieldName", {1320, 990, 3885, 315}, grColumns);
     auto roleBox = [&](const char16_t* name, const char16_t* text, Extent e) {
@@ -109,7 +109,7 @@ PageListView::PageListView() : PageForm(u"PageListView", u"Select ListView", kWi
     chkIstooltip = roleBox(u"chkIstooltip", u"Is tooltip", {90, 1650, 1425, 225});
     chkIscheckbox = roleBox(u"chkIscheckbox", u"Is checkbox", {90, 1890, 1425, 225});
     chIsIconic = roleBox(u"chIsIconic", u"Is icon", {90, 2190, 1425, 195});
-    lblAlignment = place<Label>(u"lblAlignment", {1770, 1440, 2205, 315}, grColumns);
+    lblAlignment = place<Label>(u"lblAlignment", {1770, 1440, 1185, 240}, grColumns);
     lblAlignment->setCaption(u"Alignment:");
     cmbAlign = place<ComboBox>(u"cmbAlign", {2970, 1410, 2205, 315}, grColumns);
     cmbAlign->setStyle(ComboBox::kDropdownList);
@@ -119,14 +119,14 @@ PageListView::PageListView() : PageForm(u"PageListView", u"Select ListView", kWi
         cmbAlign->addItem(alignments[i]);
         cmbAlign->setItemData(cmbAlign->newIndex(), i);
     }
-    Label2 = place<Label>(u"Label2", {1770, 1800, 2205, 315}, grColumns);
+    Label2 = place<Label>(u"Label2", {1770, 1800, 1185, 240}, grColumns);
     Label2->setCaption(u"Width:");
     txtWidth = place<TextBox>(u"txtWidth", {2970, 1770, 2205, 315}, grColumns);
-    lblFormat = place<Label>(u"lblFormat", {1770, 2160, 2205, 315}, grColumns);
+    lblFormat = place<Label>(u"lblFormat", {1770, 2160, 1185, 240}, grColumns);
     lblFormat->setCaption(u"Format:");
     txtFormat = place<TextBox>(u"txtFormat", {2970, 2130, 2205, 315}, grColumns);
     txtFormat->setToolTipText(u"only for date field");
-    lblTxtFieldName = place<Label>(u"lblTxtFieldName", {120, 2580, 3885, 315}, grColumns);
+    lblTxtFieldName = place<Label>(u"lblTxtFieldName", {120, 2580, 1185, 240}, grColumns);
     lblTxtFieldName->setCaption(u"Text field name:");
     lblTxtFieldName->setVisible(false);
     txtTxtFielName = place<TextBox>(u"txtTxtFielName", {1320, 2550, 3885, 315}, grColumns);
