@@ -110,10 +110,11 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     // place, or a snapshot sorted and filled again), shows the order arrow on that header and
     // remembers the column and direction for the next fill. Nothing happens without a bound list
     // view, a field map or rows. A column behind which no field is mapped switches the own sort
-    // off, shows no arrow and is remembered all the same. Failures are raised to the caller, not trapped: a header position
-    // that does not exist is error 9, after the arrows were cleared; a failing refill leaves the
-    // rows it made so far, resets the refill flag and keeps the previously remembered column,
-    // with the new direction already taken (the next fill applies that order).
+    // off, shows no arrow and is remembered all the same. Failures are raised to the caller, not
+    // trapped: a header position that does not exist is error 9, after the arrows were cleared; a
+    // failing refill leaves the rows it made so far, resets the refill flag and keeps the
+    // previously remembered column, with the new direction already taken (the next fill applies
+    // that order).
     void SortOnColumn(int32_t nColumnID, bool bAscending);
 
     const Text& keyFieldName() const { return m_keyFieldName; }
