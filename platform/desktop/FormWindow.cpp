@@ -9,6 +9,7 @@
 #include "platform/container/Label.h"
 #include "platform/desktop/ControlWidgets.h"
 #include "platform/desktop/ErrorBoundary.h"
+#include "platform/desktop/FormView.h"
 #include "platform/desktop/ListViewWidget.h"
 #include "platform/desktop/QtText.h"
 #include "platform/listview/ImageList.h"
@@ -36,11 +37,6 @@ bool formBool(const Form& form, TextView key, bool fallback) {
     bool value = fallback;
     guard([&] { value = form.properties().readBool(key, fallback); });
     return value;
-}
-
-QRect pixelsOf(const Extent& e) {
-    return QRect(twipsToPixels(e.left), twipsToPixels(e.top), twipsToPixels(e.width),
-                 twipsToPixels(e.height));
 }
 
 }  // namespace
@@ -72,15 +68,10 @@ FormWindow::FormWindow(Form& form, QWidget* parent) : QDialog(parent), form_(for
     }
     setWindowFlags(flags);
 
-    for (size_t i = 0; i < form.controlCount(); ++i) {
-        ControlSite& site = form.control(i);
-        if (QWidget* w = makeWidget(site)) {
-            w->setGeometry(pixelsOf(site.extent()));
-            widgets_.emplace_back(&site, w);
-        }
-    }
+    view_ = new FormView(form, this, [this](int16_t key) { return dialogKey(key); });
 
     QSize client = clientSize();
+    view_->setGeometry(0, 0, client.width(), client.height());
     if (fixed)
         setFixedSize(client);
     else
@@ -91,49 +82,23 @@ FormWindow::FormWindow(Form& form, QWidget* parent) : QDialog(parent), form_(for
 
 FormWindow::~FormWindow() = default;
 
-QSize FormWindow::clientSize() const {
-    const Extent& e = form_.extent();
-    if (e.width > 0 && e.height > 0) return {twipsToPixels(e.width), twipsToPixels(e.height)};
-    // A form without a stored size is as large as its controls need.
-    QRect bounds;
-    for (const auto& [site, w] : widgets_) bounds = bounds.united(w->geometry());
-    return {std::max(bounds.right() + 1, 120), std::max(bounds.bottom() + 1, 80)};
-}
+QSize FormWindow::clientSize() const { return view_->formSize(); }
 
-QWidget* FormWindow::makeWidget(ControlSite& site) {
-    const ObjectRef& object = site.object();
-    if (auto list = std::dynamic_pointer_cast<ListView>(object)) {
-        auto* w = new ListViewWidget(list, this);
-        w->dialogKeyHandler = [this](int16_t key) { return dialogKey(key); };
-        return w;
-    }
-    if (auto button = std::dynamic_pointer_cast<CommandButton>(object))
-        return new CommandButtonWidget(button, this);
-    if (auto label = std::dynamic_pointer_cast<Label>(object)) return new LabelWidget(label, this);
-    if (std::dynamic_pointer_cast<ImageList>(object)) return nullptr;
-    return new ControlPanelWidget(
-        this, site.control() ? site.control()->facePicture() : std::vector<uint8_t>());
-}
-
-QWidget* FormWindow::controlWidget(TextView name) const {
-    for (const auto& [site, w] : widgets_)
-        if (equalsNoCase(site->name(), name)) return w;
-    return nullptr;
-}
+QWidget* FormWindow::controlWidget(TextView name) const { return view_->controlWidget(name); }
 
 ListViewWidget* FormWindow::listViewWidget(TextView name) const {
-    return qobject_cast<ListViewWidget*>(controlWidget(name));
+    return view_->listViewWidget(name);
 }
 
 CommandButtonWidget* FormWindow::commandButtonWidget(TextView name) const {
-    return qobject_cast<CommandButtonWidget*>(controlWidget(name));
+    return view_->commandButtonWidget(name);
 }
 
-void FormWindow::refreshControls() {
-    for (const auto& [site, w] : widgets_) {
-        if (auto* b = qobject_cast<CommandButtonWidget*>(w)) b->refresh();
-        if (auto* l = qobject_cast<LabelWidget*>(w)) l->refresh();
-    }
+void FormWindow::refreshControls() { view_->refreshControls(); }
+
+void FormWindow::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (view_) view_->setGeometry(rect());
 }
 
 bool FormWindow::dialogKey(int16_t keyCode) {

@@ -3,12 +3,8 @@
 // The window of a form. It is built once from the form: the client area from the form's extent
 // (twips, 15 a pixel), the caption, the border from the form's stored BorderStyle (0 none,
 // 1 fixed single, 2 sizable (the default), 3 fixed dialog, 4 fixed tool window, 5 sizable tool
-// window) with MinButton, MaxButton and ControlBox, and one widget a control, placed at its site's
-// extent in form order (later controls above earlier ones):
-//
-//   ListView        ListViewWidget        CommandButton   CommandButtonWidget
-//   Label           LabelWidget           ImageList       nothing (not shown at run time)
-//   anything else   ControlPanelWidget
+// window) with MinButton, MaxButton and ControlBox, and the controls' widgets on a FormView
+// (FormView.h) over the client area.
 //
 // Enter and Escape anywhere in the window go to Form::pressEnter / Form::pressEscape (the default
 // and cancel buttons); a list view is offered them only when the form has no such button. Closing
@@ -28,6 +24,7 @@ class Form;
 class ControlSite;
 class ListViewWidget;
 class CommandButtonWidget;
+class FormView;
 
 class FormWindow : public QDialog {
     Q_OBJECT
@@ -41,8 +38,9 @@ class FormWindow : public QDialog {
     QWidget* controlWidget(TextView name) const;
     ListViewWidget* listViewWidget(TextView name) const;
     CommandButtonWidget* commandButtonWidget(TextView name) const;
-    // Reads every button's and label's properties again (captions, Enabled, Visible).
+    // Reads every control's properties again (captions, Enabled, Visible).
     void refreshControls();
+    FormView& view() const { return *view_; }
 
     // The client size the form asks for, in pixels.
     QSize clientSize() const;
@@ -50,13 +48,13 @@ class FormWindow : public QDialog {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
-    QWidget* makeWidget(ControlSite& site);
     bool dialogKey(int16_t keyCode);
 
     Form& form_;
-    std::vector<std::pair<const ControlSite*, QWidget*>> widgets_;
+    FormView* view_ = nullptr;
 };
 
 }  // namespace zt
