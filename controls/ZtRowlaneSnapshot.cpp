@@ -291,6 +291,8 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
     std::vector<std::vector<const RoleTarget*>> sharing(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) sharing[i] = sharingRoles(i);
     for (int32_t r = 0; r < rowCount; ++r) {
+        // A sorted list keeps its rows where they were made: fetch the next ones ahead.
+        m_list->prefetchAhead(r);
         auto row = m_list->itemAt(r);
         std::shared_ptr<ListSubItems> cells;
         rs->addNew();

@@ -191,8 +191,14 @@ bool ZtRowlane::SortRowsInPlace(const FieldNameMapItem& item, TextView field, bo
     const bool hasImages = m_list->smallIcons() != nullptr;
     // Condition-only fields get made-up values in a snapshot; their conversion is not
     // checked here.
-    for (const auto& e : entries)
+    // A role that reads a shown column takes its value from it in the snapshot's own way.
+    for (const auto& e : entries) {
         if (!e->InListHeaders && (e->IsFilter || e->IsBold)) return false;
+        if (e->InListHeaders &&
+            ((m_hasKeyField && equalsNoCase(m_keyFieldName, e->RSName)) ||
+             (m_hasToolTipField && equalsNoCase(m_toolTipFieldName, e->RSName))))
+            return false;
+    }
 
     auto isRoleField = [&](const Text& name) {
         return (m_hasKeyField && equalsNoCase(m_keyFieldName, name)) ||

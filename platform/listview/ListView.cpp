@@ -267,6 +267,35 @@ ListView::CellView ListView::cellView(int32_t row, int32_t cell) const {
     }
     return v;
 }
+void ListView::prefetchAhead(int32_t row) const {
+    const auto& d = *data_;
+    const int32_t n = d.rowCount();
+    // In stages: the row record far ahead, then, once it is likely in the cache, what it points
+    // to (its cells and side-table entries) for a nearer row, then the Tag texts those hold.
+    constexpr int32_t kFar = 24, kNear = 12, kClose = 6;
+    if (row + kFar < n) __builtin_prefetch(&d.slots[d.slotAt(row + kFar)]);
+    if (row + kNear < n) {
+        const detail::Row& r = d.slots[d.slotAt(row + kNear)];
+        if (r.cells) {
+            __builtin_prefetch(r.cells);
+            for (uint16_t c = 0; c < r.cellCount; ++c)
+                if (r.cells[c].extra) __builtin_prefetch(&d.cellExtras.items[r.cells[c].extra]);
+        }
+        if (r.extra) __builtin_prefetch(&d.rowExtras.items[r.extra]);
+    }
+    if (row + kClose < n) {
+        // The texts of Tags kept apart from the cells' own texts (a formatted date's value).
+        const detail::Row& r = d.slots[d.slotAt(row + kClose)];
+        for (uint16_t c = 0; r.cells && c < r.cellCount; ++c) {
+            const detail::Cell& cell = r.cells[c];
+            if (cell.extra && (cell.bits & detail::kBitTagStored)) {
+                const Variant& tag = d.cellExtras.items[cell.extra].tag;
+                if (tag.isText()) __builtin_prefetch(tag.text().data());
+            }
+        }
+    }
+}
+
 std::vector<int32_t> ListView::positionsInStorageOrder() const {
     const auto& d = *data_;
     std::vector<int32_t> out;

@@ -206,6 +206,10 @@ class ListView : public Object {
         TextView picture;
     };
     CellView cellView(int32_t row, int32_t cell) const;
+    // A hint for a reader going through the rows in list order, now at `row`: the rows a little
+    // further on are fetched into the cache ahead of their reads (a sorted list keeps its rows
+    // where they were made, so list order is far from memory order). Changes nothing.
+    void prefetchAhead(int32_t row) const;
     // The rows' positions in the order the store holds them in memory: reading many rows in
     // this order touches memory in sequence, whatever order the list shows them in.
     std::vector<int32_t> positionsInStorageOrder() const;

@@ -288,6 +288,47 @@ std::optional<int64_t> wholeText(TextView t) {
 
 }  // namespace
 
+// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) into UTF-16; false,
+// with out unspecified, for anything else.
+static bool decodeWellFormedUtf8(const unsigned char* p, size_t n, Text& out) {
+    out.clear();
+    out.reserve(n);
+    size_t i = 0;
+    while (i < n) {
+        // Runs of ASCII first.
+        while (i < n && p[i] < 0x80) out.push_back(static_cast<char16_t>(p[i++]));
+        if (i == n) break;
+        const unsigned char b = p[i];
+        uint32_t cp;
+        size_t need;
+        uint32_t min;
+        if ((b & 0xE0) == 0xC0) {
+            cp = b & 0x1Fu, need = 1, min = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            cp = b & 0x0Fu, need = 2, min = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            cp = b & 0x07u, need = 3, min = 0x10000;
+        } else {
+            return false;
+        }
+        if (n - i <= need) return false;
+        for (size_t k = 1; k <= need; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[i + k] & 0x3Fu);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += need + 1;
+    }
+    return true;
+}
+
 void SqliteQuery::read(int column, int32_t type, Column& dest, size_t destRow) const {
     const int kind = sqlite3_column_type(stmt_, column);
     if (kind == SQLITE_NULL) {
@@ -300,6 +341,13 @@ void SqliteQuery::read(int column, int32_t type, Column& dest, size_t destRow) c
                       fieldtype::typeName(type));
     };
     auto textValue = [&] {
+        // The UTF-8 SQLite holds, decoded here when it is well formed (the common case, and
+        // half the cost of SQLite's own conversion); anything else as SQLite converts it.
+        Text decoded;
+        const auto* u8 = sqlite3_column_text(stmt_, column);
+        if (u8 && decodeWellFormedUtf8(u8, static_cast<size_t>(sqlite3_column_bytes(stmt_, column)),
+                                       decoded))
+            return decoded;
         const void* p = sqlite3_column_text16(stmt_, column);
         const int bytes = sqlite3_column_bytes16(stmt_, column);
         return Text(static_cast<const char16_t*>(p), static_cast<size_t>(bytes) / sizeof(char16_t));

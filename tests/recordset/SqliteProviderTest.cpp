@@ -101,6 +101,39 @@ TEST_F(SqliteQueries, ForwardOnlyAndStaticReadTheSameTypedValues) {
     }
 }
 
+// Texts read as SQLite's own UTF-16 conversion gives them: well-formed UTF-8 of every length
+// and malformed bytes alike (a lone continuation byte, a truncated sequence, an overlong form,
+// a surrogate, a value above U+10FFFF, embedded NUL).
+TEST_F(SqliteQueries, TextsReadAsSqliteConvertsThem) {
+    exec("CREATE TABLE u (n INTEGER, s TEXT);"
+         "INSERT INTO u VALUES (1, 'plain'), (2, 'Ёлка ünï'), (3, '日本語'), (4, '😀 x'),"
+         " (5, CAST(X'61806263' AS TEXT)), (6, CAST(X'61E282' AS TEXT)),"
+         " (7, CAST(X'C0AF' AS TEXT)), (8, CAST(X'EDA080' AS TEXT)),"
+         " (9, CAST(X'F4908080' AS TEXT)), (10, CAST(X'610062' AS TEXT)), (11, '');");
+    std::vector<Text> expected;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT s FROM u ORDER BY n", -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const auto* p = static_cast<const char16_t*>(sqlite3_column_text16(st, 0));
+            expected.emplace_back(p, static_cast<size_t>(sqlite3_column_bytes16(st, 0)) / 2);
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    ASSERT_EQ(expected.size(), 11u);
+    EXPECT_EQ(expected[1], u"Ёлка ünï");
+    EXPECT_EQ(expected[3], u"😀 x");
+    for (int32_t cursor : {cursortype::kForwardOnly, cursortype::kStatic}) {
+        auto rs = query(u"SELECT s FROM u ORDER BY n", cursor);
+        std::vector<Text> got;
+        for (; !rs->eof(); rs->moveNext()) got.push_back(rs->fields()->item(0)->value().text());
+        EXPECT_EQ(got, expected) << "cursor " << cursor;
+    }
+}
+
 TEST_F(SqliteQueries, StaticResultsSortAndMoveFirstForwardOnlyOnesRefuse) {
     auto rs = query(u"SELECT id, label FROM t", cursortype::kStatic);
     rs->setSort(u"[label] DESC");
