@@ -9,7 +9,7 @@
 #include "platform/automation/ErrorCodes.h"
 #include "platform/recordset/ColumnStore.h"
 #include "platform/recordset/SortExpression.h"
-#include "platform/recordset/SqliteProvider.h"
+#include "platform/recordset/QueryProvider.h"
 
 namespace zt {
 
@@ -66,7 +66,7 @@ struct Recordset::Impl {
     std::vector<uint32_t> order;  // physical record of each position while sorted
     Text sortText;
 
-    std::unique_ptr<detail::SqliteQuery> query;  // a streaming query while it has rows left
+    std::unique_ptr<detail::QueryCursor> query;  // a streaming query while it has rows left
     bool streamEnd = false;
     bool streamEmpty = false;
 
@@ -204,14 +204,13 @@ void Recordset::open(const Variant& source, const Variant& connection, int32_t c
         return;
     }
     if (isAbsent(connection))
-        raise(err::kInvalidCall, u"A query needs a connection naming its SQLite database");
+        raise(err::kInvalidCall, u"A query needs a connection naming its database");
     if (isAbsent(source)) raise(err::kInvalidCall, u"A connection needs a query as the source");
     if (!d.defs.empty() && !d.queryFields)
         raise(err::kInvalidCall,
               u"A record source with fields appended by hand cannot open a query");
 
-    detail::SqliteConnection conn = detail::parseSqliteConnection(plainText(connection));
-    auto query = std::make_unique<detail::SqliteQuery>(conn, plainText(source), parameters);
+    auto query = detail::openQuery(plainText(connection), plainText(source), parameters);
     const bool hasRow = query->step();
 
     // Fields from the statement's columns; names may repeat in SQL, a name finds the first.

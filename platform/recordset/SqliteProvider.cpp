@@ -23,8 +23,9 @@ const Text kSource = u"ADODB.Recordset";
 
 Text fromSqlite(const char* message) { return fromUtf8(message ? message : "unknown error"); }
 
-// Splits "a=b; c=\"d;e\"" into pairs; a text without "=" is a plain path.
-std::vector<std::pair<Text, Text>> splitPairs(TextView text) {
+}  // namespace
+
+std::vector<std::pair<Text, Text>> splitConnectionPairs(TextView text) {
     std::vector<std::pair<Text, Text>> pairs;
     size_t i = 0;
     while (i < text.size()) {
@@ -62,13 +63,11 @@ std::vector<std::pair<Text, Text>> splitPairs(TextView text) {
     return pairs;
 }
 
-bool isKey(const Text& key, std::initializer_list<const char16_t*> names) {
+bool isConnectionKey(const Text& key, std::initializer_list<const char16_t*> names) {
     for (const char16_t* n : names)
         if (equalsNoCase(key, n)) return true;
     return false;
 }
-
-}  // namespace
 
 SqliteConnection parseSqliteConnection(TextView connection) {
     SqliteConnection conn;
@@ -76,10 +75,10 @@ SqliteConnection parseSqliteConnection(TextView connection) {
     if (text.find(u'=') == Text::npos) {
         conn.path = toUtf8(text);
     } else {
-        for (auto& [key, value] : splitPairs(text)) {
-            if (isKey(key, {u"Data Source", u"DataSource", u"Database", u"Filename"})) {
+        for (auto& [key, value] : splitConnectionPairs(text)) {
+            if (isConnectionKey(key, {u"Data Source", u"DataSource", u"Database", u"Filename"})) {
                 conn.path = toUtf8(value);
-            } else if (isKey(key, {u"Mode"})) {
+            } else if (isConnectionKey(key, {u"Mode"})) {
                 if (equalsNoCase(value, u"Read"))
                     conn.readWrite = false;
                 else if (equalsNoCase(value, u"ReadWrite"))
@@ -87,16 +86,17 @@ SqliteConnection parseSqliteConnection(TextView connection) {
                 else
                     providerError(u"The connection mode \"" + value +
                                   u"\" is neither Read nor ReadWrite");
-            } else if (isKey(key, {u"Busy Timeout", u"BusyTimeout"})) {
+            } else if (isConnectionKey(key, {u"Busy Timeout", u"BusyTimeout"})) {
                 auto n = parseNumber(value);
                 if (!n || *n < 0 || *n > 60000 || *n != std::trunc(*n))
                     providerError(u"The busy timeout \"" + value +
                                   u"\" is not a whole number of milliseconds from 0 to 60000");
                 conn.busyTimeoutMs = static_cast<int>(*n);
-            } else if (isKey(key, {u"Provider"})) {
+            } else if (isConnectionKey(key, {u"Provider"})) {
                 if (toUpper(value).find(u"SQLITE") == Text::npos)
                     providerError(u"The provider \"" + value +
-                                  u"\" is not available; record sources open SQLite databases");
+                                  u"\" is not available; record sources open SQLite and PostgreSQL "
+                                  u"databases");
             } else {
                 providerError(u"Unknown connection key \"" + key + u"\"");
             }

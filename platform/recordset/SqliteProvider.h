@@ -11,7 +11,8 @@
 //   Busy Timeout=<ms>       how long a statement waits for a lock held by another connection
 //                           (default 200, at most 60000); then it fails with SQLite's "database
 //                           is locked" (error 3001). A busy database never hangs.
-//   Provider=<name>         accepted when the name contains "SQLite"; any other provider, and any
+//   Provider=<name>         accepted when the name contains "SQLite" ("PostgreSQL" goes to the
+//                           PostgreSQL provider, QueryProvider.h); any other provider, and any
 //                           other key, is error 3001.
 // The source is exactly one SQL statement; "?" marks are bound to the parameters in order (null
 // and empty bind NULL, whole numbers and booleans INTEGER, doubles REAL, texts TEXT, dates their
@@ -35,6 +36,7 @@
 
 #include "platform/automation/Variant.h"
 #include "platform/recordset/ColumnStore.h"
+#include "platform/recordset/QueryProvider.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -52,28 +54,28 @@ struct SqliteConnection {
 SqliteConnection parseSqliteConnection(TextView connection);
 
 // One prepared statement on its own database connection; both are released by the destructor.
-class SqliteQuery {
+class SqliteQuery final : public QueryCursor {
   public:
     // Opens the database and prepares and binds the statement; raises on any failure and then
     // holds nothing open.
     SqliteQuery(const SqliteConnection& connection, TextView sql,
                 const std::vector<Variant>& parameters);
-    ~SqliteQuery();
+    ~SqliteQuery() override;
     SqliteQuery(const SqliteQuery&) = delete;
     SqliteQuery& operator=(const SqliteQuery&) = delete;
 
     // Steps to the next row: true when one is ready, false at the end. SQLite errors raise 3001.
-    bool step();
+    bool step() override;
     // Rows stepped onto so far (1 while on the first row).
-    int64_t rowNumber() const { return rowNumber_; }
+    int64_t rowNumber() const override { return rowNumber_; }
 
-    int columnCount() const;
-    Text columnName(int column) const;
+    int columnCount() const override;
+    Text columnName(int column) const override;
     // The field type of a column by the rules above; hasRow says the statement stands on its
     // first row (for columns without a declared type).
-    int32_t fieldType(int column, bool hasRow) const;
+    int32_t fieldType(int column, bool hasRow) const override;
     // Reads a column of the current row into dest at destRow, strictly as the field type takes it.
-    void read(int column, int32_t fieldType, Column& dest, size_t destRow) const;
+    void read(int column, int32_t fieldType, Column& dest, size_t destRow) const override;
 
   private:
     [[noreturn]] void fail(const Text& context) const;

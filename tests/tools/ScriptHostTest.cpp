@@ -579,6 +579,38 @@ TEST(ScriptErrors, SyntaxErrorRunsNothing) {
     }
 }
 
+// A line that nests too deeply is a syntax error that names the bound, never a stack overflow
+// while parsing or running it; a line within the bound runs.
+TEST(ScriptErrors, DeepNestingIsASyntaxError) {
+    auto repeat = [](const std::string& s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += s;
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::string line;
+    } tooDeep[] = {
+        {"10,000 parentheses", "print " + repeat("(", 10000) + "1" + repeat(")", 10000)},
+        {"a sum of 30,000 terms", "print 1" + repeat(" + 1", 30000)},
+        {"5,000 signs", "print " + repeat("-", 5000) + "1"},
+        {"5,000 nots", "print " + repeat("not ", 5000) + "true"},
+        {"a member chain of 1,000", "print x" + repeat(".y", 1000)},
+        {"5,000 nested calls", "print " + repeat("f(", 5000) + "1" + repeat(")", 5000)},
+        {"5,000 tries", repeat("try ", 5000) + "print 1"},
+    };
+    for (const auto& c : tooDeep) {
+        SCOPED_TRACE(c.name);
+        Outcome o = run(c.line + "\n");
+        EXPECT_EQ(o.code, kExitSyntax);
+        EXPECT_NE(o.err.find("nests more than 200 levels"), std::string::npos) << o.err;
+    }
+    Outcome o = run("print " + repeat("(", 150) + "1" + repeat(")", 150) + repeat(" + 1", 150) +
+                    "\nprint " + repeat("-", 150) + "2\n");
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_EQ(o.out, "151 (Integer)\n2 (Integer)\n");
+}
+
 TEST(ScriptExpect, HoldingExpectsPrintNothing) {
     Outcome o =
         run("x = 5\nexpect x = 5\nexpect x > 4 And x < 6\nexpect \"a\" <> \"b\"\nexpect True\n");

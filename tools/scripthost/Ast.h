@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/automation/Variant.h"
@@ -30,13 +31,18 @@ struct Expr {
     ExprPtr target;
     ExprPtr rhs;
     std::vector<ExprPtr> args;
-    std::string text;  // the source text, for messages
+    // The expression's source text, for messages: a view into its statement's `source`, valid
+    // while the statement lives (every node keeps a position in the line, not a copy of it).
+    std::string_view text;
+    int height = 1;  // the longest path from this node to a leaf, counting both ends
 };
 
 struct Stmt;
 using StmtPtr = std::shared_ptr<Stmt>;  // shared: event handlers keep their statement alive
 
 struct Stmt {
+    // The source line, shared by the statement, its nested statements and their expressions.
+    std::shared_ptr<const std::string> source;
     enum class Kind {
         Assign,    // [set] target = value
         Call,      // [call] target [args]

@@ -119,7 +119,7 @@ struct Interpreter::Impl {
     // ---- Calls
     // -----------------------------------------------------------------------------------
 
-    static ObjectRef needObject(const Variant& v, const std::string& text) {
+    static ObjectRef needObject(const Variant& v, std::string_view text) {
         if (!v.isObject()) scriptError(kObjectRequired, u"Object required: " + fromUtf8(text));
         if (v.isNothing())
             scriptError(err::kNoObject,
@@ -431,7 +431,7 @@ struct Interpreter::Impl {
 
     // ---- Events --------------------------------------------------------------------------------
 
-    EventSource& eventsOf(const ObjectRef& o, const std::string& text) {
+    EventSource& eventsOf(const ObjectRef& o, std::string_view text) {
         EventSource* source = o->events();
         if (!source)
             scriptError(err::kInvalidCall,
@@ -449,7 +449,7 @@ struct Interpreter::Impl {
         }
         if (!s.isSet) return;  // untrace
         EventSource& source = eventsOf(o, s.target->text);
-        const std::string label = s.target->text;
+        const std::string label(s.target->text);
         Object* raw = o.get();
         connections.push_back({o, Text(), source.connect([this, label, raw](const Event& ev) {
                                    std::vector<Text> names = declaredEventParams(*raw, ev.name);

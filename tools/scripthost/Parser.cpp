@@ -22,10 +22,18 @@ bool isKeyword(const std::string& word) {
     return std::any_of(std::begin(kWords), std::end(kWords), [&](const char* k) { return w == k; });
 }
 
+// Expressions and statements nest at most this deep in one line (a parenthesis, an operator, a
+// member, an argument or a nested statement each count one level); deeper is a syntax error, so
+// that neither parsing nor running a line can exhaust the stack.
+constexpr int kMaxDepth = 200;
+
 class LineParser {
   public:
     LineParser(std::string_view text, int line)
-        : text_(text), line_(line), tokens_(tokenizeLine(text)) {}
+        : source_(std::make_shared<const std::string>(text)),
+          text_(*source_),
+          line_(line),
+          tokens_(tokenizeLine(text_)) {}
 
     StmtPtr statement();
     void expectEnd() {
@@ -73,10 +81,10 @@ class LineParser {
     [[noreturn]] void fail(const std::string& message) const {
         throw ParseError(line_, "column " + std::to_string(peek().begin + 1) + ": " + message);
     }
-    std::string textFrom(size_t begin) const {
+    std::string_view textFrom(size_t begin) const {
         size_t end = pos_ > 0 ? tokens_[pos_ - 1].end : begin;
         if (end < begin) end = begin;
-        return std::string(text_.substr(begin, end - begin));
+        return text_.substr(begin, end - begin);
     }
 
     ExprPtr make(Expr::Kind kind, size_t begin) {
@@ -84,6 +92,33 @@ class LineParser {
         e->kind = kind;
         (void)begin;
         return e;
+    }
+    // Gives a node made of others its text and height; too high is a syntax error.
+    void finish(Expr& e, size_t begin) {
+        e.text = textFrom(begin);
+        int h = 0;
+        if (e.target) h = std::max(h, e.target->height);
+        if (e.rhs) h = std::max(h, e.rhs->height);
+        for (const ExprPtr& a : e.args) h = std::max(h, a->height);
+        e.height = h + 1;
+        if (e.height > kMaxDepth) tooDeep();
+    }
+    [[noreturn]] void tooDeep() const {
+        fail("the line nests more than " + std::to_string(kMaxDepth) + " levels deep");
+    }
+    // One level of the parser's own recursion, refused past the bound before it goes deeper.
+    struct Level {
+        explicit Level(LineParser& p) : p_(p) {
+            if (++p_.depth_ > kMaxDepth) p_.tooDeep();
+        }
+        ~Level() { --p_.depth_; }
+        LineParser& p_;
+    };
+    StmtPtr newStatement() {
+        auto s = std::make_shared<Stmt>();
+        s->line = line_;
+        s->source = source_;
+        return s;
     }
 
     // Expressions, lowest precedence first.
@@ -107,10 +142,12 @@ class LineParser {
     StmtPtr inputStatement(StmtPtr s, const std::string& kind);
     int modifiers(bool mouse);
 
+    std::shared_ptr<const std::string> source_;  // the line, kept by every statement of it
     std::string_view text_;
     int line_;
     std::vector<Token> tokens_;
     size_t pos_ = 0;
+    int depth_ = 0;
 };
 
 ExprPtr LineParser::orExpr() {
@@ -122,7 +159,7 @@ ExprPtr LineParser::orExpr() {
         e->name = "or";
         e->target = std::move(left);
         e->rhs = andExpr();
-        e->text = textFrom(begin);
+        finish(*e, begin);
         left = std::move(e);
     }
     return left;
@@ -137,7 +174,7 @@ ExprPtr LineParser::andExpr() {
         e->name = "and";
         e->target = std::move(left);
         e->rhs = notExpr();
-        e->text = textFrom(begin);
+        finish(*e, begin);
         left = std::move(e);
     }
     return left;
@@ -146,10 +183,11 @@ ExprPtr LineParser::andExpr() {
 ExprPtr LineParser::notExpr() {
     size_t begin = peek().begin;
     if (acceptWord("not")) {
+        Level level(*this);
         auto e = make(Expr::Kind::Unary, begin);
         e->name = "not";
         e->target = notExpr();
-        e->text = textFrom(begin);
+        finish(*e, begin);
         return e;
     }
     return comparison();
@@ -172,7 +210,7 @@ ExprPtr LineParser::comparison() {
         e->name = op;
         e->target = std::move(left);
         e->rhs = concatenation();
-        e->text = textFrom(begin);
+        finish(*e, begin);
         left = std::move(e);
     }
 }
@@ -186,7 +224,7 @@ ExprPtr LineParser::concatenation() {
         e->name = "&";
         e->target = std::move(left);
         e->rhs = additive();
-        e->text = textFrom(begin);
+        finish(*e, begin);
         left = std::move(e);
     }
     return left;
@@ -201,7 +239,7 @@ ExprPtr LineParser::additive() {
         e->name = op;
         e->target = std::move(left);
         e->rhs = multiplicative();
-        e->text = textFrom(begin);
+        finish(*e, begin);
         left = std::move(e);
     }
     return left;
@@ -216,7 +254,7 @@ ExprPtr LineParser::multiplicative() {
         e->name = op;
         e->target = std::move(left);
         e->rhs = unary();
-        e->text = textFrom(begin);
+        finish(*e, begin);
         left = std::move(e);
     }
     return left;
@@ -225,13 +263,17 @@ ExprPtr LineParser::multiplicative() {
 ExprPtr LineParser::unary() {
     size_t begin = peek().begin;
     if (acceptSymbol("-")) {
+        Level level(*this);
         auto e = make(Expr::Kind::Unary, begin);
         e->name = "-";
         e->target = unary();
-        e->text = textFrom(begin);
+        finish(*e, begin);
         return e;
     }
-    if (acceptSymbol("+")) return unary();
+    if (acceptSymbol("+")) {
+        Level level(*this);
+        return unary();
+    }
     return postfix();
 }
 
@@ -248,16 +290,17 @@ ExprPtr LineParser::postfix(bool spacedParenEnds) {
             auto m = make(Expr::Kind::Member, begin);
             m->name = needIdentifier("member name after '.'");
             m->target = std::move(e);
-            m->text = textFrom(begin);
+            finish(*m, begin);
             e = std::move(m);
         } else if (isSymbol("(") &&
                    (e->kind == Expr::Kind::Variable || e->kind == Expr::Kind::Member ||
                     e->kind == Expr::Kind::Call)) {
             next();
+            Level level(*this);
             auto c = make(Expr::Kind::Call, begin);
             c->args = argumentList(")");
             c->target = std::move(e);
-            c->text = textFrom(begin);
+            finish(*c, begin);
             e = std::move(c);
         } else {
             return e;
@@ -301,6 +344,7 @@ ExprPtr LineParser::primary() {
         case TokenKind::Symbol:
             if (t.text == "(") {
                 next();
+                Level level(*this);
                 ExprPtr inner = expression();
                 needSymbol(")");
                 return inner;
@@ -388,7 +432,7 @@ StmtPtr LineParser::inputStatement(StmtPtr s, const std::string& kind) {
             next();
             auto e = make(Expr::Kind::Literal, 0);
             e->value = Variant(static_cast<int16_t>(code));
-            e->text = std::to_string(code);
+            e->text = textFrom(tokens_[pos_ - 1].begin);
             s->args.push_back(std::move(e));
         } else {
             s->args.push_back(unary());
@@ -431,7 +475,7 @@ StmtPtr LineParser::memberStatement(StmtPtr s) {
     }
     if (target->kind != Expr::Kind::Variable && target->kind != Expr::Kind::Member &&
         target->kind != Expr::Kind::Call)
-        fail("a statement cannot start with a value: '" + textFrom(begin) + "'");
+        fail("a statement cannot start with a value: '" + std::string(textFrom(begin)) + "'");
     s->kind = Stmt::Kind::Call;
     if (peek().kind != TokenKind::End) {
         if (target->kind == Expr::Kind::Call)
@@ -444,8 +488,8 @@ StmtPtr LineParser::memberStatement(StmtPtr s) {
 }
 
 StmtPtr LineParser::simpleStatement() {
-    auto s = std::make_shared<Stmt>();
-    s->line = line_;
+    Level level(*this);
+    auto s = newStatement();
     if (peek().kind == TokenKind::End) return s;
     // A keyword followed by "=" or "." is a variable of that name (an event's "key" argument).
     std::string w = peek().kind == TokenKind::Identifier ? lower(peek().text) : std::string();
@@ -542,7 +586,7 @@ StmtPtr LineParser::simpleStatement() {
             s->hasParams = true;
             for (const ExprPtr& a : chain->args) {
                 if (a->kind != Expr::Kind::Variable)
-                    fail("parameter names expected in 'on " + chain->text + "'");
+                    fail("parameter names expected in 'on " + std::string(chain->text) + "'");
                 s->params.push_back(a->name);
             }
             chain = std::move(chain->target);
