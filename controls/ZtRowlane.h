@@ -171,9 +171,10 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     // sorting rows in place must match.
     void setSortInPlaceForTesting(bool on) { m_sortInPlace = on; }
 
-    // Test-only: observes every text that reaches the diagnostic sink, which otherwise discards
-    // it. Hosts have no way to see the sink.
-    void setDiagnosticObserverForTesting(std::function<void(TextView)> observer) {
+    // Observes every diagnostic text of this control (Diagnostics.h: the same texts also go to the
+    // process's diagnostic handler); an empty function stops observing. The control itself never
+    // shows or logs them.
+    void setDiagnosticObserver(std::function<void(TextView)> observer) {
         diagnosticObserver_ = std::move(observer);
     }
 

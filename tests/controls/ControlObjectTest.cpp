@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "controls/LibraryObjects.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/Conversions.h"
+#include "platform/automation/Diagnostics.h"
 #include "platform/automation/ErrorCodes.h"
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ListItems.h"
@@ -551,4 +553,29 @@ TEST(RegisteredServer, CreatedByProgIdUsedReleasedAndUnregistered) {
         EXPECT_EQ(e.number(), err::kCannotCreateObject);
     }
     setClassRegistryPath("");
+}
+
+// A host sees the control's diagnostic texts through the process's handler, named after the
+// control; a typo in DstListView leaves a trace there. A handler that throws changes nothing.
+TEST(Diagnostics, AHostSeesTheControlsTextsByItsName) {
+    std::vector<std::string> seen;
+    setDiagnosticHandler(
+        [&](TextView source, TextView text) { seen.push_back(u8(source) + ": " + u8(text)); });
+    {
+        HostSetup s = twoTextColumns();
+        s.bag.set(u"DstListView", Variant(u"ListVeiw1"));
+        ControlHost h(std::move(s));
+        h.bind(trialbedSource());
+        EXPECT_EQ(h.list->rowCount(), 0);
+        EXPECT_EQ(seen, (std::vector<std::string>{
+                            "ZtRowlane1: UserControl_ReadProperties:DstListView:ListVeiw1",
+                            "ZtRowlane1: UserControl_Resize",
+                            "ZtRowlane1: ZtADOControls.ZtRowlane DstListView not set"}));
+        EXPECT_EQ(h.sink.size(), seen.size());  // the control's own observer sees the same
+    }
+    setDiagnosticHandler([](TextView, TextView) { throw std::runtime_error("handler failed"); });
+    ControlHost h(twoTextColumns());
+    h.bind(trialbedSource());
+    EXPECT_EQ(h.list->rowCount(), 4);
+    EXPECT_EQ(setDiagnosticHandler({}) != nullptr, true);
 }

@@ -793,6 +793,23 @@ TEST(ScriptProgram, RunsAFileOrStandardInputAndReportsByExitCode) {
         << out;
 }
 
+// --diagnostics shows what the control noted: here that its misspelt DstListView bound nothing.
+TEST(ScriptProgram, DiagnosticsShowTheControlsTexts) {
+    const std::string program = ZT_SCRIPT_PROGRAM;
+    const std::string script =
+        "printf 'create MSComctlLib.ListView ListView1\\ncreate ZtADOControls.ZtRowlane "
+        "ZtRowlane1\\nZtRowlane1.DstListView = \"ListVeiw1\"\\nset rs = "
+        "CreateObject(\"ADODB.Recordset\")\\nrs.Open\\nset ZtRowlane1.RecordSource = rs\\n' | ";
+    std::string out;
+    EXPECT_EQ(shell(script + program + " --diagnostics - 2>&1", &out), 0);
+    EXPECT_NE(out.find("diagnostic ZtRowlane1: ZtADOControls.ZtRowlane DstListView not set\n"),
+              std::string::npos)
+        << out;
+    std::string quiet;
+    EXPECT_EQ(shell(script + program + " - 2>&1", &quiet), 0);
+    EXPECT_EQ(quiet, "");
+}
+
 // The program does not link the control library: copied to a folder that has every library but
 // that one, it starts, runs what needs no control, and says plainly which library is missing.
 TEST(ScriptProgram, StartsWithoutTheControlLibraryAndSaysItIsMissing) {
