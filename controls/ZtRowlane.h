@@ -193,7 +193,6 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     void resize() override;
     std::vector<uint8_t> facePicture() const override { return Image1; }
     std::vector<Text> propertyPageNames() const override { return propertyPages(); }
-    const std::vector<EventDecl>* eventDeclarations() const override { return &eventTable(); }
 
     // Read-only views of the state, for tests and tools.
     struct State {
