@@ -115,6 +115,23 @@ TEST(FormControlWidgets, ClicksChoicesAndScrollsGoThroughTheControls) {
                      "chkIsKey.Click", "scrColumns.Change", "scrColumns.Change"}));
 }
 
+TEST(FormControlWidgets, TypingInAnEditableComboGoesToTheControlAndEnterAddsNoItem) {
+    zt::testing::qtApp();
+    Form form;
+    auto combo = form.add<ComboBox>(u"cmbListView", {0, 0, 3000, 315});
+    combo->addItem(u"ListView1");
+    test::EventLog log;
+    log.watch(*combo);
+    FormWindow window(form);
+    renderWidget(window);
+    auto* widget = qobject_cast<ComboBoxWidget*>(window.controlWidget(u"cmbListView"));
+    QTest::keyClicks(widget->lineEdit(), "Lv");
+    QTest::keyClick(widget->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(combo->text(), u"Lv");
+    EXPECT_EQ(widget->count(), 1);
+    EXPECT_EQ(log.lines, (Lines{"KeyPress(76)", "Change", "KeyPress(118)", "Change"}));
+}
+
 TEST(FormControlWidgets, AHiddenFrameHidesTheWidgetsInsideIt) {
     zt::testing::qtApp();
     Form form;
