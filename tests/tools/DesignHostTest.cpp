@@ -202,8 +202,14 @@ int runProgram(const std::string& arguments) {
 }
 
 TEST_F(DesignHost, TheProgramAppliesAScriptWithNoWindowAndAnswersByExitCode) {
+    // The null text typed into the field behaviour page of the control's property sheet.
     std::ofstream(folder / "edit.zts") << "expect frmTest.UserMode = \"Design\"\n"
-                                          "ZtRowlane1.NullValue = \"?\"\n"
+                                          "set sheet = PropertySheet(ZtRowlane1)\n"
+                                          "sheet.SelectPage \"SelectListView\"\n"
+                                          "sheet(1).txtNullValue.SelStart = 0\n"
+                                          "sheet(1).txtNullValue.SelLength = 99\n"
+                                          "type sheet(1).txtNullValue \"?\"\n"
+                                          "sheet.OK\n"
                                           "frmTest.Save\n";
     std::ofstream(folder / "fails.zts") << "expect ZtRowlane1.NullValue = \"nothing\"\n";
     const std::string form = (folder / "frmTest.frm").string();
