@@ -66,6 +66,9 @@ FormWindow::FormWindow(Form& form, QWidget* parent) : QDialog(parent), form_(for
             if (maxButton) flags |= Qt::WindowMaximizeButtonHint;
         }
     }
+    // ShowInTaskbar = False: a utility window, which window managers and task bars leave out of
+    // the task bar (Qt has no switch of its own for it); its frame and buttons stay as above.
+    if (!formBool(form, u"ShowInTaskbar", true)) flags = (flags & ~Qt::WindowType_Mask) | Qt::Tool;
     setWindowFlags(flags);
 
     view_ = new FormView(form, this, [this](int16_t key) { return dialogKey(key); });
