@@ -686,6 +686,21 @@ TEST(ScriptExamples, TrialbedBuildsTheTestProgramsListAndSortsItByAHeader) {
                          " 4 [_1] Canada | [_5] 1234\n");
 }
 
+TEST(ScriptExamples, PropertySheetEditsBothPagesAndShowsTheAboutBox) {
+    Outcome o = runExample("propertysheet.zts");
+    EXPECT_EQ(o.code, kExitOk) << o.err;
+    EXPECT_EQ(o.out,
+              "2 (Long), \"Select ListView\", \"Select field behavior\"\n"
+              "\"ListView1\", \"1\", \"Страна\"\n"
+              "\"NET\"\n"
+              "\"-\", \"Land\", False\n"
+              "form frmAbout \"About ZtADOControls\"\n"
+              "  lblTitle \"ZtADOControls\"\n"
+              "  lblVersion \"Version " ZT_PROJECT_VERSION "\"\n"
+              "  lblCopyRights \"Copyright © " ZT_LEGAL_COPYRIGHT "\"\n"
+              "  cmdOK \"OK\"\n");
+}
+
 // A collection or item reached through a temporary object keeps that object alive: the record
 // source a RecordSource read gives is gone after the line, but not while its fields are used.
 TEST(ScriptExamples, ChildObjectsReachedThroughATemporaryKeepItAlive) {

@@ -613,10 +613,7 @@ struct Interpreter::Impl {
                 known = false;
         } else if (auto cb = std::dynamic_pointer_cast<CommandButton>(o)) {
             if (k == "click" && s.args.empty()) {
-                ControlSite* site = nullptr;
-                for (const auto& f : forms)
-                    if (!site) site = f->form().siteOf(*cb);
-                reached = (!site || site->shown()) && cb->click();
+                reached = cb->click();
             } else {
                 known = false;
             }
