@@ -66,10 +66,11 @@ FormWindow::FormWindow(Form& form, QWidget* parent) : QDialog(parent), form_(for
             if (maxButton) flags |= Qt::WindowMaximizeButtonHint;
         }
     }
-    // ShowInTaskbar = False: a utility window, which window managers and task bars leave out of
-    // the task bar (Qt has no switch of its own for it); its frame and buttons stay as above.
-    if (!formBool(form, u"ShowInTaskbar", true)) flags = (flags & ~Qt::WindowType_Mask) | Qt::Tool;
     setWindowFlags(flags);
+    // ShowInTaskbar = False: the window is typed a utility window, which task bars leave out
+    // (Qt has no switch of its own for it; Qt::Tool would also change how the window behaves).
+    // Window managers other than X11's ignore the type.
+    if (!formBool(form, u"ShowInTaskbar", true)) setAttribute(Qt::WA_X11NetWmWindowTypeUtility);
 
     view_ = new FormView(form, this, [this](int16_t key) { return dialogKey(key); });
 

@@ -11,7 +11,7 @@
 // a form that is shown modally unloads it (Form::unload).
 //
 // The window refers to the form and its controls; the form must outlive it. A form with
-// ShowInTaskbar = False gets a utility (tool) window, which task bars leave out.
+// ShowInTaskbar = False gets a window of the X11 utility type, which task bars leave out.
 
 #include <QDialog>
 #include <vector>

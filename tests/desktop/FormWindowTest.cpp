@@ -67,15 +67,15 @@ TEST(FormWindow, PlacesTheClientAreaAndControlsFromTwips) {
     EXPECT_EQ(qobject_cast<QLabel*>(window.controlWidget(u"lblHint"))->text(), "Hint");
 }
 
-// A form that asks to stay out of the task bar gets a utility window; others stay ordinary.
+// A form that asks to stay out of the task bar gets a window of the utility type; others do not.
 TEST(FormWindow, ShowInTaskbarFalseMakesAUtilityWindow) {
     for (bool inTaskbar : {true, false}) {
         SCOPED_TRACE(inTaskbar);
         Dialog d;
         d.form.properties().set(u"ShowInTaskbar", Variant(inTaskbar));
         FormWindow window(d.form);
-        EXPECT_EQ(window.windowType() == Qt::Tool, !inTaskbar);
-        EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);  // the border's own
+        EXPECT_EQ(window.testAttribute(Qt::WA_X11NetWmWindowTypeUtility), !inTaskbar);
+        EXPECT_EQ(window.windowType(), Qt::Dialog);  // the border's own kind of window
     }
 }
 
