@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 #include <QApplication>
+#include <QImage>
 #include <QMenuBar>
 #include <QTest>
 
@@ -19,7 +20,6 @@
 #include "platform/container/HScrollBar.h"
 #include "platform/container/PropertySheet.h"
 #include "platform/container/TextBox.h"
-#include "platform/desktop/FormWindow.h"
 #include "platform/desktop/OffscreenRender.h"
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ListView.h"
@@ -215,6 +215,19 @@ TEST_F(DesignHost, TheProgramAppliesAScriptWithNoWindowAndAnswersByExitCode) {
         runProgram((folder / "absent.frm").string() + " --apply " + (folder / "edit.zts").string()),
         2);
     EXPECT_EQ(runProgram("--no-such-option"), 64);
+    EXPECT_EQ(runProgram(form + " --sheet 0"), 64);
+
+    // Off-screen pictures of the design window and of the property sheet on its second tab.
+    EXPECT_EQ(runProgram(form + " --select ZtRowlane1 --png " + (folder / "design.png").string()),
+              0);
+    EXPECT_EQ(runProgram(form + " --select ZtRowlane1 --sheet 2 --png " +
+                         (folder / "sheet.png").string()),
+              0);
+    QImage design((folder / "design.png").c_str()), sheet((folder / "sheet.png").c_str());
+    EXPECT_GE(design.width(), 418);  // the form is 6270 twips wide
+    EXPECT_FALSE(sheet.isNull());
+    EXPECT_EQ(runProgram(form + " --sheet 1 --png " + (folder / "none.png").string()), 2)
+        << "a sheet needs a selected control";
 }
 
 }  // namespace
