@@ -20,6 +20,7 @@
 #include "platform/container/HScrollBar.h"
 #include "platform/container/PropertySheet.h"
 #include "platform/container/TextBox.h"
+#include "platform/desktop/FormView.h"
 #include "platform/desktop/OffscreenRender.h"
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ListView.h"
@@ -183,6 +184,9 @@ TEST_F(DesignHost, TheWindowSelectsByMouseOpensTheSheetOnADoubleClickAndSavesOnC
     EXPECT_EQ(session->selected()->name(), u"ZtRowlane1");
     QTest::mouseDClick(&sheet, Qt::LeftButton, {}, QPoint(20, 290));
     EXPECT_EQ(opened, 1);
+    // No control takes the keyboard at design time.
+    for (QWidget* w : window.formView().findChildren<QWidget*>())
+        if (w != &sheet) EXPECT_EQ(w->focusPolicy(), Qt::NoFocus) << w->metaObject()->className();
     // A click on the list view selects the list view.
     QTest::mouseClick(&sheet, Qt::LeftButton, {}, QPoint(100, 100));
     EXPECT_EQ(session->selected()->name(), u"ListView1");
@@ -202,8 +206,14 @@ int runProgram(const std::string& arguments) {
 }
 
 TEST_F(DesignHost, TheProgramAppliesAScriptWithNoWindowAndAnswersByExitCode) {
+    // The null text typed into the field behaviour page of the control's property sheet.
     std::ofstream(folder / "edit.zts") << "expect frmTest.UserMode = \"Design\"\n"
-                                          "ZtRowlane1.NullValue = \"?\"\n"
+                                          "set sheet = PropertySheet(ZtRowlane1)\n"
+                                          "sheet.SelectPage \"SelectListView\"\n"
+                                          "sheet(1).txtNullValue.SelStart = 0\n"
+                                          "sheet(1).txtNullValue.SelLength = 99\n"
+                                          "type sheet(1).txtNullValue \"?\"\n"
+                                          "sheet.OK\n"
                                           "frmTest.Save\n";
     std::ofstream(folder / "fails.zts") << "expect ZtRowlane1.NullValue = \"nothing\"\n";
     const std::string form = (folder / "frmTest.frm").string();

@@ -72,6 +72,8 @@ DesignWindow::DesignWindow(DesignSession& session, QWidget* parent)
     formView_->setFixedSize(formView_->formSize());
     formView_->setBackgroundRole(QPalette::Window);
     formView_->setAutoFillBackground(true);
+    // At design time the keyboard does not reach the controls either.
+    for (QWidget* w : formView_->findChildren<QWidget*>()) w->setFocusPolicy(Qt::NoFocus);
     sheet_ = new SelectionSheet(*this, formView_);
     sheet_->setGeometry(QRect(QPoint(0, 0), formView_->formSize()));
     sheet_->raise();

@@ -1,9 +1,9 @@
 #pragma once
 // The design host's window: the form being designed, drawn by the form's own view (FormView, what
-// a form window shows) inside a main window with a menu. At design time the controls do not act: a
-// transparent sheet over the form takes every mouse press, selects the control under it
-// (DesignSession::clickAt) and marks it with a frame and handles; a double click opens the
-// control's property sheet.
+// a form window shows) inside a main window with a menu. At design time the controls do not act:
+// they take no keyboard focus, and a transparent sheet over the form takes every mouse press,
+// selects the control under it (DesignSession::clickAt) and marks it with a frame and handles; a
+// double click opens the control's property sheet.
 //
 //   File    ▸ Save (Ctrl+S), Quit (Ctrl+Q)
 //   Control ▸ Properties... (F4), About...
