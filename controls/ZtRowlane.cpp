@@ -1,6 +1,7 @@
 #include "controls/ZtRowlane.h"
 
 #include "platform/automation/Conversions.h"
+#include "platform/automation/Diagnostics.h"
 #include "platform/automation/ErrorCodes.h"
 #include "platform/container/ControlSite.h"
 #include "platform/container/Form.h"
@@ -61,8 +62,10 @@ ZtRowlane::~ZtRowlane() {
 std::shared_ptr<ZtRowlane> ZtRowlane::create() { return std::make_shared<ZtRowlane>(); }
 
 void ZtRowlane::DiagnosticSink(TextView text) {
-    // The sink discards its text; only a test may look.
+    // Shown and logged nowhere: only a host that asked sees the text.
     if (diagnosticObserver_) diagnosticObserver_(text);
+    reportDiagnostic(site_ && !site_->name().empty() ? TextView(site_->name()) : TextView(progId()),
+                     text);
 }
 
 void ZtRowlane::notify(TextView propertyName) {

@@ -92,13 +92,29 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     // the diagnostic sink. Null (nothing) empties the list's rows and the map.
     void setRecordSource(RecordsetRef& recordSource);
     void setRecordSource(RecordsetRef&& recordSource) { setRecordSource(recordSource); }
-    // RecordSource get: a new record source built from the list's rows, or null.
+    // RecordSource get: a new, open, in-memory record source built from the list's rows
+    // (BuildSnapshot), positioned on its last record; null without a bound list view or with an
+    // empty field map. Not trapped: a stored value its field cannot take (a Tag a host changed
+    // to a text that is no date, say) raises that conversion's error (13, 6 or 5) to the caller.
+    // A role property given as a number (KeyFieldName "0") is rewritten to the position of the
+    // role's field in the new source, with the property-changed notification; the rewrite comes
+    // before the rows are read, so it stays when a row then fails.
     RecordsetRef recordSource();
 
     const Text& dstListView() const { return m_dstListView; }
     void setDstListView(TextView name);             // by name (let)
     void setDstListViewObject(const ObjectRef& o);  // by reference (set)
 
+    // Sorts the rows by the field behind column nColumnID (1-based header position): a text
+    // field by the list view's own sort, an integer or date field by value (the rows moved in
+    // place, or a snapshot sorted and filled again), shows the order arrow on that header and
+    // remembers the column and direction for the next fill. Nothing happens without a bound list
+    // view, a field map or rows. A column behind which no field is mapped switches the own sort
+    // off, shows no arrow and is remembered all the same. Failures are raised to the caller, not
+    // trapped: a header position that does not exist is error 9, after the arrows were cleared; a
+    // failing refill leaves the rows it made so far, resets the refill flag and keeps the
+    // previously remembered column, with the new direction already taken (the next fill applies
+    // that order).
     void SortOnColumn(int32_t nColumnID, bool bAscending);
 
     const Text& keyFieldName() const { return m_keyFieldName; }
@@ -155,9 +171,10 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     // sorting rows in place must match.
     void setSortInPlaceForTesting(bool on) { m_sortInPlace = on; }
 
-    // Test-only: observes every text that reaches the diagnostic sink, which otherwise discards
-    // it. Hosts have no way to see the sink.
-    void setDiagnosticObserverForTesting(std::function<void(TextView)> observer) {
+    // Observes every diagnostic text of this control (Diagnostics.h: the same texts also go to the
+    // process's diagnostic handler); an empty function stops observing. The control itself never
+    // shows or logs them.
+    void setDiagnosticObserver(std::function<void(TextView)> observer) {
         diagnosticObserver_ = std::move(observer);
     }
 
@@ -176,7 +193,6 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     void resize() override;
     std::vector<uint8_t> facePicture() const override { return Image1; }
     std::vector<Text> propertyPageNames() const override { return propertyPages(); }
-    const std::vector<EventDecl>* eventDeclarations() const override { return &eventTable(); }
 
     // Read-only views of the state, for tests and tools.
     struct State {
@@ -205,19 +221,34 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     void handOverToSelection();                     // m_list -> m_colSI
     void connectSelectionEvents();
 
-    // Column binding.
+    // Column binding: clears the rows (and, with RemoveUserField, the column headers), the field
+    // map and the role flags, then builds them again from the headers' keys (or from every field,
+    // with RemoveUserField). It raises only with RemoveUserField, when reading the fields fails
+    // and no bold or filter condition is in force; the map then holds the fields before the
+    // failing one. Otherwise a header whose key names no field is skipped with what it added
+    // (its ordinal is not used), and a condition whose field cannot be bound is dropped.
     void BindColumns(const RecordsetRef& recordSource);
     bool MatchesFieldOrdinal(TextView roleValue, int32_t position) const;
     std::shared_ptr<Field> FindField(const RecordsetRef& recordSource, TextView name) const;
     std::shared_ptr<Collection> FieldsOfColumnKey(TextView key, const RecordsetRef& rs) const;
 
-    // List filling.
+    // List filling: clears the rows and arrows, switches the own sort off, applies the remembered
+    // order (a forward-only source may be replaced by a sorted copy: recordSource is then that
+    // copy) and adds one row per record, then selects and reports the first (or remembered) row.
+    // A failure (a duplicate row key, a key that is no whole number, a picture the image list
+    // lacks, a record the source cannot read) is raised with the rows added so far left in the
+    // list and no selection made or reported; an order that no longer fits is forgotten instead.
     void FillList(RecordsetRef& recordSource);
     Variant RoleFieldRef(TextView roleValue) const;
     // The cell at e.LVIndex of a row, padding the missing cells before it with the NullValue
     // text; sets its text unless e is iconic.
     void EnsureSubItem(const FieldNameMapItem& e, ListItems& items, const detail::RowRef& row,
                        TextView text);
+    // The forward-only copy: a new in-memory record source with the mapped fields and the role
+    // fields (AddRoleFields), filled by reading recordSource to its end; null without a source or
+    // a field map. A value a field of the copy cannot take ends the copy before that record: the
+    // copy holds the records before it and the source stands on the refused record. A role
+    // field the source lacks or a failing read is raised (the caller forgets the order).
     RecordsetRef CopyRecordSource(const RecordsetRef& recordSource);
 
     // Role fields of a derived record source (the snapshot of the list, the forward-only copy of
@@ -271,7 +302,8 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     // nothing, where it might not.
     bool SortRowsInPlace(const FieldNameMapItem& item, TextView field, bool ascending);
 
-    // Snapshot.
+    // Snapshot: see recordSource(). On failure the role properties may already be rewritten and
+    // the partly built record source is dropped; the list is not touched.
     RecordsetRef BuildSnapshot();
 
     // Selection tracking and events.

@@ -185,6 +185,8 @@ void ZtRowlane::SortOnColumn(int32_t nColumnID, bool bAscending) {
 bool ZtRowlane::SortRowsInPlace(const FieldNameMapItem& item, TextView field, bool ascending) {
     if (!ListAsFilled() || !item.InListHeaders || field.find(u']') != TextView::npos) return false;
     if (m_hasCheckField) return false;
+    // An iconic column without an image list may hold another entry's Tag.
+    if (item.IsIconic && !m_list->smallIcons()) return false;
     for (const Text* role : {&m_keyFieldName, &m_toolTipFieldName, &m_checkFieldName})
         if (readsAsNumber(Variant(*role))) return false;
     const auto& entries = m_fieldMap->items();

@@ -90,8 +90,6 @@ const std::vector<EventDecl>& CheckBox::eventTable() {
     return events;
 }
 
-const std::vector<EventDecl>* CheckBox::eventDeclarations() const { return &eventTable(); }
-
 const DispatchTable& CheckBox::dispatchTable() const {
     using T = CheckBox;
     static const DispatchTable table(

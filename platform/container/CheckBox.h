@@ -35,7 +35,7 @@ class CheckBox : public FormControl {
 
     const DispatchTable& dispatchTable() const override;
     Text typeName() const override { return u"CheckBox"; }
-    const std::vector<EventDecl>* eventDeclarations() const override;
+    const std::vector<EventDecl>& eventDecls() const override { return eventTable(); }
     static const std::vector<EventDecl>& eventTable();
 
     void initProperties() override;

@@ -307,8 +307,6 @@ const std::vector<EventDecl>& ComboBox::eventTable() {
     return events;
 }
 
-const std::vector<EventDecl>* ComboBox::eventDeclarations() const { return &eventTable(); }
-
 const DispatchTable& ComboBox::dispatchTable() const {
     using T = ComboBox;
     auto index = [](const Args& a) { return toInt32(a.at(0)); };

@@ -83,7 +83,7 @@ class ComboBox : public FormControl {
 
     const DispatchTable& dispatchTable() const override;
     Text typeName() const override { return u"ComboBox"; }
-    const std::vector<EventDecl>* eventDeclarations() const override;
+    const std::vector<EventDecl>& eventDecls() const override { return eventTable(); }
     static const std::vector<EventDecl>& eventTable();
 
     void initProperties() override;

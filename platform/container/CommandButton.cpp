@@ -37,7 +37,8 @@ void CommandButton::setVisible(bool value) {
 }
 
 bool CommandButton::click() {
-    if (!enabled_) return false;
+    // A user reaches only a button that is shown: its own Visible and every frame holding it.
+    if (!enabled_ || (site_ && !site_->shown())) return false;
     // Holds the button while the sinks run: a handler may take it off its form.
     auto keep = shared_from_this();
     events_.raise(kDispidClick, u"Click");

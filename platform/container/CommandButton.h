@@ -26,8 +26,9 @@ class CommandButton : public Object, public HostedControl {
     bool visible() const { return visible_; }
     void setVisible(bool value);
 
-    // A user's click: raises Click when the button is enabled; returns whether it did. A sink's
-    // error reaches the caller.
+    // A user's click: raises Click when the button is enabled and shown (ControlSite::shown: a
+    // button in a hidden frame cannot be clicked); returns whether it did. A sink's error
+    // reaches the caller.
     bool click();
 
     const DispatchTable& dispatchTable() const override;

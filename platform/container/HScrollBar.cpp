@@ -137,8 +137,6 @@ const std::vector<EventDecl>& HScrollBar::eventTable() {
     return events;
 }
 
-const std::vector<EventDecl>* HScrollBar::eventDeclarations() const { return &eventTable(); }
-
 const DispatchTable& HScrollBar::dispatchTable() const {
     using T = HScrollBar;
     static const DispatchTable table(

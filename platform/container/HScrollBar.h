@@ -42,7 +42,7 @@ class HScrollBar : public FormControl {
 
     const DispatchTable& dispatchTable() const override;
     Text typeName() const override { return u"HScrollBar"; }
-    const std::vector<EventDecl>* eventDeclarations() const override;
+    const std::vector<EventDecl>& eventDecls() const override { return eventTable(); }
     static const std::vector<EventDecl>& eventTable();
 
     void initProperties() override;

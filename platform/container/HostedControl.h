@@ -51,9 +51,6 @@ class HostedControl {
     // The property pages that edit the control at design time, by class name, in the order a
     // property sheet shows them as tabs (PropertySheet.h).
     virtual std::vector<Text> propertyPageNames() const { return {}; }
-    // The events the control raises (name, dispatch identifier, parameter names), for hosts that
-    // bind handlers by name; null when it declares none.
-    virtual const std::vector<EventDecl>* eventDeclarations() const { return nullptr; }
 
     // The window layer's hook: called after anything a view of the control shows has changed
     // (a property, the caret, the items of a list), so that the view draws it again. One view at

@@ -147,8 +147,6 @@ const std::vector<EventDecl>& TextBox::eventTable() {
     return events;
 }
 
-const std::vector<EventDecl>* TextBox::eventDeclarations() const { return &eventTable(); }
-
 const DispatchTable& TextBox::dispatchTable() const {
     using T = TextBox;
     static const DispatchTable table(

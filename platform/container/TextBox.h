@@ -66,7 +66,7 @@ class TextBox : public FormControl {
 
     const DispatchTable& dispatchTable() const override;
     Text typeName() const override { return u"TextBox"; }
-    const std::vector<EventDecl>* eventDeclarations() const override;
+    const std::vector<EventDecl>& eventDecls() const override { return eventTable(); }
     static const std::vector<EventDecl>& eventTable();
 
     void initProperties() override;

@@ -166,6 +166,10 @@ void ComboBoxWidget::refresh() {
     if (isEditable() != editable) {
         setEditable(editable);
         if (editable) {
+            // The items are the control's: Enter must not add the text as an item, and no
+            // completion may change the text behind the control's back.
+            setInsertPolicy(QComboBox::NoInsert);
+            setCompleter(nullptr);
             lineEdit()->installEventFilter(this);
             connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) {
                 if (refreshing_) return;

@@ -54,7 +54,7 @@ int ListViewModel::rowCount(const QModelIndex& parent) const {
 }
 
 int ListViewModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : list_->columnHeaders()->count();
+    return parent.isValid() ? 0 : list_->headerCount();
 }
 
 Qt::ItemFlags ListViewModel::flags(const QModelIndex& index) const {

@@ -59,7 +59,7 @@ Picture Picture::fromFile(const std::filesystem::path& file) {
     return fromData(std::move(bytes));
 }
 
-ImageList::ImageList() = default;
+ImageList::ImageList() : listImages_(std::make_shared<ListImages>(*this)) {}
 
 void ImageList::setImageWidth(int32_t pixels) {
     if (pixels == width_) return;
@@ -156,7 +156,9 @@ void ImageList::clear() {
 }
 
 std::shared_ptr<ListImages> ImageList::listImages() {
-    return std::make_shared<ListImages>(self<ImageList>());
+    std::shared_ptr<Object> owner = weak_from_this().lock();
+    if (!owner) return listImages_;  // an image list no counted reference holds
+    return std::shared_ptr<ListImages>(owner, listImages_.get());
 }
 
 const DispatchTable& ImageList::dispatchTable() const {

@@ -42,6 +42,8 @@ class ListImage;
 class ImageList : public Object {
   public:
     ImageList();
+    ImageList(const ImageList&) = delete;
+    ImageList& operator=(const ImageList&) = delete;
     static std::shared_ptr<ImageList> create() { return std::make_shared<ImageList>(); }
 
     int32_t imageWidth() const { return width_; }
@@ -69,6 +71,8 @@ class ImageList : public Object {
     std::shared_ptr<ListImage> item(const Variant& indexOrKey);
     void remove(const Variant& indexOrKey);
     void clear();
+    // The pictures as a collection: one object for the image list's whole life, and whoever
+    // holds it holds the image list too.
     std::shared_ptr<ListImages> listImages();
 
     // Grows with every change of the pictures or the size, so a renderer can drop its cache.
@@ -93,13 +97,14 @@ class ImageList : public Object {
     int32_t height_ = 16;
     uint64_t nextId_ = 1;
     uint64_t revision_ = 0;
+    std::shared_ptr<ListImages> listImages_;
 };
 
 // The pictures of an image list as a collection: Count, Item, Add (a PNG or BMP file name), Remove,
 // Clear, enumeration.
 class ListImages : public Object {
   public:
-    explicit ListImages(std::shared_ptr<ImageList> owner) : owner_(std::move(owner)) {}
+    explicit ListImages(ImageList& owner) : owner_(&owner) {}
     ImageList& imageList() const { return *owner_; }
 
     const DispatchTable& dispatchTable() const override;
@@ -107,7 +112,7 @@ class ListImages : public Object {
     Text progId() const override { return u"MSComctlLib.ImageList"; }
 
   private:
-    std::shared_ptr<ImageList> owner_;
+    ImageList* owner_;  // the image list owns this collection
 };
 
 // One picture of an image list, as a handle.

@@ -157,6 +157,7 @@ const detail::Cell* cellAt(const detail::ListData& d, int32_t row, int32_t cell)
 }  // namespace
 
 int32_t ListView::rowCount() const { return data_->rowCount(); }
+int32_t ListView::headerCount() const { return static_cast<int32_t>(data_->headers.size()); }
 Text ListView::rowText(int32_t row) const {
     noteRead(row);
     auto* r = rowAt(*data_, row);

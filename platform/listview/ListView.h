@@ -174,6 +174,8 @@ class ListView : public Object {
     // Reading for renderers, by 0-based row in list order and 1-based cell. Rows and cells that
     // do not exist read as "" / false / the default colour; nothing here fails.
     int32_t rowCount() const;
+    // The number of column headers (as columnHeaders()->count(), without a handle).
+    int32_t headerCount() const;
     Text rowText(int32_t row) const;
     Text rowKey(int32_t row) const;
     Text rowSmallIcon(int32_t row) const;

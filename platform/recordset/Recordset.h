@@ -88,6 +88,10 @@ class Recordset : public Object {
     void addNew();
     void update();
 
+    // Where the reader stands; a closed record source is error 5. Not a plain read: on a
+    // forward-only record source in memory, asking either one first stores a new record still
+    // pending from AddNew (as Update would), so that a read loop sees every record once and in
+    // order. Static and query sources keep a pending record pending.
     bool eof() const;
     bool bof() const;
     void moveFirst();

@@ -10,6 +10,7 @@
 #include "platform/automation/ErrorCodes.h"
 #include "platform/container/CheckBox.h"
 #include "platform/container/ComboBox.h"
+#include "platform/container/CommandButton.h"
 #include "platform/container/Form.h"
 #include "platform/container/FormFile.h"
 #include "platform/container/Frame.h"
@@ -541,12 +542,14 @@ TEST(FrameContainer, HoldsItsControlsAndTakesThemAlong) {
     ControlSite* frame = form.find(u"grColumns");
     auto caption = form.add<Label>(u"lblIndex", {120, 330, 615, 285}, frame);
     auto check = form.add<CheckBox>(u"chkIsKey", {90, 1410, 1425, 225}, frame);
+    auto insert = form.add<CommandButton>(u"btnInsert", {3060, 270, 1035, 315}, frame);
     auto outside = form.add<TextBox>(u"txtOutside");
     EXPECT_EQ(form.find(u"chkIsKey")->formExtent(), (Extent{210, 2040, 1425, 225}));
 
     frame->objectAs<Frame>()->setVisible(false);
     EXPECT_FALSE(form.find(u"lblIndex")->shown());
     EXPECT_FALSE(check->click());
+    EXPECT_FALSE(insert->click());
     EXPECT_TRUE(form.find(u"txtOutside")->shown());
 
     EXPECT_EQ(errorOf([&] { form.find(u"grColumns")->setContainer(form.find(u"grColumns")); }),
@@ -555,7 +558,7 @@ TEST(FrameContainer, HoldsItsControlsAndTakesThemAlong) {
               err::kInvalidCall);
 
     form.removeControl(*frame);
-    EXPECT_EQ(form.controlCount(), 1u);
+    EXPECT_EQ(form.controlCount(), 1u);  // the frame took what it held along
     EXPECT_EQ(&form.control(0), form.find(u"txtOutside"));
     (void)caption;
     (void)outside;

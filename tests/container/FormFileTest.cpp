@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/automation/AutomationError.h"
+#include "platform/automation/ErrorCodes.h"
 #include "platform/container/CommandButton.h"
 #include "platform/container/ControlFactory.h"
 #include "platform/container/FormFile.h"
@@ -228,7 +229,7 @@ TEST_F(FormFiles, WrittenAndReadBackIsTheSame) {
     options.codePage = 1251;
     std::string bytes = writeForm(*first, options);
     EXPECT_EQ(bytes.rfind("FormFile 1 CodePage=1251\r\n", 0), 0u);  // its own line ending
-    EXPECT_NE(bytes.find(kCountry), std::string::npos);  // stored in the code page
+    EXPECT_NE(bytes.find(kCountry), std::string::npos);             // stored in the code page
     EXPECT_NE(bytes.find("Count = 7"), std::string::npos);
     EXPECT_EQ(bytes.find("Title = \"untitled\""), std::string::npos);  // no defaults
 
@@ -309,7 +310,8 @@ TEST_F(FormFiles, ABrokenLineIsReportedByItsNumberAndNoFormIsBuilt) {
         {"an unknown code page", "FormFile 1 CodePage=4242\nBegin Form f\nEnd\n", 1, 75},
         {"no header", "Begin Form f\nEnd\n", 1, 75},
         {"broken UTF-8", head + "   Caption = \"\xC3(\"\nEnd\n", 5, 75},
-        {"a negative width", head + "   Begin Label L\n      Width = -5\n   End\nEnd\n", 6, 380},
+        {"a negative width", head + "   Begin Label L\n      Width = -5\n   End\nEnd\n", 6,
+         err::kInvalidPropertyValue},
         {"a wrong kind of value",
          head + "   Begin ListView L\n      Sorted = \"sometimes\"\n   End\nEnd\n", 6, 13},
         {"an unknown list view property",
@@ -323,7 +325,8 @@ TEST_F(FormFiles, ABrokenLineIsReportedByItsNumberAndNoFormIsBuilt) {
          380},
         {"an image list that is not there",
          head + "   Begin ListView L\n      SmallIcons = \"Nowhere\"\n   End\nEnd\n", 6, 380},
-        {"an unknown class", head + "   Begin No.Such Thing\n   End\nEnd\n", 5, 429},
+        {"an unknown class", head + "   Begin No.Such Thing\n   End\nEnd\n", 5,
+         err::kCannotCreateObject},
         {"a label with nested blocks",
          head + "   Begin Label L\n      Begin Label M\n      End\n   End\nEnd\n", 6, 75},
         {"a picture up and out", head + "   Icon = File(\"../secret.png\")\nEnd\n", 5, 75},
@@ -393,7 +396,7 @@ TEST_F(FormFiles, ACharacterTheCodePageLacksIsRefusedWithItsLine) {
         writeForm(form, cyrillic);
         FAIL() << "written";
     } catch (const AutomationError& e) {
-        EXPECT_EQ(e.number(), 75);
+        EXPECT_EQ(e.number(), err::kFileError);
         EXPECT_NE(e.description().find(u"line 7"), Text::npos) << e.what();
     }
     std::string utf8 = writeForm(form);
@@ -440,7 +443,7 @@ TEST_F(FormFiles, SaveReplacesTheFileAndLoadFindsPicturesBesideIt) {
         loadForm(folder / "absent.frm");
         FAIL() << "loaded";
     } catch (const AutomationError& e) {
-        EXPECT_EQ(e.number(), 75);
+        EXPECT_EQ(e.number(), err::kFileError);
     }
 }
 
@@ -492,7 +495,8 @@ TEST_F(FormFiles, AFormWrittenBackUnchangedIsTheSameFileByteForByte) {
         {"hand-written, Windows-1251", handWrittenForm()},
         {"the fixture of the test program's form", harnessForm()},
         {"UTF-8 with a byte-order mark",
-         "\xEF\xBB\xBF" "FormFile 1 CodePage=65001\n"
+         "\xEF\xBB\xBF"
+         "FormFile 1 CodePage=65001\n"
          "Begin Form f\n   Caption = \"\xD0\x96\"\n   ClientWidth = 10\n   ClientHeight = 0\n"
          "   Begin Label L\n      Caption = \"x\"\n   End\nEnd\n"},
     };
@@ -537,10 +541,11 @@ TEST_F(FormFiles, AChangedValueRewritesOnlyItsLineAndNewPartsGoAtTheEndOfTheirBl
                 "\"\r\n         Key = \"fPeople\"\r\n         Width = 1440\r\n      End\r\n"
                 "   End\r\n");
     replace("      count = 0\r\n      title = \"Say \"\"hi\"\"\"\r\n", "      count = 3\r\n");
-    replace("   Begin CommandButton Command1\r\n      Caption = \"Exit\"\r\n      Top = 4320\r\n"
-            "   End\r\n",
-            "   Begin Label Label1\r\n      Left = 15\r\n      Top = 30\r\n      Caption = "
-            "\"Note\"\r\n   End\r\n");
+    replace(
+        "   Begin CommandButton Command1\r\n      Caption = \"Exit\"\r\n      Top = 4320\r\n"
+        "   End\r\n",
+        "   Begin Label Label1\r\n      Left = 15\r\n      Top = 30\r\n      Caption = "
+        "\"Note\"\r\n   End\r\n");
     EXPECT_EQ(writeForm(*form), expected);
 }
 

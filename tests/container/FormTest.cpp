@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/automation/ErrorCodes.h"
 #include "support/ErrorNumber.h"
 
 #include "platform/automation/AutomationError.h"
@@ -75,7 +76,7 @@ TEST_F(LifeCycle, AControlThatFailsToReadIsNotPlaced) {
     auto bad = make();
     bad->failIn = "read";
     PropertyBag bag;
-    EXPECT_EQ(errorOf([&] { form.addControl(bad, u"B", &bag); }), 5);
+    EXPECT_EQ(errorOf([&] { form.addControl(bad, u"B", &bag); }), err::kInvalidCall);
     EXPECT_EQ(form.controlCount(), 1u);
     EXPECT_EQ(bad->site, nullptr);
     EXPECT_EQ(log->back(), "B:unsited");
@@ -91,7 +92,7 @@ TEST_F(LifeCycle, AFailingSaveKeepsTheBagsItDidNotReach) {
     form.addControl(b, u"B", &stored);
     a->title = u"New";
     b->failIn = "write";
-    EXPECT_EQ(errorOf([&] { form.save(); }), 5);
+    EXPECT_EQ(errorOf([&] { form.save(); }), err::kInvalidCall);
     EXPECT_EQ(form.control(0).properties().readText(u"Title"), u"New");
     EXPECT_EQ(form.control(1).properties(), stored);
 }
@@ -161,7 +162,7 @@ TEST(ControlSiteContract, ParentControlsByZeroBasedIndexWithNameAndTypeName) {
             EXPECT_EQ(c.object(), row.object);
         }
     }
-    EXPECT_EQ(errorOf([&] { seenFrom.parentControl(4); }), 9);
+    EXPECT_EQ(errorOf([&] { seenFrom.parentControl(4); }), err::kOutOfRange);
     EXPECT_EQ(form.find(u"twin")->object(), ObjectRef(first));  // the first of a shared name
     EXPECT_EQ(form.find(u"Nobody"), nullptr);
 }
@@ -186,7 +187,7 @@ TEST(ControlSiteContract, SizeInTwipsAndTheContainersResize) {
     EXPECT_EQ(*log, CallLog{"Z:resize"});
     EXPECT_EQ(site.width(), 500);
     EXPECT_EQ(site.height(), 500);
-    EXPECT_EQ(errorOf([&] { site.setWidth(-1); }), 380);
+    EXPECT_EQ(errorOf([&] { site.setWidth(-1); }), err::kInvalidPropertyValue);
     EXPECT_EQ(pixelsToTwips(16), 240);
     EXPECT_EQ(twipsToPixels(500), 33);
     EXPECT_EQ(twipsToPixels(22), 1);
@@ -226,7 +227,7 @@ TEST(ControlFactoryContract, CreatesByProgrammaticIdentifier) {
     EXPECT_EQ(list.objectAs<ListView>()->name(), u"ListView1");
     list.setName(u"ListView2");
     EXPECT_EQ(list.objectAs<ListView>()->name(), u"ListView2");
-    EXPECT_EQ(errorOf([&] { form.addControl(u"No.SuchClass", u"X"); }), 429);
+    EXPECT_EQ(errorOf([&] { form.addControl(u"No.SuchClass", u"X"); }), err::kCannotCreateObject);
     EXPECT_EQ(form.controlCount(), 3u);
     registerControlClass(u"Test.Recording", nullptr);
     EXPECT_FALSE(isControlClassRegistered(u"Test.Recording"));
@@ -240,7 +241,7 @@ class ModalForms : public ::testing::Test {
 TEST_F(ModalForms, WithoutAWindowSystemShowingIsRefused) {
     Form::setModalPresenter(nullptr);
     Form about(u"frmAbout");
-    EXPECT_EQ(errorOf([&] { about.showModal(); }), 5);
+    EXPECT_EQ(errorOf([&] { about.showModal(); }), err::kInvalidCall);
     EXPECT_FALSE(about.isShownModally());
 }
 
@@ -262,7 +263,7 @@ TEST_F(ModalForms, ThePresenterShowsUntilTheDefaultButtonUnloads) {
         // What a window does with the keyboard: Enter, then the form is closed.
         EXPECT_TRUE(f.pressEnter());
         EXPECT_TRUE(closed);
-        EXPECT_EQ(errorOf([&] { f.showModal(); }), 5);  // not twice at once
+        EXPECT_EQ(errorOf([&] { f.showModal(); }), err::kInvalidCall);  // not twice at once
     });
     about.showModal();
     EXPECT_EQ(shown, 1);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/automation/AutomationError.h"
+#include "platform/automation/ErrorCodes.h"
 #include "platform/container/PropertyBag.h"
 
 using namespace zt;
@@ -75,7 +76,7 @@ TEST(PropertyBagRead, AValueOfTheWrongKindIsATypeMismatch) {
         bag.readInt32(u"count", 0);
         FAIL() << "no error";
     } catch (const AutomationError& e) {
-        EXPECT_EQ(e.number(), 13);
+        EXPECT_EQ(e.number(), err::kTypeMismatch);
     }
 }
 

@@ -62,7 +62,7 @@ void runBindCases(const std::vector<BindCase>& cases, RecordsetRef (*source)()) 
         h.bind(source());
         EXPECT_EQ(describe(*h.ctl->fieldMap()), c.map);
         EXPECT_EQ(flags(h), c.flags);
-        EXPECT_TRUE(h.sink.size() <= 2) << h.sink.back();  // only the read and resize traces
+        EXPECT_EQ(h.sink, kPlacementTraces);
         EXPECT_EQ(h.list->rowCount(), 4);
     }
 }

@@ -96,7 +96,7 @@ ControlHost::ControlHost(HostSetup setup) : form(u"frmTest", setup.mode) {
     if (!setup.placeControl) return;
 
     ctl = ZtRowlane::create();
-    ctl->setDiagnosticObserverForTesting([this](TextView t) { sink.push_back(u8(t)); });
+    ctl->setDiagnosticObserver([this](TextView t) { sink.push_back(u8(t)); });
     connection_ = ctl->events()->connect([this](const Event& e) {
         std::string arg = e.args.empty() ? std::string() : u8(plainText(e.args[0]));
         events.push_back(u8(e.name) + "(" + arg + ")");

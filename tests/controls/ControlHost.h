@@ -99,6 +99,11 @@ class ControlHost {
     EventConnection connection_;
 };
 
+// What the control's placement on the form leaves in the diagnostic sink: the trace of reading
+// its stored properties and of its first resize. A binding that went well adds nothing to them.
+inline const std::vector<std::string> kPlacementTraces = {
+    "UserControl_ReadProperties:DstListView:ListView1", "UserControl_Resize"};
+
 // ---- Reading the list ----------------------------------------------------------------------
 
 // Row texts in list order.

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "controls/LibraryObjects.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/Conversions.h"
+#include "platform/automation/Diagnostics.h"
+#include "platform/automation/ErrorCodes.h"
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ListItems.h"
 #include "platform/listview/ListViewEvents.h"
@@ -52,7 +55,8 @@ TEST(RecordSourceAssignment, WithoutAListViewEndsInTheSinkAndChangesNothing) {
     EXPECT_EQ(after.selectedKey, before.selectedKey);
     // Nothing as the record source is refused the same way.
     h.ctl->setRecordSource(RecordsetRef());
-    EXPECT_EQ(h.sink.size(), 2u);
+    EXPECT_EQ(h.sink, (std::vector<std::string>{"ZtADOControls.ZtRowlane DstListView not set",
+                                                "ZtADOControls.ZtRowlane DstListView not set"}));
 }
 
 TEST(RecordSourceAssignment, NothingEmptiesRowsAndMapButKeepsHeadersAndFlags) {
@@ -82,7 +86,16 @@ TEST(RecordSourceAssignment, FieldBehaviourChangesWaitForTheNextAssignment) {
     EXPECT_EQ(rowsDump(*h.list), before);
     EXPECT_EQ(h.ctl->fieldMap()->count(), 4);
     h.bind(trialbedSource());
-    EXPECT_NE(rowsDump(*h.list), before);
+    // Now the fields make the columns (the key and tool tip fields take their roles), Canada is
+    // bold and Japan ghosted.
+    EXPECT_EQ(captions(*h.list), (std::vector<std::string>{"fData", "fPeople", "fPIcon"}));
+    EXPECT_EQ(rows(*h.list),
+              "Canada tag=Canada key=~1 tip=Canada +sel +bold | 1234 tag=1234 +bold | 5 tag=5 "
+              "+bold\n"
+              "Germany tag=Germany key=~2 tip=Germany | 4567 tag=4567 | 6 tag=6\n"
+              "France tag=France key=~3 tip=France | 7890 tag=7890 | 7 tag=7\n"
+              "Japan tag=Japan key=~4 tip=Japan +ghost +grey | 1234 tag=1234 +grey | 8 tag=8 "
+              "+grey\n");
 }
 
 TEST(DstListViewByName, RunTimeKeepsTheEarlierBindingForANameThatMatchesNothing) {
@@ -131,7 +144,7 @@ TEST(DstListViewByName, AControlTypedListViewThatIsNoListViewIsATypeMismatch) {
         h.ctl->setDstListView(u"Fake");
         FAIL() << "no error";
     } catch (const AutomationError& e) {
-        EXPECT_EQ(e.number(), 13);
+        EXPECT_EQ(e.number(), err::kTypeMismatch);
     }
     EXPECT_EQ(h.ctl->boundListView(), h.list);
 }
@@ -471,7 +484,7 @@ TEST(PublishedInterface, EveryMemberIsReachedByIdentifier) {
         call(c, D::ShowAbout, kMethod);
         FAIL() << "ShowAbout returned";
     } catch (const AutomationError& e) {
-        EXPECT_NE(e.number(), 438);
+        EXPECT_NE(e.number(), err::kMemberNotFound);
         EXPECT_FALSE(e.description().empty());
     }
 }
@@ -537,7 +550,32 @@ TEST(RegisteredServer, CreatedByProgIdUsedReleasedAndUnregistered) {
         createObject(u"ZtADOControls.ZtRowlane");
         FAIL() << "created after unregistering";
     } catch (const AutomationError& e) {
-        EXPECT_EQ(e.number(), 429);
+        EXPECT_EQ(e.number(), err::kCannotCreateObject);
     }
     setClassRegistryPath("");
+}
+
+// A host sees the control's diagnostic texts through the process's handler, named after the
+// control; a typo in DstListView leaves a trace there. A handler that throws changes nothing.
+TEST(Diagnostics, AHostSeesTheControlsTextsByItsName) {
+    std::vector<std::string> seen;
+    setDiagnosticHandler(
+        [&](TextView source, TextView text) { seen.push_back(u8(source) + ": " + u8(text)); });
+    {
+        HostSetup s = twoTextColumns();
+        s.bag.set(u"DstListView", Variant(u"ListVeiw1"));
+        ControlHost h(std::move(s));
+        h.bind(trialbedSource());
+        EXPECT_EQ(h.list->rowCount(), 0);
+        EXPECT_EQ(seen, (std::vector<std::string>{
+                            "ZtRowlane1: UserControl_ReadProperties:DstListView:ListVeiw1",
+                            "ZtRowlane1: UserControl_Resize",
+                            "ZtRowlane1: ZtADOControls.ZtRowlane DstListView not set"}));
+        EXPECT_EQ(h.sink.size(), seen.size());  // the control's own observer sees the same
+    }
+    setDiagnosticHandler([](TextView, TextView) { throw std::runtime_error("handler failed"); });
+    ControlHost h(twoTextColumns());
+    h.bind(trialbedSource());
+    EXPECT_EQ(h.list->rowCount(), 4);
+    EXPECT_EQ(setDiagnosticHandler({}) != nullptr, true);
 }

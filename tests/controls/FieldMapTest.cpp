@@ -5,6 +5,7 @@
 
 #include "controls/FieldNameMap.h"
 #include "platform/automation/AutomationError.h"
+#include "platform/automation/ErrorCodes.h"
 #include "tests/controls/ControlHost.h"
 
 using namespace zt;
@@ -54,7 +55,7 @@ TEST(FieldMapNames, AreMatchedWithoutRegardToCaseAndRefusedTwice) {
         map.add(u"FDATA", 1, 3);
         FAIL() << "a second item under the capitalised name was taken";
     } catch (const AutomationError& e) {
-        EXPECT_EQ(e.number(), 457);
+        EXPECT_EQ(e.number(), err::kDuplicateKey);
     }
     EXPECT_EQ(map.count(), 1);
     EXPECT_EQ(map.item(u"fData")->LVIndex, 0);

@@ -46,7 +46,7 @@ TEST(Filling, TheTestProgramsRows) {
     EXPECT_FALSE(h.list->checkboxes());
     EXPECT_EQ(h.list->selectedItem(), nullptr);
     EXPECT_TRUE(h.events.empty());
-    EXPECT_EQ(h.sink.size(), 2u);  // the read and resize traces only
+    EXPECT_EQ(h.sink, kPlacementTraces);
 }
 
 TEST(Filling, PicturesOnlyWithASmallIconImageList) {
@@ -121,7 +121,7 @@ TEST(Filling, DatesEmptyDatesAndColumnFormats) {
               "2024-03-05 14:07:09 tag=2024-03-05 14:07:09 +grey\n"
               " tag=1900-01-01 |  tag=1900-01-01 |  tag=1900-01-01\n"
               "2024 tag=2024-03-05 14:07:09 | NULL tag=NULL | 2024-03-05 tag=2024-03-05\n");
-    EXPECT_EQ(h.sink.size(), 2u);
+    EXPECT_EQ(h.sink, kPlacementTraces);
 }
 
 TEST(Filling, ColumnFormatsCountWeeksFromSundayAndTheWeekOfTheFirstOfJanuary) {
@@ -159,7 +159,7 @@ TEST(Filling, NullsShowTheNullTextAndEveryRecordStays) {
               "NET tag=NET +bold | NET tag=NET +bold | NET tag=NET +bold\n"
               "c tag=c icon=_3 key=~3 tip=tipC |  tag=7 icon=_7 | z tag=z\n");
     EXPECT_EQ(h.events, (std::vector<std::string>{"SelectItem(1)"}));
-    EXPECT_EQ(h.sink.size(), 2u);
+    EXPECT_EQ(h.sink, kPlacementTraces);
 
     // A null in a row-text field that is not iconic.
     ControlHost t(plainSetup({{u"C", u"fData", u""}}));
@@ -237,7 +237,7 @@ TEST(Filling, EmptyMapOrNoRecordsTouchNothingMore) {
     e.bind(trialbedSource());
     EXPECT_EQ(e.list->rowCount(), 0);
     EXPECT_TRUE(e.list->sorted());
-    EXPECT_EQ(e.sink.size(), 2u);
+    EXPECT_EQ(e.sink, kPlacementTraces);
 
     // No records: empty list, own sort off, nothing selected or raised.
     ControlHost h(plainSetup({{u"C", u"fData", u""}}));
@@ -259,23 +259,28 @@ TEST(Filling, AFailureKeepsTheRowsAddedAndSkipsTheSelection) {
         std::vector<Record> records;
         std::vector<std::pair<Text, Variant>> props;
         int32_t rowsLeft;
+        std::string sink;  // the error's own source first, then its description
     };
     const std::vector<Case> cases = {
         {"a duplicate row key",
          {{u"KEY", 3}, {u"fIcon", 3}},
          {{I(1), I(1)}, {I(2), I(2)}, {I(1), I(3)}, {I(4), I(4)}},
          {},
-         3},
+         3,
+         "MSComctlLib.ListView The key \"~1\" is already used by a row"},
         {"a key that is no whole number",
          {{u"fKey", 8}, {u"fIcon", 3}},
          {{Variant(u"1"), I(1)}, {Variant(u"x"), I(2)}, {Variant(u"3"), I(3)}},
          {{u"KeyFieldName", Variant(u"fKey")}},
-         2},
+         2,
+         "Conversion The text is no number"},
         {"a picture key the image list lacks",
          {{u"KEY", 3}, {u"fIcon", 3}},
          {{I(1), I(1)}, {I(2), I(9)}, {I(3), I(3)}},
          {},
-         2},
+         2,
+         "MSComctlLib.ListView Picture key \"_9\" refused: the SmallIcons image list does not hold "
+         "it"},
     };
     for (const auto& c : cases)
         for (int32_t cursorType : {-1, 0}) {
@@ -288,9 +293,7 @@ TEST(Filling, AFailureKeepsTheRowsAddedAndSkipsTheSelection) {
             // A forward-only fill ends at its first failure too: no second row for one record.
             h.bind(makeSource(c.fields, c.records, cursorType));
             EXPECT_EQ(h.list->rowCount(), c.rowsLeft);
-            ASSERT_EQ(h.sink.size(), 1u);
-            EXPECT_EQ(h.sink[0].rfind("ZtADOControls.ZtRowlane ", 0), std::string::npos)
-                << "the error's own source comes first: " << h.sink[0];
+            EXPECT_EQ(h.sink, (std::vector<std::string>{c.sink}));
             EXPECT_TRUE(h.events.empty());
             EXPECT_EQ(h.list->selectedItem(), nullptr);
         }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/automation/Conversions.h"
+#include "platform/automation/ErrorCodes.h"
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ListItems.h"
 #include "platform/listview/ListViewEvents.h"
@@ -224,14 +225,14 @@ TEST(SelectedItemsCollection, TrapsEveryErrorOutsideMultiSelect) {
         si.Refresh(true);
         FAIL();
     } catch (const AutomationError& e) {
-        EXPECT_EQ(e.number(), 84849);
+        EXPECT_EQ(e.number(), err::kNotMultiSelect);
     }
     colSelectedItems alone;
     try {
         alone.Refresh(false);
         FAIL();
     } catch (const AutomationError& e) {
-        EXPECT_EQ(e.number(), 84848);
+        EXPECT_EQ(e.number(), err::kNoListView);
     }
     EXPECT_EQ(alone.Count(), 0);
 }

@@ -159,7 +159,7 @@ TEST(Snapshot, NullsAndMissingPicturesComeBackAsStored) {
     h.bind(makeSource(
         {{u"fData", 8}, {u"fPIcon", 3}, {u"fNum", 3}, {u"fWhen", 7}},
         {{Variant(u"a"), I(5), kNull, kNull}, {kNull, I(6), I(2), Variant(makeDate(2024, 3, 5))}}));
-    ASSERT_EQ(h.sink.size(), 2u);
+    ASSERT_EQ(h.sink, kPlacementTraces);
     auto rs = h.ctl->recordSource();
     ASSERT_TRUE(rs);
     // A picture column without pictures gives the cell's Tag; the null text in an integer or date
@@ -203,7 +203,7 @@ TEST(Snapshot, RoundTripGivesTheSameList) {
          {I(30), I(3), Variant(u"France"), I(7), I(7890), kNull, Variant(u"west"), I(-1), I(0)},
          {I(40), I(4), Variant(u"Japan"), I(8), I(1234), Variant(makeDate(2024, 2, 29, 12)),
           Variant(u"east"), I(0), I(5)}}));
-    ASSERT_EQ(h.sink.size(), 2u) << h.sink.back();
+    ASSERT_EQ(h.sink, kPlacementTraces);
     const std::string first = rows(*h.list);
     const std::string dump = rowsDump(*h.list);
     // Bold rows are those with fFlag 0; the snapshot must not turn the others into matches.
@@ -215,7 +215,7 @@ TEST(Snapshot, RoundTripGivesTheSameList) {
         h.bind(h.ctl->recordSource());
         EXPECT_EQ(rows(*h.list), first);
         EXPECT_EQ(rowsDump(*h.list), dump);
-        EXPECT_EQ(h.sink.size(), 2u) << h.sink.back();
+        EXPECT_EQ(h.sink, kPlacementTraces);
     }
 }
 
@@ -251,7 +251,7 @@ TEST(Snapshot, ANumericRoleWhoseNameIsTakenStillSortsAndRebinds) {
     EXPECT_EQ(rows(*h.list),
               "Japan tag=Japan key=~20 | 20 tag=20\nCanada tag=Canada key=~10 +sel | 10 tag=10\n");
     EXPECT_EQ(h.ctl->keyFieldName(), u"1");  // the position of KEY in the snapshot
-    EXPECT_EQ(h.sink.size(), 2u);
+    EXPECT_EQ(h.sink, kPlacementTraces);
 }
 
 TEST(Snapshot, AShownKeyColumnKeepsValuesThatAreNotWholeNumbers) {
@@ -263,7 +263,7 @@ TEST(Snapshot, AShownKeyColumnKeepsValuesThatAreNotWholeNumbers) {
     ASSERT_EQ(h.list->itemAt(0)->key(), u"~2");
     h.ctl->SortOnColumn(2, true);
     EXPECT_EQ(rows(*h.list), "1 tag=1 key=~1 | 1 tag=1\n2.5 tag=2.5 key=~2 +sel | 2 tag=2\n");
-    EXPECT_EQ(h.sink.size(), 2u) << h.sink.back();
+    EXPECT_EQ(h.sink, kPlacementTraces);
 }
 
 // Cases the operation fuzzer found: the list assigned back from its snapshot, twice, is the list.
@@ -326,7 +326,7 @@ TEST(Snapshot, RoundTripsKeepListsWhoseFieldsServeTwoPurposes) {
             h.bind(h.ctl->recordSource());
             EXPECT_EQ(rows(*h.list), first);
         }
-        EXPECT_EQ(h.sink.size(), 2u) << h.sink.back();
+        EXPECT_EQ(h.sink, kPlacementTraces);
     }
 }
 

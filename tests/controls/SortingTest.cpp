@@ -226,7 +226,7 @@ TEST(Sorting, APictureAndTextColumnSortsOnItsPictureField) {
         // The refill keeps pictures, tool tips and cells.
         EXPECT_EQ(rows(*h.list).substr(0, rows(*h.list).find('\n')),
                   "Japan tag=Japan icon=_4 tip=Japan | 1234 tag=1234 icon=_8");
-        EXPECT_EQ(h.sink.size(), 2u);
+        EXPECT_EQ(h.sink, kPlacementTraces);
     }
 }
 
@@ -305,7 +305,7 @@ TEST(Sorting, ColumnsWithNullsSortThroughTheSnapshot) {
     h.ctl->SortOnColumn(2, true);
     EXPECT_EQ(column(*h.list, 0), (Texts{"b", "c", "a"}));
     EXPECT_EQ(column(*h.list, 1), (Texts{"-", "1", "5"}));
-    EXPECT_EQ(h.sink.size(), 2u);
+    EXPECT_EQ(h.sink, kPlacementTraces);
 }
 
 TEST(Sorting, ReBindingAppliesTheRememberedOrder) {
@@ -513,7 +513,7 @@ TEST(Sorting, AValueWithTheNullTextStaysAValue) {
             }
             EXPECT_EQ(got, c.snapshotValues);
         }
-        EXPECT_EQ(h.sink.size(), 2u) << h.sink.back();
+        EXPECT_EQ(h.sink, kPlacementTraces);
     }
 }
 
@@ -536,7 +536,7 @@ TEST(Sorting, ANullPictureFieldKeepsEveryRowThroughAValueSort) {
     ASSERT_TRUE(rs);
     rs->moveFirst();
     EXPECT_TRUE(rs->fields()->item(u"fPic")->value().isNull());
-    EXPECT_EQ(h.sink.size(), 2u) << h.sink.back();
+    EXPECT_EQ(h.sink, kPlacementTraces);
 }
 
 // A check field that a column also shows: a value sort keeps every row with its column value and
@@ -576,7 +576,7 @@ TEST(Sorting, ACheckFieldShownInAColumnKeepsRowsAndToggledMarks) {
         h.ctl->SortOnColumn(3, true);
         EXPECT_EQ(column(*h.list, 0), (Texts{"a", "b", "c"}));
         for (int32_t r = 0; r < 3; ++r) EXPECT_TRUE(h.list->rowFlags(r).checked) << r;
-        EXPECT_EQ(h.sink.size(), 2u) << h.sink.back();
+        EXPECT_EQ(h.sink, kPlacementTraces);
     }
 }
 

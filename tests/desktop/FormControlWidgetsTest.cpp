@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
+#include "controls/ZtRowlane.h"
 #include "pages/frmAbout.h"
 #include "platform/container/CheckBox.h"
 #include "platform/container/ComboBox.h"
@@ -24,6 +27,7 @@
 #include "platform/desktop/FormControlWidgets.h"
 #include "platform/desktop/FormView.h"
 #include "platform/desktop/FormWindow.h"
+#include "platform/desktop/ModalPresenter.h"
 #include "platform/desktop/OffscreenRender.h"
 #include "platform/desktop/PropertySheetWindow.h"
 #include "tests/desktop/DesktopTestSupport.h"
@@ -109,6 +113,23 @@ TEST(FormControlWidgets, ClicksChoicesAndScrollsGoThroughTheControls) {
     EXPECT_EQ(log.lines,
               (Lines{"cmbAlign.Click", "cmbAlign.Click", "chkIsKey.Click", "chkIsKey.Click",
                      "chkIsKey.Click", "scrColumns.Change", "scrColumns.Change"}));
+}
+
+TEST(FormControlWidgets, TypingInAnEditableComboGoesToTheControlAndEnterAddsNoItem) {
+    zt::testing::qtApp();
+    Form form;
+    auto combo = form.add<ComboBox>(u"cmbListView", {0, 0, 3000, 315});
+    combo->addItem(u"ListView1");
+    test::EventLog log;
+    log.watch(*combo);
+    FormWindow window(form);
+    renderWidget(window);
+    auto* widget = qobject_cast<ComboBoxWidget*>(window.controlWidget(u"cmbListView"));
+    QTest::keyClicks(widget->lineEdit(), "Lv");
+    QTest::keyClick(widget->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(combo->text(), u"Lv");
+    EXPECT_EQ(widget->count(), 1);
+    EXPECT_EQ(log.lines, (Lines{"KeyPress(76)", "Change", "KeyPress(118)", "Change"}));
 }
 
 TEST(FormControlWidgets, AHiddenFrameHidesTheWidgetsInsideIt) {
@@ -201,6 +222,38 @@ TEST(FormControlWidgetsRendering, AboutBox) {
     renderWidgetToPng(window, pictureFile("about-box.png"));
     EXPECT_EQ(window.windowTitle(), QString("About ZtADOControls"));
     EXPECT_EQ(window.size(), QSize(360, 91));
+}
+
+TEST(FormControlWidgets, ShowAboutOpensAModalWindowThatEnterAndEscapeClose) {
+    zt::testing::qtApp();
+    Form::ModalPresenter previous = installDesktopModalPresenter();
+    auto control = ZtRowlane::create();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key == Qt::Key_Return ? "Enter" : "Escape");
+        QString title, version;
+        QTimer::singleShot(0, [&] {
+            auto* window = qobject_cast<FormWindow*>(QApplication::activeModalWidget());
+            if (!window) return;
+            title = window->windowTitle();
+            version = qobject_cast<QLabel*>(window->controlWidget(u"lblVersion"))->text();
+            QTest::keyClick(window, key);
+        });
+        // Should the key not close the box, the test closes it itself rather than hang.
+        bool forced = false;
+        QTimer safety;
+        safety.setSingleShot(true);
+        QObject::connect(&safety, &QTimer::timeout, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) forced = w->close();
+        });
+        safety.start(5000);
+        control->ShowAbout();  // returns once the key closed the box
+        EXPECT_FALSE(forced);
+        EXPECT_EQ(title, QString("About ZtADOControls"));
+        EXPECT_EQ(version, "Version " + QString::fromStdString(
+                                            toUtf8(appInfo(u"ZtADOControls").versionText())));
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+    Form::setModalPresenter(previous);
 }
 
 // A page of the container's controls for the sheet's picture.

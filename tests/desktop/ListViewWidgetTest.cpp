@@ -11,6 +11,7 @@
 
 #include "DesktopTestSupport.h"
 #include "platform/automation/AutomationError.h"
+#include "platform/automation/ErrorCodes.h"
 #include "platform/desktop/ErrorBoundary.h"
 #include "platform/desktop/ListViewModel.h"
 #include "platform/desktop/ListViewWidget.h"
@@ -292,7 +293,7 @@ TEST(ListViewWidget, SinkErrorsStopAtTheWidget) {
     QTest::mouseClick(widget.viewport(), Qt::LeftButton, {}, widget.rowRect(1).center());
     setBoundaryErrorHandler(previous);
     ASSERT_EQ(caught.size(), 1u);
-    EXPECT_EQ(caught[0].number, 5);
+    EXPECT_EQ(caught[0].number, err::kInvalidCall);
     EXPECT_EQ(caught[0].description, u"the host refused");
     // What came before the failing event stays done.
     EXPECT_TRUE(list->rowFlags(1).selected);

@@ -8,6 +8,7 @@
 
 #include "DesktopTestSupport.h"
 #include "platform/automation/AutomationError.h"
+#include "platform/automation/ErrorCodes.h"
 #include "platform/desktop/ListViewWidget.h"
 #include "platform/desktop/OffscreenRender.h"
 #include "platform/listview/OleColor.h"
@@ -101,7 +102,7 @@ TEST(Rendering, AFileThatCannotBeWrittenIsAnError) {
         renderWidgetToPng(widget, "/nonexistent-folder/x.png");
         FAIL() << "no error";
     } catch (const AutomationError& e) {
-        EXPECT_EQ(e.number(), 75);
+        EXPECT_EQ(e.number(), err::kFileError);
     }
 }
 

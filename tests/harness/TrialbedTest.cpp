@@ -12,6 +12,7 @@
 #include "harness/frmTest.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ClassRegistry.h"
+#include "platform/automation/ErrorCodes.h"
 #include "platform/container/Form.h"
 #include "platform/desktop/ControlWidgets.h"
 #include "platform/desktop/FormWindow.h"
@@ -103,7 +104,7 @@ TEST_F(Trialbed, WithoutTheLibraryTheControlCannotBeCreated) {
         ensureControlRegistered(dir.path().toStdString());
         FAIL() << "no error";
     } catch (const AutomationError& e) {
-        EXPECT_EQ(e.number(), 429);
+        EXPECT_EQ(e.number(), err::kCannotCreateObject);
     }
 }
 

@@ -357,6 +357,21 @@ TEST(ImageLists, PicturesByKeyAndIndexWithTheirSizes) {
     EXPECT_EQ(il->imageWidth(), 32);
 }
 
+// The ListImages collection is one object, and holding it holds its image list.
+TEST(ImageLists, TheirPicturesCollectionIsOneObjectThatKeepsItsListAlive) {
+    auto il = ImageList::create();
+    il->add(Picture::fromData(pngOfSize(16, 16)), u"_1");
+    auto pictures = il->listImages();
+    EXPECT_EQ(pictures, il->listImages());
+    std::weak_ptr<ImageList> owner = il;
+    il.reset();
+    EXPECT_EQ(pictures->imageList().count(), 1);
+    Args none;
+    EXPECT_EQ(pictures->invoke(u"Count", InvokeKind::Get, none), Variant(int32_t{1}));
+    pictures.reset();
+    EXPECT_TRUE(owner.expired());
+}
+
 TEST(ListViewDispatch, MembersAnswerUnderTheirIdentifiers) {
     auto lv = ListView::create();
     struct Case {

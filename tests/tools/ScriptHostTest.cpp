@@ -686,6 +686,21 @@ TEST(ScriptExamples, TrialbedBuildsTheTestProgramsListAndSortsItByAHeader) {
                          " 4 [_1] Canada | [_5] 1234\n");
 }
 
+TEST(ScriptExamples, PropertySheetEditsBothPagesAndShowsTheAboutBox) {
+    Outcome o = runExample("propertysheet.zts");
+    EXPECT_EQ(o.code, kExitOk) << o.err;
+    EXPECT_EQ(o.out,
+              "2 (Long), \"Select ListView\", \"Select field behavior\"\n"
+              "\"ListView1\", \"1\", \"Страна\"\n"
+              "\"NET\"\n"
+              "\"-\", \"Land\", False\n"
+              "form frmAbout \"About ZtADOControls\"\n"
+              "  lblTitle \"ZtADOControls\"\n"
+              "  lblVersion \"Version " ZT_PROJECT_VERSION "\"\n"
+              "  lblCopyRights \"Copyright © " ZT_LEGAL_COPYRIGHT "\"\n"
+              "  cmdOK \"OK\"\n");
+}
+
 // A collection or item reached through a temporary object keeps that object alive: the record
 // source a RecordSource read gives is gone after the line, but not while its fields are used.
 TEST(ScriptExamples, ChildObjectsReachedThroughATemporaryKeepItAlive) {
@@ -793,6 +808,23 @@ TEST(ScriptProgram, RunsAFileOrStandardInputAndReportsByExitCode) {
         << out;
 }
 
+// --diagnostics shows what the control noted: here that its misspelt DstListView bound nothing.
+TEST(ScriptProgram, DiagnosticsShowTheControlsTexts) {
+    const std::string program = ZT_SCRIPT_PROGRAM;
+    const std::string script =
+        "printf 'create MSComctlLib.ListView ListView1\\ncreate ZtADOControls.ZtRowlane "
+        "ZtRowlane1\\nZtRowlane1.DstListView = \"ListVeiw1\"\\nset rs = "
+        "CreateObject(\"ADODB.Recordset\")\\nrs.Open\\nset ZtRowlane1.RecordSource = rs\\n' | ";
+    std::string out;
+    EXPECT_EQ(shell(script + program + " --diagnostics - 2>&1", &out), 0);
+    EXPECT_NE(out.find("diagnostic ZtRowlane1: ZtADOControls.ZtRowlane DstListView not set\n"),
+              std::string::npos)
+        << out;
+    std::string quiet;
+    EXPECT_EQ(shell(script + program + " - 2>&1", &quiet), 0);
+    EXPECT_EQ(quiet, "");
+}
+
 // The program does not link the control library: copied to a folder that has every library but
 // that one, it starts, runs what needs no control, and says plainly which library is missing.
 TEST(ScriptProgram, StartsWithoutTheControlLibraryAndSaysItIsMissing) {
@@ -818,6 +850,107 @@ TEST(ScriptProgram, StartsWithoutTheControlLibraryAndSaysItIsMissing) {
               "registry " +
                   (dir / "classes.reg").string() + ") (the control library " +
                   (dir / "libZtADOControls.so").string() + " was not found)\n");
+}
+
+// ---- Form controls, the property sheet and the about box -------------------------------------
+
+const char* const kControlsForm =
+    "FormFile 1 CodePage=65001\n"
+    "Begin Form frmFields\n"
+    "   Begin Frame grColumns\n"
+    "      Caption = \"Столбцы\"\n"
+    "      Begin TextBox txtWidth\n"
+    "         Text = \"14\"\n"
+    "      End\n"
+    "      Begin CheckBox chkIsKey\n"
+    "      End\n"
+    "   End\n"
+    "   Begin ComboBox cmbAlign\n"
+    "      Style = 2\n"
+    "      List0 = \"0 - left\"\n"
+    "      List1 = \"1 - right\"\n"
+    "   End\n"
+    "   Begin HScrollBar scrColumns\n"
+    "      Max = 3\n"
+    "   End\n"
+    "End\n";
+
+TEST_F(ScriptForms, InputStatementsDriveTheFormControls) {
+    write("fields.frm", kControlsForm);
+    Outcome o = run(
+        "load form \"fields.frm\"\n"
+        "on txtWidth.KeyPress KeyAscii = KeyAscii * CInt(KeyAscii < 58) * -1\n"  // digits, ","
+        "trace txtWidth\n"
+        "type txtWidth \"x,5\"\n"
+        "untrace txtWidth\n"
+        "key txtWidth Left\n"
+        "key txtWidth 8\n"
+        "print txtWidth.Text\n"
+        "trace chkIsKey\n"
+        "click chkIsKey\n"
+        "key chkIsKey Space\n"
+        "choose cmbAlign 1\n"
+        "key cmbAlign Up\n"
+        "scroll scrColumns 9\n"
+        "print cmbAlign.Text, scrColumns.Value\n"
+        "grColumns.Visible = False\n"
+        "try type txtWidth \"1\"\n"
+        "try choose scrColumns 1\n",
+        folder_);
+    EXPECT_EQ(o.code, kExitOk) << o.err;
+    EXPECT_EQ(o.out,
+              "event txtWidth.KeyPress(KeyAscii=0 (Integer))\n"
+              "event txtWidth.KeyPress(KeyAscii=44 (Integer))\n"
+              "event txtWidth.Change()\n"
+              "event txtWidth.KeyPress(KeyAscii=53 (Integer))\n"
+              "event txtWidth.Change()\n"
+              "\"145\"\n"
+              "event chkIsKey.Click()\n"
+              "event chkIsKey.Click()\n"
+              "\"0 - left\", 3 (Long)\n");
+    EXPECT_EQ(o.err,
+              "line 17: error 5 (Script): txtWidth cannot be reached: it is hidden or disabled\n"
+              "line 18: error 13 (Script): 'choose' does not apply to scrColumns, a HScrollBar\n");
+}
+
+TEST(ScriptPropertySheet, PagesAreTypedIntoAndAppliedThroughTheSheet) {
+    Outcome o = run(
+        "create MSComctlLib.ListView\n"
+        "create ZtADOControls.ZtRowlane\n"
+        "set sheet = PropertySheet(ZtRowlane1)\n"
+        "print sheet.Count, sheet(0).Name, sheet(1).Caption\n"
+        "set page = sheet(\"SelectListView\")\n"
+        "sheet.SelectPage \"Select field behavior\"\n"
+        "page.txtNullValue.Text = \"\"\n"
+        "type page.txtNullValue \"NET\"\n"
+        "print page.Changed, sheet.CanApply\n"
+        "sheet.Cancel\n"
+        "print ZtRowlane1.NullValue, sheet.IsOpen\n"
+        "set sheet = PropertySheet(ZtRowlane1)\n"
+        "type sheet(1).txtNullValue \"!\"\n"
+        "click sheet(1).chkUseGraphicOrderArrow\n"
+        "sheet.OK\n"
+        "print ZtRowlane1.NullValue, ZtRowlane1.UseGraphicOrderArrow\n"
+        "try print page.Changed\n");
+    EXPECT_EQ(o.code, kExitOk) << o.err;
+    EXPECT_EQ(o.out,
+              "2 (Long), \"PageListView\", \"Select field behavior\"\n"
+              "True, True\n"
+              "\"NULL\", False\n"
+              "\"NULL!\", True\n");
+    EXPECT_EQ(o.err, "line 17: error 91 (PropertyPage): The page's property sheet is closed\n");
+}
+
+TEST(ScriptAboutBox, TheHostsPresenterPrintsTheBoxAndClosesIt) {
+    const std::string box =
+        "form frmAbout \"About ZtADOControls\"\n"
+        "  lblTitle \"ZtADOControls\"\n"
+        "  lblVersion \"Version " ZT_PROJECT_VERSION "\"\n"
+        "  lblCopyRights \"Copyright © " ZT_LEGAL_COPYRIGHT "\"\n"
+        "  cmdOK \"OK\"\n";
+    Outcome o = run("about\ncreate ZtADOControls.ZtRowlane\nZtRowlane1.ShowAbout\nprint 1\n");
+    EXPECT_EQ(o.code, kExitOk) << o.err;
+    EXPECT_EQ(o.out, box + box + "1 (Integer)\n");
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ struct Stmt {
         Expect,    // expect expr
         Trace,     // trace obj / untrace obj
         On,        // on obj.Event[(params)] [statement]
-        Input,     // click / dblclick / key / header / mousedown / check
+        Input,     // click / dblclick / key / header / mousedown / check / type / choose / scroll /
+                   // about
         Dump,      // dump lv
         Rows,      // rows lv
         ForEach,   // for each name in expr statement

@@ -42,6 +42,13 @@ click lv <row> [ctrl|shift|ctrl+shift]   dblclick lv <row> [mods]
 key lv <code|Enter|Up|Down|Home|End|PageUp|PageDown|Space|A..Z> [shift|ctrl|alt]
 header lv <column>       mousedown lv [left|right|middle] [mods]   check lv <row>
                          simulated input on a list view (rows and columns from 1)
+type ctl "text"          typing into a text box or combo box (KeyPress, edit, Change)
+key ctl <code> [mods]    a key on a form control    click ctl   a check box or button
+choose combo <index>     an item chosen (from 0)    scroll bar <value>   the thumb dragged
+about [ctl]              prints ctl's about box (or the control library's) and closes it
+PropertySheet(ctl)       the control's property sheet, headless: sheet(i or "name") is a page
+                         whose controls are members (type sheet(1).txtNullValue "x");
+                         sheet.Count .Page .SelectPage .CanApply .Apply .OK .Cancel .IsOpen
 dump lv                  the whole list view as text
 rows lv                  the captions and one line per row: * selected, [picture] text
 try statement            an error is printed and the script goes on; Err.Number,
@@ -52,7 +59,8 @@ Exit codes: 0 done, 1 an expect failed, 2 an error ended the script, 3 syntax er
 (nothing runs), 64 bad command line.
 Classes: ZtADOControls.ZtRowlane (the control library beside the program, or --library;
 registered into a registry of the run unless ZT_CLASS_REGISTRY is set), ADODB.Recordset,
-MSComctlLib.ListView, MSComctlLib.ImageList, and CommandButton / Label on forms.
+MSComctlLib.ListView, MSComctlLib.ImageList, and on forms CommandButton, Label, TextBox,
+ComboBox, CheckBox, HScrollBar, Frame, Image.
 )";
 }
 

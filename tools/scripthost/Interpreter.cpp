@@ -11,15 +11,22 @@
 #include "platform/automation/Conversions.h"
 #include "platform/automation/ErrorCodes.h"
 #include "platform/automation/EventSource.h"
+#include "platform/container/CheckBox.h"
+#include "platform/container/ComboBox.h"
+#include "platform/container/CommandButton.h"
 #include "platform/container/ControlFactory.h"
+#include "platform/container/FormControl.h"
 #include "platform/container/FormFile.h"
+#include "platform/container/HScrollBar.h"
 #include "platform/container/HostedControl.h"
+#include "platform/container/TextBox.h"
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ImageList.h"
 #include "platform/listview/ListView.h"
 #include "platform/listview/ListViewInput.h"
 #include "tools/scripthost/HostObjects.h"
 #include "tools/scripthost/Parser.h"
+#include "tools/scripthost/SheetObjects.h"
 #include "tools/scripthost/Values.h"
 
 namespace zt::script {
@@ -248,6 +255,10 @@ struct Interpreter::Impl {
             const Variant& v = one();
             if (v.isNull()) return Variant::null();
             return static_cast<int32_t>(plainText(v).size());
+        }
+        if (fn == u"PROPERTYSHEET") {
+            const Variant& v = one();
+            return std::make_shared<SheetObject>(needObject(v, call.args.at(0)->text));
         }
         if (fn == u"SCRIPTPATH") return fromUtf8(resolve(toUtf8(plainText(one()))).string());
         scriptError(kVariableUndefined, u"Variable is undefined: " + fromUtf8(name));
@@ -534,10 +545,19 @@ struct Interpreter::Impl {
     }
 
     void input(const Stmt& s) {
+        const std::string& k = s.name;
+        if (k == "about") return about(s);
+        ObjectRef o = needObject(eval(*s.target), s.target->text);
+        if (std::dynamic_pointer_cast<FormControl>(o) ||
+            std::dynamic_pointer_cast<CommandButton>(o))
+            return controlInput(s, o);
         auto lv = listViewOf(*s.target, s.name);
         ListViewInput& in = lv->input();
         const int16_t shift = static_cast<int16_t>(s.modifiers);
-        const std::string& k = s.name;
+        if (s.args.empty() || k == "type" || k == "choose" || k == "scroll")
+            scriptError(err::kTypeMismatch,
+                        s.args.empty() ? u"'" + fromUtf8(k) + u"' on a list view needs a row"
+                                       : u"'" + fromUtf8(k) + u"' does not apply to a list view");
         const int32_t n = toInt32(eval(*s.args.at(0)));
         if (k == "click")
             in.clickRow(n, shift);
@@ -551,6 +571,76 @@ struct Interpreter::Impl {
             in.pressKey(static_cast<int16_t>(n), shift);
         else if (k == "mousedown")
             in.clickEmptySpace(static_cast<int16_t>(n), shift);
+    }
+
+    // Simulated input of the form controls: what the statement does on each kind of control. A
+    // control the user cannot reach (hidden, in a hidden frame, disabled) is error 5.
+    void controlInput(const Stmt& s, const ObjectRef& o) {
+        const std::string& k = s.name;
+        const int16_t shift = static_cast<int16_t>(s.modifiers);
+        auto arg = [&] { return eval(*s.args.at(0)); };
+        bool reached = true;
+        bool known = true;
+        if (auto t = std::dynamic_pointer_cast<TextBox>(o)) {
+            if (k == "type")
+                reached = t->typeText(plainText(arg()));
+            else if (k == "key")
+                reached = t->pressKey(static_cast<int16_t>(toInt32(arg())), shift);
+            else
+                known = false;
+        } else if (auto c = std::dynamic_pointer_cast<ComboBox>(o)) {
+            if (k == "type")
+                reached = c->typeText(plainText(arg()));
+            else if (k == "key")
+                reached = c->pressKey(static_cast<int16_t>(toInt32(arg())), shift);
+            else if (k == "choose")
+                reached = c->chooseItem(toInt32(arg()));
+            else
+                known = false;
+        } else if (auto b = std::dynamic_pointer_cast<CheckBox>(o)) {
+            if (k == "click" && s.args.empty())
+                reached = b->click();
+            else if (k == "key")
+                reached = b->pressKey(static_cast<int16_t>(toInt32(arg())), shift);
+            else
+                known = false;
+        } else if (auto h = std::dynamic_pointer_cast<HScrollBar>(o)) {
+            if (k == "scroll")
+                reached = h->dragTo(toInt32(arg()));
+            else if (k == "key")
+                reached = h->pressKey(static_cast<int16_t>(toInt32(arg())), shift);
+            else
+                known = false;
+        } else if (auto cb = std::dynamic_pointer_cast<CommandButton>(o)) {
+            if (k == "click" && s.args.empty()) {
+                reached = cb->click();
+            } else {
+                known = false;
+            }
+        } else {
+            known = false;
+        }
+        if (!known)
+            scriptError(err::kTypeMismatch, u"'" + fromUtf8(k) + u"' does not apply to " +
+                                                fromUtf8(s.target->text) + u", a " + o->typeName());
+        if (!reached)
+            throw AutomationError(
+                err::kInvalidCall, u"Script",
+                fromUtf8(s.target->text) + u" cannot be reached: it is hidden or disabled");
+    }
+
+    // The about box, printed by the host's presenter.
+    void about(const Stmt& s) {
+        if (s.target) {
+            ObjectRef o = needObject(eval(*s.target), s.target->text);
+            Args none;
+            o->invoke(u"ShowAbout", InvokeKind::Method, none);
+            return;
+        }
+        // The library's own box: its form class comes with the library, which a control loads.
+        Args none;
+        createByRegistry(u"ZtADOControls.ZtRowlane")
+            ->invoke(u"ShowAbout", InvokeKind::Method, none);
     }
 
     void rows(const Stmt& s) {
@@ -719,7 +809,11 @@ Interpreter::~Interpreter() = default;
 
 int Interpreter::run(std::string_view source, const RunOptions& options) {
     d_->run = options;
+    // Modal forms (the about box) are printed, unless the host shows them itself.
+    Form::ModalPresenter previous = Form::setModalPresenter(nullptr);
+    Form::setModalPresenter(previous ? previous : printingPresenter(d_->out));
     int code = d_->runAll(source);
+    Form::setModalPresenter(std::move(previous));
     d_->out.flush();
     d_->err.flush();
     return code;

@@ -14,10 +14,10 @@ std::string lower(std::string s) {
 }
 
 bool isKeyword(const std::string& word) {
-    static const char* const kWords[] = {"set",   "call",     "create", "load",    "print",
-                                         "echo",  "expect",   "trace",  "untrace", "on",
-                                         "click", "dblclick", "key",    "header",  "mousedown",
-                                         "check", "dump",     "rows",   "for",     "try"};
+    static const char* const kWords[] = {
+        "set",     "call", "create", "load",     "print", "echo",   "expect",    "trace",
+        "untrace", "on",   "click",  "dblclick", "key",   "header", "mousedown", "check",
+        "dump",    "rows", "for",    "try",      "type",  "choose", "scroll",    "about"};
     const std::string w = lower(word);
     return std::any_of(std::begin(kWords), std::end(kWords), [&](const char* k) { return w == k; });
 }
@@ -410,8 +410,17 @@ int LineParser::modifiers(bool mouse) {
 StmtPtr LineParser::inputStatement(StmtPtr s, const std::string& kind) {
     s->kind = Stmt::Kind::Input;
     s->name = kind;
+    if (kind == "about") {
+        // "about" alone shows the control library's own box; "about ctl" calls ctl.ShowAbout.
+        if (peek().kind != TokenKind::End) s->target = postfix(/*spacedParenEnds=*/true);
+        return s;
+    }
     s->target = postfix(/*spacedParenEnds=*/true);
-    if (kind == "click" || kind == "dblclick" || kind == "header" || kind == "check") {
+    if (kind == "type" || kind == "choose" || kind == "scroll") {
+        s->args.push_back(unary());
+    } else if (kind == "click" && peek().kind == TokenKind::End) {
+        // A click on a form control (check box, button): no row.
+    } else if (kind == "click" || kind == "dblclick" || kind == "header" || kind == "check") {
         s->args.push_back(unary());
         if (kind == "click" || kind == "dblclick") s->modifiers = modifiers(false);
     } else if (kind == "key") {
@@ -638,7 +647,7 @@ StmtPtr LineParser::simpleStatement() {
         return s;
     }
     if (w == "click" || w == "dblclick" || w == "key" || w == "header" || w == "mousedown" ||
-        w == "check") {
+        w == "check" || w == "type" || w == "choose" || w == "scroll" || w == "about") {
         next();
         return inputStatement(s, w);
     }

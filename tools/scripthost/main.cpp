@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/automation/Diagnostics.h"
 #include "tools/scripthost/Interpreter.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 constexpr int kUsage = 64;
 
 void usage(std::ostream& os) {
-    os << "usage: ztscript [--library <libZtADOControls.so>] [<script> | -]\n"
+    os << "usage: ztscript [--library <libZtADOControls.so>] [--diagnostics] [<script> | -]\n"
           "       ztscript --help\n";
 }
 
@@ -31,6 +32,16 @@ int main(int argc, char** argv) {
             usage(std::cout);
             std::cout << "\n" << zt::script::languageSummary();
             return 0;
+        }
+        if (arg == "--diagnostics") {
+            // The controls' diagnostic texts go to standard error as they are reported, after
+            // whatever the script printed before them.
+            zt::setDiagnosticHandler([](zt::TextView source, zt::TextView text) {
+                std::cout.flush();
+                std::cerr << "diagnostic " << zt::toUtf8(source) << ": " << zt::toUtf8(text)
+                          << "\n";
+            });
+            continue;
         }
         if (arg == "--library") {
             if (i + 1 >= argc) {
