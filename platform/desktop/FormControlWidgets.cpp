@@ -216,13 +216,22 @@ bool ComboBoxWidget::handleKey(QKeyEvent* event) {
     return false;
 }
 
+// Enter and Escape: KeyPress hears them, then the form's default and cancel buttons act on them.
+void ComboBoxWidget::dialogKey(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape)
+        guard([&] { combo_->pressKey(ctl::kKeyEscape); });
+    else if (event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab)
+        guard([&] { combo_->pressKey(ctl::kKeyReturn); });
+    event->ignore();
+}
+
 void ComboBoxWidget::keyPressEvent(QKeyEvent* event) {
     if (handleKey(event)) {
         event->accept();
         return;
     }
     if (isDialogKey(event->key())) {
-        event->ignore();
+        dialogKey(event);
         return;
     }
     QComboBox::keyPressEvent(event);  // Alt+Down opens the list; a choice comes back as activated
@@ -234,10 +243,8 @@ bool ComboBoxWidget::eventFilter(QObject* watched, QEvent* event) {
     if (isEditable() && watched == lineEdit() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (handleKey(key)) return true;
-        if (isDialogKey(key->key())) {
-            key->ignore();
-            return false;
-        }
+        // Enter and Escape go on from the line edit to the combo box's own keyPressEvent.
+        if (isDialogKey(key->key())) return false;
     }
     return QComboBox::eventFilter(watched, event);
 }

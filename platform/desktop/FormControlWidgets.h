@@ -67,6 +67,7 @@ class ComboBoxWidget : public QComboBox {
 
   private:
     bool handleKey(QKeyEvent* event);
+    void dialogKey(QKeyEvent* event);
     std::shared_ptr<ComboBox> combo_;
     bool refreshing_ = false;
 };

@@ -129,7 +129,8 @@ TEST(FormControlWidgets, TypingInAnEditableComboGoesToTheControlAndEnterAddsNoIt
     QTest::keyClick(widget->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(combo->text(), u"Lv");
     EXPECT_EQ(widget->count(), 1);
-    EXPECT_EQ(log.lines, (Lines{"KeyPress(76)", "Change", "KeyPress(118)", "Change"}));
+    EXPECT_EQ(log.lines,
+              (Lines{"KeyPress(76)", "Change", "KeyPress(118)", "Change", "KeyPress(13)"}));
 }
 
 TEST(FormControlWidgets, AHiddenFrameHidesTheWidgetsInsideIt) {
