@@ -186,7 +186,9 @@ TEST_F(DesignHost, TheWindowSelectsByMouseOpensTheSheetOnADoubleClickAndSavesOnC
     EXPECT_EQ(opened, 1);
     // No control takes the keyboard at design time.
     for (QWidget* w : window.formView().findChildren<QWidget*>())
-        if (w != &sheet) EXPECT_EQ(w->focusPolicy(), Qt::NoFocus) << w->metaObject()->className();
+        if (w != &sheet) {
+            EXPECT_EQ(w->focusPolicy(), Qt::NoFocus) << w->metaObject()->className();
+        }
     // A click on the list view selects the list view.
     QTest::mouseClick(&sheet, Qt::LeftButton, {}, QPoint(100, 100));
     EXPECT_EQ(session->selected()->name(), u"ListView1");
