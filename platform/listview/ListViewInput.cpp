@@ -55,7 +55,7 @@ void ListViewInput::selectByPointer(int32_t row0, int16_t shift) {
 
 void ListViewInput::clickRow(int32_t row, int16_t shift, MousePoint at) {
     auto& d = *view_.data();
-    detail::RowRef ref = d.refOf(d.slotOfIndex(row));
+    RowRef ref = d.refOf(d.slotOfIndex(row));
     raiseMouseDown(kLeftButton, shift, at);
     // A sink may have removed the row meanwhile; the click then ends here.
     if (!d.find(ref)) return;
@@ -87,7 +87,7 @@ void ListViewInput::clickEmptySpace(int16_t button, int16_t shift, MousePoint at
 
 void ListViewInput::rightClickRow(int32_t row, int16_t shift, MousePoint at) {
     auto& d = *view_.data();
-    detail::RowRef ref = d.refOf(d.slotOfIndex(row));
+    RowRef ref = d.refOf(d.slotOfIndex(row));
     raiseMouseDown(kRightButton, shift, at);
     if (!d.find(ref)) return;
     if (d.isSelected(ref.slot)) {
@@ -112,7 +112,7 @@ void ListViewInput::clickCheckBox(int32_t row, MousePoint at) {
     uint32_t slot = d.slotOfIndex(row);
     if (!d.checkboxes)
         detail::ListData::fail(lverr::kInvalidCall, u"The list view shows no check boxes");
-    detail::RowRef ref = d.refOf(slot);
+    RowRef ref = d.refOf(slot);
     raiseMouseDown(kLeftButton, 0, at);
     if (!d.find(ref)) return;
     d.setRowFlag(ref.slot, detail::kBitChecked, !(d.slots[ref.slot].bits & detail::kBitChecked));
