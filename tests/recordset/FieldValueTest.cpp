@@ -74,7 +74,9 @@ TEST(FieldValues, WritesConvertToTheFieldTypeOrFailLeavingTheRecordUnchanged) {
             // The view gives a text field's text in place, and nothing for any other value.
             const auto view = f->textView();
             EXPECT_EQ(view.has_value(), row.expected.isText());
-            if (view && row.expected.isText()) EXPECT_EQ(Text(*view), row.expected.text());
+            if (view && row.expected.isText()) {
+                EXPECT_EQ(Text(*view), row.expected.text());
+            }
             continue;
         }
         // A value stored before the refused write must still be there afterwards.
