@@ -180,10 +180,17 @@ struct Block {
     std::weak_ptr<Object> object;
     Extent loaded;
 
+    // Position of each property by its upper-cased key, so that reading a block of many
+    // properties costs one hash for each, not a comparison with every property before it.
+    std::unordered_map<Text, size_t> keyIndex;
+
     const Prop* find(TextView key) const {
-        for (const auto& p : props)
-            if (equalsNoCase(p.key, key)) return &p;
-        return nullptr;
+        auto it = keyIndex.find(toUpper(key));
+        return it == keyIndex.end() ? nullptr : &props[it->second];
+    }
+    void addProp(Prop p) {
+        keyIndex.emplace(toUpper(p.key), props.size());
+        props.push_back(std::move(p));
     }
 };
 
@@ -232,7 +239,7 @@ class Parser {
                 if (block.find(key))
                     fail(line.number, u"property " + key + u" is given twice in " + block.name);
                 Variant value = parseValue(strip(TextView(s).substr(eq + 1)), line.number);
-                block.props.push_back({std::move(key), std::move(value), line.number, trivia});
+                block.addProp({std::move(key), std::move(value), line.number, trivia});
             }
         }
         if (!stack.empty()) {

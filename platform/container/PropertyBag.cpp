@@ -5,9 +5,13 @@
 namespace zt {
 
 const PropertyBag::Entry* PropertyBag::find(TextView key) const {
-    for (const auto& e : entries_)
-        if (equalsNoCase(e.key, key)) return &e;
-    return nullptr;
+    auto it = index_.find(toUpper(key));
+    return it == index_.end() ? nullptr : &entries_[it->second];
+}
+
+void PropertyBag::reindex() {
+    index_.clear();
+    for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(toUpper(entries_[i].key), i);
 }
 
 PropertyBag::Entry* PropertyBag::find(TextView key) {
@@ -62,16 +66,15 @@ void PropertyBag::set(TextView key, Variant value) {
         return;
     }
     entries_.push_back({Text(key), std::move(value)});
+    index_.emplace(toUpper(key), entries_.size() - 1);
 }
 
 bool PropertyBag::remove(TextView key) {
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (equalsNoCase(it->key, key)) {
-            entries_.erase(it);
-            return true;
-        }
-    }
-    return false;
+    auto it = index_.find(toUpper(key));
+    if (it == index_.end()) return false;
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(it->second));
+    reindex();  // the entries after it moved up
+    return true;
 }
 
 bool PropertyBag::sameValue(const Variant& a, const Variant& b) {

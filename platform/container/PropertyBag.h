@@ -9,6 +9,7 @@
 // control holds only what differs from the control's initial state.
 
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/automation/Variant.h"
@@ -42,6 +43,7 @@ class PropertyBag {
     void clear() {
         entries_.clear();
         omitted_.clear();
+        index_.clear();
     }
     // The default under which write() last left a key out (null when it did not): a form file
     // that spelt the default out keeps its line when the form is written back.
@@ -61,8 +63,12 @@ class PropertyBag {
   private:
     const Entry* find(TextView key) const;
     Entry* find(TextView key);
+    void reindex();
     std::vector<Entry> entries_;
     std::vector<Entry> omitted_;
+    // Position of each entry by its upper-cased key: a lookup costs one hash, not one
+    // upper-casing comparison per entry (a form file block may hold tens of thousands).
+    std::unordered_map<Text, size_t> index_;
 };
 
 // Declared again at namespace scope: a friend declaration alone gives the function no visibility
