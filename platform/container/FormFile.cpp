@@ -16,6 +16,7 @@
 #include <sstream>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/automation/Conversions.h"
 #include "platform/automation/ErrorCodes.h"
@@ -173,18 +174,13 @@ struct Block {
     int endLine = 0;
     int endTrivia = 0;
     std::vector<Prop> props;
+    std::unordered_set<Text> upperKeys;  // the keys of props, upper-cased once
     std::vector<Block> children;
     // What the builder made of a control block, and its place and size once it was placed: the
     // writer finds a control's block by its object and writes a position or size the file did not
     // give only when it changed since.
     std::weak_ptr<Object> object;
     Extent loaded;
-
-    const Prop* find(TextView key) const {
-        for (const auto& p : props)
-            if (equalsNoCase(p.key, key)) return &p;
-        return nullptr;
-    }
 };
 
 class Parser {
@@ -229,7 +225,7 @@ class Parser {
                 Text key = strip(TextView(s).substr(0, eq));
                 if (!isKey(key)) fail(line.number, u"\"" + key + u"\" is not a property name");
                 Block& block = stack.back();
-                if (block.find(key))
+                if (!block.upperKeys.insert(toUpper(key)).second)
                     fail(line.number, u"property " + key + u" is given twice in " + block.name);
                 Variant value = parseValue(strip(TextView(s).substr(eq + 1)), line.number);
                 block.props.push_back({std::move(key), std::move(value), line.number, trivia});

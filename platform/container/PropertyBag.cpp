@@ -5,9 +5,8 @@
 namespace zt {
 
 const PropertyBag::Entry* PropertyBag::find(TextView key) const {
-    for (const auto& e : entries_)
-        if (equalsNoCase(e.key, key)) return &e;
-    return nullptr;
+    auto it = index_.find(toUpper(key));
+    return it == index_.end() ? nullptr : &entries_[it->second];
 }
 
 PropertyBag::Entry* PropertyBag::find(TextView key) {
@@ -42,36 +41,39 @@ double PropertyBag::readDouble(TextView key, double defaultValue) const {
 void PropertyBag::write(TextView key, const Variant& value, const Variant& defaultValue) {
     if (sameValue(value, defaultValue)) {
         remove(key);
-        omitted_.push_back({Text(key), defaultValue});
+        omitted_.insert_or_assign(toUpper(key), defaultValue);
         return;
     }
     set(key, value);
 }
 
 const Variant* PropertyBag::omittedDefault(TextView key) const {
-    for (auto it = omitted_.rbegin(); it != omitted_.rend(); ++it)
-        if (equalsNoCase(it->key, key)) return &it->value;
-    return nullptr;
+    auto it = omitted_.find(toUpper(key));
+    return it == omitted_.end() ? nullptr : &it->second;
 }
 
 void PropertyBag::set(TextView key, Variant value) {
-    std::erase_if(omitted_, [&](const Entry& e) { return equalsNoCase(e.key, key); });
-    if (Entry* e = find(key)) {
-        e->key = Text(key);
-        e->value = std::move(value);
+    Text upper = toUpper(key);
+    omitted_.erase(upper);
+    auto [it, added] = index_.try_emplace(std::move(upper), entries_.size());
+    if (!added) {
+        Entry& e = entries_[it->second];
+        e.key = Text(key);
+        e.value = std::move(value);
         return;
     }
     entries_.push_back({Text(key), std::move(value)});
 }
 
 bool PropertyBag::remove(TextView key) {
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (equalsNoCase(it->key, key)) {
-            entries_.erase(it);
-            return true;
-        }
-    }
-    return false;
+    auto it = index_.find(toUpper(key));
+    if (it == index_.end()) return false;
+    const size_t pos = it->second;
+    index_.erase(it);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(pos));
+    for (auto& [upper, at] : index_)
+        if (at > pos) --at;
+    return true;
 }
 
 bool PropertyBag::sameValue(const Variant& a, const Variant& b) {

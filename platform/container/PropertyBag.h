@@ -9,6 +9,7 @@
 // control holds only what differs from the control's initial state.
 
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/automation/Variant.h"
@@ -41,6 +42,7 @@ class PropertyBag {
     bool remove(TextView key);
     void clear() {
         entries_.clear();
+        index_.clear();
         omitted_.clear();
     }
     // The default under which write() last left a key out (null when it did not): a form file
@@ -62,7 +64,10 @@ class PropertyBag {
     const Entry* find(TextView key) const;
     Entry* find(TextView key);
     std::vector<Entry> entries_;
-    std::vector<Entry> omitted_;
+    // Keys upper-cased once: upper-cased key -> position in entries_.
+    std::unordered_map<Text, size_t> index_;
+    // Upper-cased key -> the default write() last left it out under.
+    std::unordered_map<Text, Variant> omitted_;
 };
 
 // Declared again at namespace scope: a friend declaration alone gives the function no visibility
