@@ -45,8 +45,11 @@ void FieldNameMap::remove(const Variant& indexOrKey) {
 }
 
 void FieldNameMap::removeAll() {
-    // Each by its name, in order, as the published RemoveAll does.
-    while (!items_.empty()) remove(Variant(items_.front()->RSName));
+    // All at once: removing each by its RSName would fail on an item whose RSName a host changed
+    // (the map knows it by the name it was added under) and leave the map half emptied, so that
+    // no binding could rebuild it again.
+    collection_->clear();
+    items_.clear();
 }
 
 const DispatchTable& FieldNameMap::dispatchTable() const {

@@ -194,6 +194,16 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
                 return false;
             }
             if (!d.numeric) return true;
+            // A field that another role names is that role's (binding gives a field one role).
+            const std::pair<bool, const Text*> named[] = {{m_hasKeyField, &m_keyFieldName},
+                                                          {m_hasToolTipField, &m_toolTipFieldName},
+                                                          {m_hasCheckField, &m_checkFieldName}};
+            for (const auto& [has, name] : named)
+                if (has && !readsAsNumber(Variant(*name)) &&
+                    equalsNoCase(*name, existing->name())) {
+                    d.separate = true;
+                    return false;
+                }
             const Role role = roleOfKind(d.kind);
             for (int32_t r = 0; r < rowCount; ++r) {
                 auto row = m_list->itemAt(r);

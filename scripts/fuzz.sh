@@ -19,8 +19,11 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_formfile fuzz_texts fuzz_sort_connection fuzz_script fuzz_operations)
 
 scripts/install-deps.sh
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZT_FUZZ=ON -DZT_WITH_QT=OFF -DZT_BUILD_TESTS=OFF -DZT_BUILD_BENCH=OFF >/dev/null
+extra=()
+if [ "${ZT_WERROR:-OFF}" = ON ]; then extra+=(-DZT_WERROR=ON); fi
+echo "== fuzz build (clang, sanitizers, toolkit-free layers)"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Fuzz \
+  -DZT_FUZZ=ON -DZT_WITH_QT=OFF -DZT_BUILD_TESTS=OFF -DZT_BUILD_BENCH=OFF "${extra[@]}" >/dev/null
 cmake --build build-fuzz --target fuzzers --parallel "$(nproc)"
 
 mkdir -p build-fuzz/artifacts build-fuzz/logs
@@ -44,6 +47,7 @@ run_one() {
   fi
 }
 
+echo "== fuzzing: ${targets[*]}, ${seconds} s each, ${parallel} at a time"
 status=0
 pids=()
 names=()

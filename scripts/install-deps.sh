@@ -11,6 +11,8 @@ packages=(
   postgresql
   libgtest-dev libgmock-dev libbenchmark-dev libqt6sql6-sqlite
   fonts-dejavu-core
+  # the fuzz targets: clang with its libFuzzer and sanitizer runtimes, llvm-symbolizer for stacks
+  clang libclang-rt-dev llvm
 )
 
 missing=()

@@ -37,6 +37,17 @@ void CommandButtonWidget::keyPressEvent(QKeyEvent* event) {
     QPushButton::keyPressEvent(event);
 }
 
+void CommandButtonWidget::paintEvent(QPaintEvent* event) {
+    QPushButton::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    QPen pen(palette().color(QPalette::ButtonText));
+    pen.setStyle(Qt::DotLine);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(4, 4, -5, -5));
+}
+
 LabelWidget::LabelWidget(std::shared_ptr<Label> label, QWidget* parent)
     : QLabel(parent), label_(std::move(label)) {
     setWordWrap(true);

@@ -26,6 +26,9 @@ class CommandButtonWidget : public QPushButton {
   protected:
     // Enter on a focused button presses that button, as Space does.
     void keyPressEvent(QKeyEvent* event) override;
+    // The style's button, and while the button has the focus a dotted frame inside its border in
+    // the caption's colour, so the focused button is plain to see whatever the style draws.
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     std::shared_ptr<CommandButton> button_;

@@ -67,6 +67,10 @@ FormWindow::FormWindow(Form& form, QWidget* parent) : QDialog(parent), form_(for
         }
     }
     setWindowFlags(flags);
+    // ShowInTaskbar = False: the window is typed a utility window, which task bars leave out
+    // (Qt has no switch of its own for it; Qt::Tool would also change how the window behaves).
+    // Window managers other than X11's ignore the type.
+    if (!formBool(form, u"ShowInTaskbar", true)) setAttribute(Qt::WA_X11NetWmWindowTypeUtility);
 
     view_ = new FormView(form, this, [this](int16_t key) { return dialogKey(key); });
 

@@ -10,8 +10,8 @@
 // and cancel buttons); a list view is offered them only when the form has no such button. Closing
 // a form that is shown modally unloads it (Form::unload).
 //
-// The window refers to the form and its controls; the form must outlive it. ShowInTaskbar is not
-// applied (Qt has no portable switch for it).
+// The window refers to the form and its controls; the form must outlive it. A form with
+// ShowInTaskbar = False gets a window of the X11 utility type, which task bars leave out.
 
 #include <QDialog>
 #include <vector>

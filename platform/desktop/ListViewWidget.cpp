@@ -1,17 +1,20 @@
 #include "platform/desktop/ListViewWidget.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <cmath>
 
 #include "platform/container/ControlSite.h"
 #include "platform/desktop/ErrorBoundary.h"
 #include "platform/desktop/ListViewModel.h"
+#include "platform/desktop/QtText.h"
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ImageList.h"
 #include "platform/listview/ListView.h"
@@ -302,6 +305,22 @@ void ListViewWidget::applyProperties() {
 void ListViewWidget::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
                              const QModelIndex& index) const {
     QTreeView::drawRow(painter, option, index);
+    // The current row shows a focus frame while the widget has the focus, as report views draw
+    // it: a dotted rectangle in the row's text colour (the selected-text colour on a selected
+    // row), around the whole row with FullRowSelect, around the first column's cell otherwise.
+    if (hasFocus() && currentIndex().isValid() && currentIndex().row() == index.row()) {
+        const QRect frame = listView().fullRowSelect() ? rowRect(index.row())
+                                                       : visualRect(model()->index(index.row(), 0));
+        const bool selected = listView().rowFlags(index.row()).selected;
+        painter->save();
+        QPen pen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
+        pen.setStyle(Qt::DotLine);
+        pen.setWidth(1);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(frame.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
     if (!listView().gridLines()) return;
     painter->save();
     painter->setPen(systemColor(kColorButtonFace));
@@ -342,6 +361,8 @@ void ListViewWidget::mousePressEvent(QMouseEvent* event) {
                 input.clickCheckBox(index.row() + 1, at);
             else
                 input.clickRow(index.row() + 1, shift, at);
+        } else if (event->button() == Qt::RightButton) {
+            input.rightClickRow(index.row() + 1, shift, at);
         }
     });
 }
@@ -380,7 +401,28 @@ void ListViewWidget::keyPressEvent(QKeyEvent* event) {
         if (consumed) return;
     }
     const int16_t shift = shiftStateOf(event->modifiers());
-    guard([&] { listView().input().pressKey(key, shift); });
+    // A printable character without Control or Alt searches the rows by their text; the letters
+    // typed since the last pause make the text looked for.
+    const QString text = event->text();
+    const bool typing = !text.isEmpty() && text.at(0).isPrint() &&
+                        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+                        !(key == vk::kSpace && listView().checkboxes());
+    if (typing) {
+        if (!typedClock_.isValid() || typedClock_.elapsed() > QApplication::keyboardInputInterval())
+            typed_.clear();
+        typedClock_.start();
+        typed_ += text;
+        guard([&] { listView().input().typeToSearch(key, shift, fromQString(typed_)); });
+        return;
+    }
+    typed_.clear();
+    bool goesOn = false;
+    guard([&] { goesOn = listView().input().pressKey(key, shift); });
+    // Left and Right scroll a list wider than the view, as a report view does.
+    if (goesOn && (key == vk::kLeft || key == vk::kRight)) {
+        QScrollBar* bar = horizontalScrollBar();
+        bar->setValue(bar->value() + (key == vk::kLeft ? -1 : 1) * bar->singleStep());
+    }
 }
 
 void ListViewWidget::focusInEvent(QFocusEvent* event) {

@@ -9,14 +9,22 @@
 //   double click on a row         the first press arrived as a press (clickRow); the second one
 //                                 completes doubleClickRow: MouseDown(1, shift, x, y), DblClick
 //   press on empty space          clickEmptySpace(button, shift, point), any button
+//   right press on a row          rightClickRow(row, shift, point)
 //   press of another button on a row   nothing (the list view has no such input)
 //   header click                  clickHeader(column)
+//   printable character           typeToSearch(virtual key, shift, the characters typed since
+//                                 the last pause of QApplication::keyboardInputInterval), without
+//                                 Control or Alt (Space with Checkboxes on is a key press)
 //   key press                     pressKey(virtual key, shift); Tab moves the focus as usual.
+//                                 Left and Right then scroll the columns by one step when the
+//                                 list view let the key go on.
 //                                 Enter and Escape without Shift, Control or Alt are first
 //                                 offered to the dialog keys handler (the form's default and
 //                                 cancel buttons); only when it declines do they reach the list
 //                                 view.
 // Shift state: Shift 1, Control 2, Alt 4; points are twips relative to the list area.
+// While the widget has the focus, the current row has a focus frame (the style's focus
+// rectangle around the first cell, or the whole row with FullRowSelect).
 //
 // The widget never selects on its own: its selection and current index are copied from the list
 // view whenever the model reports a selection change or a reset (the row itself, column 0, is
@@ -28,6 +36,7 @@
 // Failures: any automation error an event sink raises while input is forwarded is caught here and
 // goes to the boundary handler (ErrorBoundary.h); it never reaches Qt's event loop.
 
+#include <QElapsedTimer>
 #include <QTreeView>
 #include <functional>
 #include <memory>
@@ -79,6 +88,8 @@ class ListViewWidget : public QTreeView {
 
     ListViewModel* model_;
     bool applyingWidths_ = false;
+    QString typed_;             // type-to-search: the characters since the last pause
+    QElapsedTimer typedClock_;  // since the last character
     class Delegate;
 };
 

@@ -35,8 +35,12 @@ PropertySheetWindow::PropertySheetWindow(PropertySheet& sheet, QWidget* parent)
     ok_ = buttons->addButton(QDialogButtonBox::Ok);
     cancel_ = buttons->addButton(QDialogButtonBox::Cancel);
     apply_ = buttons->addButton(QDialogButtonBox::Apply);
+    // OK is Apply and then Close (as PropertySheet::ok); the views go between the two.
     connect(ok_, &QPushButton::clicked, this, [this] {
-        if (guard([&] { sheet_.ok(); }) && !sheet_.isOpen()) accept();
+        if (!guard([&] { sheet_.apply(); })) return;
+        releaseViews();
+        guard([&] { sheet_.close(); });
+        accept();
     });
     connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
     connect(apply_, &QPushButton::clicked, this, [this] { guard([&] { sheet_.apply(); }); });
@@ -54,7 +58,16 @@ PropertySheetWindow::~PropertySheetWindow() { sheet_.onStateChanged = nullptr; }
 
 void PropertySheetWindow::refresh() { apply_->setEnabled(sheet_.canApply()); }
 
+void PropertySheetWindow::releaseViews() {
+    for (FormView* view : views_) {
+        tabs_->removeTab(tabs_->indexOf(view));
+        delete view;
+    }
+    views_.clear();
+}
+
 void PropertySheetWindow::reject() {
+    releaseViews();
     guard([&] { sheet_.cancel(); });
     QDialog::reject();
 }
@@ -62,9 +75,11 @@ void PropertySheetWindow::reject() {
 void showPropertySheet(const ObjectRef& control, QWidget* parent) {
     PropertySheet sheet;
     sheet.open(control);
-    PropertySheetWindow window(sheet, parent);
-    window.setWindowModality(Qt::ApplicationModal);
-    window.exec();
+    {
+        PropertySheetWindow window(sheet, parent);
+        window.setWindowModality(Qt::ApplicationModal);
+        window.exec();
+    }  // the window and its views go before the sheet's pages
     sheet.close();
 }
 

@@ -37,6 +37,9 @@ class PropertySheetWindow : public QDialog {
 
   private:
     void refresh();
+    // Deletes the pages' views: a view must go before the page whose form it shows, which the
+    // sheet destroys when it closes.
+    void releaseViews();
     PropertySheet& sheet_;
     QTabWidget* tabs_;
     std::vector<FormView*> views_;

@@ -85,6 +85,24 @@ void ListViewInput::clickEmptySpace(int16_t button, int16_t shift, MousePoint at
     if (button == kLeftButton) view_.eventSource().raise(lvevent::kClick, u"Click");
 }
 
+void ListViewInput::rightClickRow(int32_t row, int16_t shift, MousePoint at) {
+    auto& d = *view_.data();
+    detail::RowRef ref = d.refOf(d.slotOfIndex(row));
+    raiseMouseDown(kRightButton, shift, at);
+    if (!d.find(ref)) return;
+    if (d.isSelected(ref.slot)) {
+        d.setCurrent(ref.slot);
+        notifySelection(d);
+        return;
+    }
+    d.selectOnly(ref.slot);
+    d.setAnchor(ref.slot);
+    d.setCurrent(ref.slot);
+    notifySelection(d);
+    Args itemArgs{Variant(handle(view_, ref.slot))};
+    view_.eventSource().raise(lvevent::kItemClick, u"ItemClick", itemArgs);
+}
+
 void ListViewInput::pressMouse(int16_t button, int16_t shift, MousePoint at) {
     raiseMouseDown(button, shift, at);
 }
@@ -108,25 +126,56 @@ void ListViewInput::clickHeader(int32_t column) {
     view_.eventSource().raise(lvevent::kColumnClick, u"ColumnClick", args);
 }
 
-void ListViewInput::pressKey(int16_t keyCode, int16_t shift) {
+int32_t ListViewInput::raiseKeyDown(int16_t keyCode, int16_t shift) {
     Args args{Variant(keyCode), Variant(shift)};
     view_.eventSource().raise(lvevent::kKeyDown, u"KeyDown", args);
-    int32_t key = args[0].isEmpty() ? 0 : toInt32(args[0]);
-    if (key == 0) return;  // swallowed by a sink
+    return args[0].isEmpty() ? 0 : toInt32(args[0]);  // a sink may change it; 0 swallows it
+}
+
+void ListViewInput::typeToSearch(int16_t keyCode, int16_t shift, TextView typed) {
+    if (raiseKeyDown(keyCode, shift) == 0 || typed.empty()) return;
+    auto& d = *view_.data();
+    const int32_t n = d.rowCount();
+    if (n == 0) return;
+    const bool repeated =
+        std::all_of(typed.begin(), typed.end(), [&](char16_t c) { return c == typed[0]; });
+    const Text prefix = toUpper(repeated ? typed.substr(0, 1) : typed);
+    const uint32_t cur = d.currentSlot();
+    const int32_t from = cur == kNoSlot ? -1 : d.positionOfSlot(cur);
+    // One character moves on from the current row; a longer text may stay on it.
+    const int32_t start = from < 0 ? 0 : (repeated ? from + 1 : from);
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t row0 = (start + k) % n;
+        const uint32_t slot = d.slotAt(row0);
+        if (toUpper(handle(view_, slot)->text()).rfind(prefix, 0) != 0) continue;
+        if (row0 == from && d.isSelected(slot) && d.selectedCount == 1) return;
+        d.selectOnly(slot);
+        d.setAnchor(slot);
+        d.setCurrent(slot);
+        notifySelection(d);
+        Args itemArgs{Variant(handle(view_, slot))};
+        view_.eventSource().raise(lvevent::kItemClick, u"ItemClick", itemArgs);
+        return;
+    }
+}
+
+bool ListViewInput::pressKey(int16_t keyCode, int16_t shift) {
+    const int32_t key = raiseKeyDown(keyCode, shift);
+    if (key == 0) return false;
 
     auto& d = *view_.data();
     if (key == vk::kSpace) {
         uint32_t cur = d.currentSlot();
-        if (!d.checkboxes || cur == kNoSlot) return;
+        if (!d.checkboxes || cur == kNoSlot) return true;
         d.setRowFlag(cur, detail::kBitChecked, !(d.slots[cur].bits & detail::kBitChecked));
         Args itemArgs{Variant(handle(view_, cur))};
         view_.eventSource().raise(lvevent::kItemCheck, u"ItemCheck", itemArgs);
-        return;
+        return true;
     }
     bool nav = key == vk::kUp || key == vk::kDown || key == vk::kHome || key == vk::kEnd ||
                key == vk::kPageUp || key == vk::kPageDown;
     int32_t n = d.rowCount();
-    if (!nav || n == 0) return;
+    if (!nav || n == 0) return true;
 
     uint32_t cur = d.currentSlot();
     int32_t from = cur == kNoSlot ? -1 : d.positionOfSlot(cur);
@@ -160,10 +209,10 @@ void ListViewInput::pressKey(int16_t keyCode, int16_t shift) {
     if (d.multiSelect && ctrlKey && !shiftKey) {
         d.setCurrent(target);
         notifySelection(d);
-        return;
+        return true;
     }
     if (d.multiSelect && shiftKey) {
-        if (to == from) return;
+        if (to == from) return true;
         uint32_t anchor = d.anchorSlot();
         if (anchor == kNoSlot) {
             anchor = target;
@@ -171,7 +220,7 @@ void ListViewInput::pressKey(int16_t keyCode, int16_t shift) {
         }
         d.selectRange(d.positionOfSlot(anchor), to, ctrlKey);
     } else {
-        if (to == from && d.isSelected(target) && d.selectedCount == 1) return;
+        if (to == from && d.isSelected(target) && d.selectedCount == 1) return true;
         d.selectOnly(target);
         d.setAnchor(target);
     }
@@ -179,6 +228,7 @@ void ListViewInput::pressKey(int16_t keyCode, int16_t shift) {
     notifySelection(d);
     Args itemArgs{Variant(handle(view_, target))};
     view_.eventSource().raise(lvevent::kItemClick, u"ItemClick", itemArgs);
+    return true;
 }
 
 }  // namespace zt

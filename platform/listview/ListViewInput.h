@@ -16,8 +16,12 @@
 //                           first press selected); what real input sends for the second press
 //   clickEmptySpace(b, s)   MouseDown(b, s, x, y); selection (every row deselected, unless
 //                           Control is held); Click (left button only)
-//   pressMouse(b, s)        MouseDown(b, s, x, y) alone: a right or middle press anywhere (the
-//                           selection is not touched)
+//   rightClickRow(r, s)     MouseDown(2, s, x, y); then, when row r is not selected: selection
+//                           (row r alone, the anchor) and ItemClick(row r); a selected row only
+//                           becomes the current row, so a right click on a selection keeps it.
+//                           No Click (the left button's event).
+//   pressMouse(b, s)        MouseDown(b, s, x, y) alone: a middle press anywhere, a right press
+//                           on empty space (the selection is not touched)
 //   clickCheckBox(r)        MouseDown(1, 0, x, y); Checked toggled; ItemCheck(row r)
 //                           (the selection is not touched; error 5 without Checkboxes)
 //   clickHeader(c)          ColumnClick(header c); nothing else (no MouseDown: the header is not
@@ -29,8 +33,18 @@
 //       Nothing more when the list is empty, or when the current row does not move and it is
 //       already the only selected row.
 //     Space with Checkboxes on and a current row: Checked toggled; ItemCheck(current row).
-//     Every other key (Enter, Control+A included) is the KeyDown alone: the list view itself
-//       does not select all.
+//     Every other key (Enter, Control+A, Left and Right included) is the KeyDown alone: the list
+//       view itself does not select all. pressKey returns false when a sink swallowed the key,
+//       so the widget scrolls on Left and Right only when the key went on.
+//   typeToSearch(k, s, typed)
+//                           KeyDown(k, s); then, unless a sink set KeyCode to 0, the search:
+//       the next row whose text (the first column) begins with `typed`, without regard to case.
+//       A text of one character, or of one character typed again and again ("ggg"), looks from
+//       the row after the current one, so each press moves on to the next such row; a longer text
+//       looks from the current row on. The search wraps past the last row. A row found that is
+//       not already the only selected current row: selection (that row alone, the anchor, as a
+//       key move) and ItemClick(row). Nothing else when no row matches. The widget keeps
+//       `typed`: the letters typed since the last pause (QApplication::keyboardInputInterval).
 //
 // Selection rules (report-style list view):
 //   single-select: a click or a move selects the row alone; Control and Shift make no
@@ -50,6 +64,8 @@
 
 #include <cstdint>
 
+#include "platform/automation/Text.h"
+
 namespace zt {
 
 class ListView;
@@ -67,10 +83,12 @@ class ListViewInput {
     void doubleClickRow(int32_t row, int16_t shift = 0, MousePoint at = {});
     void secondPressOfDoubleClick(int16_t shift = 0, MousePoint at = {});
     void clickEmptySpace(int16_t button = 1, int16_t shift = 0, MousePoint at = {});
+    void rightClickRow(int32_t row, int16_t shift = 0, MousePoint at = {});
     void pressMouse(int16_t button, int16_t shift = 0, MousePoint at = {});
     void clickCheckBox(int32_t row, MousePoint at = {});
     void clickHeader(int32_t column);
-    void pressKey(int16_t keyCode, int16_t shift = 0);
+    bool pressKey(int16_t keyCode, int16_t shift = 0);
+    void typeToSearch(int16_t keyCode, int16_t shift, TextView typed);
 
     // Rows that PageUp / PageDown move by: the widget sets the number of rows it shows (default
     // 10; below 1 counts as 1).
@@ -79,6 +97,7 @@ class ListViewInput {
 
   private:
     void raiseMouseDown(int16_t button, int16_t shift, MousePoint at);
+    int32_t raiseKeyDown(int16_t keyCode, int16_t shift);
     void selectByPointer(int32_t row0, int16_t shift);
     ListView& view_;
     int32_t pageRows_ = 10;

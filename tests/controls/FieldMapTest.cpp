@@ -6,6 +6,7 @@
 #include "controls/FieldNameMap.h"
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ErrorCodes.h"
+#include "tests/controls/ControlHost.h"
 
 using namespace zt;
 
@@ -170,4 +171,18 @@ TEST(FieldMapDispatch, MapAndItemAreReachedByTheirIdentifiers) {
     EXPECT_EQ(map->count(), 0);
     Args removeAbsent{Variant(u"x")};
     EXPECT_THROW(map->invoke(0x60030002, InvokeKind::Method, removeAbsent), AutomationError);
+}
+
+TEST(FieldMap, RemoveAllEmptiesAMapWhoseItemWasRenamed) {
+    // A host renames the control's own item late-bound; the next binding still rebuilds the map.
+    test::ControlHost h(test::trialbedSetup());
+    h.bind(test::trialbedSource());
+    auto item = h.ctl->fieldMap()->items().front();
+    Args rename{Variant(u"not a field")};
+    item->invoke(u"RSName", InvokeKind::Let, rename);
+    h.ctl->fieldMap()->removeAll();
+    EXPECT_EQ(h.ctl->fieldMap()->count(), 0);
+    h.bind(test::trialbedSource());
+    EXPECT_EQ(h.list->rowCount(), 4);
+    EXPECT_EQ(h.ctl->fieldMap()->count(), 4);
 }

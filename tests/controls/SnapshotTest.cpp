@@ -310,6 +310,12 @@ TEST(Snapshot, RoundTripsKeepListsWhoseFieldsServeTwoPurposes) {
                      plainSetup({{u"K", u"KEY", u""}}, {{u"KeyFieldName", Variant(u"1")}}),
                      {{u"KEY", 8}, {u"fK", 3}},
                      {{Variant(u"c"), I(2)}, {Variant(u"a"), I(3)}}});
+    // The key given by position has the values of a column that is the check field by name.
+    cases.push_back({"a role by position whose values another role's field shows",
+                     plainSetup({{u"K", u"KEY", u""}}, {{u"KeyFieldName", Variant(u"0")},
+                                                        {u"CheckFieldName", Variant(u"KEY")}}),
+                     {{u"fK", 3}, {u"KEY", 3}},
+                     {{I(5), I(5)}, {I(0), I(0)}}});
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         ControlHost h(std::move(c.setup));

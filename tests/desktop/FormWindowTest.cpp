@@ -67,6 +67,40 @@ TEST(FormWindow, PlacesTheClientAreaAndControlsFromTwips) {
     EXPECT_EQ(qobject_cast<QLabel*>(window.controlWidget(u"lblHint"))->text(), "Hint");
 }
 
+// A form that asks to stay out of the task bar gets a window of the utility type; others do not.
+TEST(FormWindow, ShowInTaskbarFalseMakesAUtilityWindow) {
+    for (bool inTaskbar : {true, false}) {
+        SCOPED_TRACE(inTaskbar);
+        Dialog d;
+        d.form.properties().set(u"ShowInTaskbar", Variant(inTaskbar));
+        FormWindow window(d.form);
+        EXPECT_EQ(window.testAttribute(Qt::WA_X11NetWmWindowTypeUtility), !inTaskbar);
+        EXPECT_EQ(window.windowType(), Qt::Dialog);  // the border's own kind of window
+    }
+}
+
+// The focused button shows a dotted frame in its caption's colour inside its border.
+TEST(FormWindow, TheFocusedButtonShowsAFocusFrame) {
+    Dialog d;
+    FormWindow window(d.form);
+    window.show();
+    CommandButtonWidget* ok = window.commandButtonWidget(u"cmdOK");
+    CommandButtonWidget* cancel = window.commandButtonWidget(u"cmdCancel");
+    const QColor colour = ok->palette().color(QPalette::ButtonText);
+    auto framePixels = [&](QWidget* w) {
+        const QImage image = w->grab().toImage();
+        int n = 0;
+        for (int x = 4; x < w->width() - 4; ++x)
+            if (image.pixelColor(x, 4) == colour) ++n;
+        return n;
+    };
+    window.activateWindow();
+    ok->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ok->hasFocus(); }, 2000));
+    EXPECT_GT(framePixels(ok), ok->width() / 4);
+    EXPECT_LT(framePixels(cancel), 3);
+}
+
 TEST(FormWindow, EnterAndEscapePressTheDialogButtons) {
     Dialog d;
     FormWindow window(d.form);

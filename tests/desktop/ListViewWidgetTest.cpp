@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 #include <functional>
 #include <set>
@@ -123,6 +124,25 @@ TEST(ListViewWidget, RealInputRunsTheSimulatedInput) {
              QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, p);
          },
          [](Twins& t) { t.simulated->input().clickHeader(2); }},
+        {"right click selects the row under the pointer", false,
+         [](Twins& t) {
+             QTest::mouseClick(t.viewport(), Qt::LeftButton, {}, t.rowPoint(1));
+             QTest::mouseClick(t.viewport(), Qt::RightButton, {}, t.rowPoint(4));
+         },
+         [](Twins& t) {
+             t.simulated->input().clickRow(1, 0, t.twips(t.rowPoint(1)));
+             t.simulated->input().rightClickRow(4, 0, t.twips(t.rowPoint(4)));
+         }},
+        {"typing searches the rows by their text", false,
+         [](Twins& t) { QTest::keyClicks(t.widget.get(), "row 5"); },
+         [](Twins& t) {
+             ListViewInput& in = t.simulated->input();
+             in.typeToSearch('R', 0, u"r");
+             in.typeToSearch('O', 0, u"ro");
+             in.typeToSearch('W', 0, u"row");
+             in.typeToSearch(vk::kSpace, 0, u"row ");
+             in.typeToSearch('5', 0, u"row 5");
+         }},
     };
     for (const Gesture& g : gestures) {
         SCOPED_TRACE(g.name);
@@ -262,6 +282,77 @@ TEST(ListViewWidget, ResetsShowABusyCursor) {
     list->listItems()->clear();
     EXPECT_EQ(busyDuring, (std::vector<bool>{true, true}));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// Left and Right scroll a list wider than its view, unless a sink swallowed the key.
+TEST(ListViewWidget, LeftAndRightScrollAWideList) {
+    auto list = sampleList(3);
+    qtApp();
+    for (int c = 0; c < 6; ++c)
+        list->columnHeaders()->add(u"Wide", u"wide" + fromUtf8(std::to_string(c)));
+    ListViewWidget widget(list);
+    widget.resize(200, 120);
+    widget.show();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = widget.horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), 0);
+    QTest::keyClick(&widget, Qt::Key_Right);
+    QTest::keyClick(&widget, Qt::Key_Right);
+    const int moved = bar->value();
+    EXPECT_GT(moved, 0);
+    QTest::keyClick(&widget, Qt::Key_Left);
+    EXPECT_LT(bar->value(), moved);
+    auto swallow = list->eventSource().connect([](const Event& e) {
+        if (e.dispid == lvevent::kKeyDown) e.args[0] = Variant(int16_t{0});
+    });
+    const int before = bar->value();
+    QTest::keyClick(&widget, Qt::Key_Right);
+    EXPECT_EQ(bar->value(), before);
+}
+
+// The current row carries a dotted focus frame while the widget has the focus, in the row's text
+// colour (the selected-text colour on a selected row), and none without the focus.
+TEST(ListViewWidget, TheCurrentRowShowsAFocusFrame) {
+    struct Case {
+        const char* name;
+        bool multi;  // multi-select: Control+Down leaves the current row unselected
+        QPalette::ColorRole frameColour;
+    };
+    for (const Case& c : {Case{"selected current row", false, QPalette::HighlightedText},
+                          Case{"unselected current row", true, QPalette::Text}}) {
+        SCOPED_TRACE(c.name);
+        auto list = sampleList(3);
+        list->setMultiSelect(c.multi);
+        list->setHideSelection(false);
+        qtApp();
+        ListViewWidget widget(list);
+        widget.resize(300, 120);
+        widget.show();
+        list->input().clickRow(1);
+        if (c.multi)
+            list->input().pressKey(vk::kDown, kCtrlMask);
+        else
+            list->input().clickRow(2);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(widget.currentIndex().row(), 1);
+        const QRect cell = widget.visualRect(widget.model()->index(1, 0));
+        const QColor colour = widget.palette().color(c.frameColour);
+        // Pixels of the cell's top edge in the frame's colour.
+        auto framePixels = [&] {
+            const QImage image = widget.viewport()->grab().toImage();
+            int n = 0;
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (image.pixelColor(x, cell.top()) == colour) ++n;
+            return n;
+        };
+        widget.clearFocus();
+        EXPECT_LT(framePixels(), 3);
+        widget.activateWindow();
+        widget.setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return widget.hasFocus(); }, 2000));
+        EXPECT_GT(framePixels(), cell.width() / 4);
+    }
 }
 
 // Single-select: a row selected from code (and so Ctrl+A of the control) carries the focus frame

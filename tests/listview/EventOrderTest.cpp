@@ -200,6 +200,44 @@ TEST_F(FourRows, EventOrderTable) {
          [](In& i) { i.clickRow(2); },
          [](In& i) { i.pressKey(vk::kDown, kCtrlMask); },
          {"KeyDown(40,2) sel=2"}},
+        {"right click selects the row under the pointer",
+         false,
+         [](In& i) { i.clickRow(1); },
+         [](In& i) {
+             i.rightClickRow(3, 0, {60, 500});
+         },
+         {"MouseDown(2,0,60,500) sel=1", "ItemClick(3) sel=3"}},
+        {"right click on a selection keeps it",
+         true,
+         [](In& i) {
+             i.clickRow(1);
+             i.clickRow(3, kCtrlMask);
+         },
+         [](In& i) { i.rightClickRow(1); },
+         {"MouseDown(2,0,0,0) sel=1,3"}},
+        {"type to search",
+         false,
+         [](In& i) { i.clickRow(1); },
+         [](In& i) { i.typeToSearch(static_cast<int16_t>('G'), 0, u"g"); },
+         {"KeyDown(71,0) sel=1", "ItemClick(2) sel=2"}},
+        {"type to search, multi-select: the row alone",
+         true,
+         [](In& i) {
+             i.clickRow(1);
+             i.clickRow(3, kCtrlMask);
+         },
+         [](In& i) { i.typeToSearch(static_cast<int16_t>('J'), 0, u"j"); },
+         {"KeyDown(74,0) sel=1,3", "ItemClick(4) sel=4"}},
+        {"type to search finds nothing",
+         false,
+         [](In& i) { i.clickRow(1); },
+         [](In& i) { i.typeToSearch(static_cast<int16_t>('X'), 0, u"x"); },
+         {"KeyDown(88,0) sel=1"}},
+        {"arrow right is the key press alone (the widget scrolls)",
+         false,
+         [](In& i) { i.clickRow(2); },
+         [](In& i) { i.pressKey(vk::kRight); },
+         {"KeyDown(39,0) sel=2"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,8 +299,42 @@ TEST_F(FourRows, ASinkCanSwallowAKey) {
     auto conn = lv->eventSource().connect([](const Event& e) {
         if (e.dispid == lvevent::kKeyDown) e.args[0] = Variant(int16_t{0});
     });
-    lv->input().pressKey(vk::kDown);
+    EXPECT_FALSE(lv->input().pressKey(vk::kDown));
     EXPECT_EQ(lv->selectedItem()->index(), 2);
+    lv->input().typeToSearch(static_cast<int16_t>('J'), 0, u"j");
+    EXPECT_EQ(lv->selectedItem()->index(), 2);
+    conn.disconnect();
+    EXPECT_TRUE(lv->input().pressKey(vk::kRight));
+}
+
+// Typing goes to the next row whose first text begins with what was typed since the last pause.
+TEST_F(FourRows, TypeToSearchFindsTheNextRowByItsText) {
+    struct Case {
+        const char* name;
+        int32_t startRow;  // 0: no current row
+        const char16_t* typed;
+        int32_t expectedRow;
+    };
+    const Case cases[] = {
+        {"from nothing, the first match", 0, u"f", 3},
+        {"one letter moves on to the next match", 2, u"g", 5},
+        {"the same letter again and again keeps moving on", 5, u"gg", 6},
+        {"and wraps past the last row", 6, u"ggg", 2},
+        {"a longer text may stay on the current row", 2, u"ger", 2},
+        {"a longer text goes on to the next that begins with it", 2, u"germany ", 5},
+        {"case does not matter", 1, u"JAP", 4},
+        {"no match leaves the row", 1, u"gx", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        lv->listItems()->add(u"germany (east)");
+        lv->listItems()->add(u"Ghana");
+        if (c.startRow) lv->input().clickRow(c.startRow);
+        lv->input().typeToSearch(static_cast<int16_t>(c.typed[0] & ~0x20), 0, c.typed);
+        const int32_t row = lv->selectedItem() ? lv->selectedItem()->index() : 0;
+        EXPECT_EQ(row, c.expectedRow);
+    }
 }
 
 TEST_F(FourRows, ASinkFailureStopsTheSequenceAndReachesTheCaller) {

@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 #include <QApplication>
+#include <QImage>
 #include <QMenuBar>
 #include <QTest>
 
@@ -19,7 +20,7 @@
 #include "platform/container/HScrollBar.h"
 #include "platform/container/PropertySheet.h"
 #include "platform/container/TextBox.h"
-#include "platform/desktop/FormWindow.h"
+#include "platform/desktop/FormView.h"
 #include "platform/desktop/OffscreenRender.h"
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ListView.h"
@@ -183,6 +184,11 @@ TEST_F(DesignHost, TheWindowSelectsByMouseOpensTheSheetOnADoubleClickAndSavesOnC
     EXPECT_EQ(session->selected()->name(), u"ZtRowlane1");
     QTest::mouseDClick(&sheet, Qt::LeftButton, {}, QPoint(20, 290));
     EXPECT_EQ(opened, 1);
+    // No control takes the keyboard at design time.
+    for (QWidget* w : window.formView().findChildren<QWidget*>())
+        if (w != &sheet) {
+            EXPECT_EQ(w->focusPolicy(), Qt::NoFocus) << w->metaObject()->className();
+        }
     // A click on the list view selects the list view.
     QTest::mouseClick(&sheet, Qt::LeftButton, {}, QPoint(100, 100));
     EXPECT_EQ(session->selected()->name(), u"ListView1");
@@ -202,8 +208,14 @@ int runProgram(const std::string& arguments) {
 }
 
 TEST_F(DesignHost, TheProgramAppliesAScriptWithNoWindowAndAnswersByExitCode) {
+    // The null text typed into the field behaviour page of the control's property sheet.
     std::ofstream(folder / "edit.zts") << "expect frmTest.UserMode = \"Design\"\n"
-                                          "ZtRowlane1.NullValue = \"?\"\n"
+                                          "set sheet = PropertySheet(ZtRowlane1)\n"
+                                          "sheet.SelectPage \"SelectListView\"\n"
+                                          "sheet(1).txtNullValue.SelStart = 0\n"
+                                          "sheet(1).txtNullValue.SelLength = 99\n"
+                                          "type sheet(1).txtNullValue \"?\"\n"
+                                          "sheet.OK\n"
                                           "frmTest.Save\n";
     std::ofstream(folder / "fails.zts") << "expect ZtRowlane1.NullValue = \"nothing\"\n";
     const std::string form = (folder / "frmTest.frm").string();
@@ -215,6 +227,19 @@ TEST_F(DesignHost, TheProgramAppliesAScriptWithNoWindowAndAnswersByExitCode) {
         runProgram((folder / "absent.frm").string() + " --apply " + (folder / "edit.zts").string()),
         2);
     EXPECT_EQ(runProgram("--no-such-option"), 64);
+    EXPECT_EQ(runProgram(form + " --sheet 0"), 64);
+
+    // Off-screen pictures of the design window and of the property sheet on its second tab.
+    EXPECT_EQ(runProgram(form + " --select ZtRowlane1 --png " + (folder / "design.png").string()),
+              0);
+    EXPECT_EQ(runProgram(form + " --select ZtRowlane1 --sheet 2 --png " +
+                         (folder / "sheet.png").string()),
+              0);
+    QImage design((folder / "design.png").c_str()), sheet((folder / "sheet.png").c_str());
+    EXPECT_GE(design.width(), 418);  // the form is 6270 twips wide
+    EXPECT_FALSE(sheet.isNull());
+    EXPECT_EQ(runProgram(form + " --sheet 1 --png " + (folder / "none.png").string()), 2)
+        << "a sheet needs a selected control";
 }
 
 }  // namespace

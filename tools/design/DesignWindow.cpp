@@ -10,7 +10,9 @@
 
 #include "platform/automation/AutomationError.h"
 #include "platform/container/Form.h"
-#include "platform/desktop/FormWindow.h"
+#include "platform/container/PropertySheet.h"
+#include "platform/desktop/FormView.h"
+#include "platform/desktop/PropertySheetWindow.h"
 #include "platform/desktop/QtText.h"
 #include "tools/design/DesignSession.h"
 
@@ -66,13 +68,14 @@ class SelectionSheet : public QWidget {
 
 DesignWindow::DesignWindow(DesignSession& session, QWidget* parent)
     : QMainWindow(parent), session_(session) {
-    formView_ = new FormWindow(session.form());
-    formView_->setWindowFlags(Qt::Widget);
-    formView_->setFixedSize(formView_->clientSize());
+    formView_ = new FormView(session.form(), nullptr);
+    formView_->setFixedSize(formView_->formSize());
     formView_->setBackgroundRole(QPalette::Window);
     formView_->setAutoFillBackground(true);
+    // At design time the keyboard does not reach the controls either.
+    for (QWidget* w : formView_->findChildren<QWidget*>()) w->setFocusPolicy(Qt::NoFocus);
     sheet_ = new SelectionSheet(*this, formView_);
-    sheet_->setGeometry(QRect(QPoint(0, 0), formView_->clientSize()));
+    sheet_->setGeometry(QRect(QPoint(0, 0), formView_->formSize()));
     sheet_->raise();
 
     auto* scroll = new QScrollArea(this);
@@ -93,9 +96,15 @@ DesignWindow::DesignWindow(DesignSession& session, QWidget* parent)
     properties->setShortcut(Qt::Key_F4);
     control->addAction(tr("&About..."), this, &DesignWindow::showAbout);
 
-    const QSize client = formView_->clientSize();
+    const QSize client = formView_->formSize();
     resize(client.width() + 40, client.height() + menuBar()->sizeHint().height() +
                                     statusBar()->sizeHint().height() + 40);
+    propertySheetOpener = [](DesignWindow& w) {
+        PropertySheet& sheet = w.session().openPropertySheet();
+        PropertySheetWindow window(sheet, &w);
+        window.exec();
+        sheet.close();
+    };
     updateTitle();
     selectionChanged();
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The design host's window: the form being designed, drawn by the form's own window (FormWindow)
-// inside a main window with a menu. At design time the controls do not act: a transparent sheet
-// over the form takes every mouse press, selects the control under it (DesignSession::clickAt)
-// and marks it with a frame and handles; a double click opens the control's property sheet.
+// The design host's window: the form being designed, drawn by the form's own view (FormView, what
+// a form window shows) inside a main window with a menu. At design time the controls do not act:
+// they take no keyboard focus, and a transparent sheet over the form takes every mouse press,
+// selects the control under it (DesignSession::clickAt) and marks it with a frame and handles; a
+// double click opens the control's property sheet.
 //
 //   File    ▸ Save (Ctrl+S), Quit (Ctrl+Q)
 //   Control ▸ Properties... (F4), About...
@@ -14,7 +15,7 @@
 #include <functional>
 
 namespace zt {
-class FormWindow;
+class FormView;
 }
 
 namespace zt::design {
@@ -29,7 +30,7 @@ class DesignWindow : public QMainWindow {
     ~DesignWindow() override;
 
     DesignSession& session() const { return session_; }
-    FormWindow& formView() const { return *formView_; }
+    FormView& formView() const { return *formView_; }
     // The sheet over the form that takes the mouse (for tests: a click there is a user's click).
     QWidget& selectionSheet() const;
 
@@ -38,8 +39,8 @@ class DesignWindow : public QMainWindow {
     void openProperties();
     void showAbout();
 
-    // Opens the property sheet of a control; installed by the program (the sheet comes from the
-    // desktop layer). Without one, Properties... says so.
+    // Opens the selected control's property sheet; by default the session's sheet in a modal
+    // property sheet window (PropertySheetWindow). Tests replace it.
     std::function<void(DesignWindow&)> propertySheetOpener;
 
     // Redraws the selection and the status line after the session changed.
@@ -52,7 +53,7 @@ class DesignWindow : public QMainWindow {
     void updateTitle();
 
     DesignSession& session_;
-    FormWindow* formView_ = nullptr;
+    FormView* formView_ = nullptr;
     SelectionSheet* sheet_ = nullptr;
 };
 

@@ -3,11 +3,14 @@
 // property sheet and its about box, and saves the form back along its file (DesignSession.h,
 // DesignWindow.h).
 //
-// Usage: ztdesign FORM.frm [--apply SCRIPT] [--select NAME] [--png FILE] [--library LIB]
+// Usage: ztdesign FORM.frm [--apply SCRIPT] [--select NAME] [--sheet PAGE] [--png FILE]
+//                          [--library LIB]
 //   --apply SCRIPT  runs SCRIPT (the script host's language) against the open form with no
 //                   window, the form and its controls as variables; the exit code is the
 //                   script's (0 ran to its end, 1 an expect failed, 2 an error, 3 a syntax error)
 //   --select NAME   selects that control first
+//   --sheet PAGE    opens the selected control's property sheet on that tab (1 the first); with
+//                   --png the sheet window is rendered instead of the design window
 //   --png FILE      renders the design window off-screen to FILE and exits (also what happens
 //                   with no display when no script is given; the default file is ztdesign.png)
 //   --library LIB   the control library to register (default: the one beside the program)
@@ -23,8 +26,10 @@
 #include <string>
 
 #include "platform/automation/AutomationError.h"
+#include "platform/container/PropertySheet.h"
 #include "platform/desktop/ModalPresenter.h"
 #include "platform/desktop/OffscreenRender.h"
+#include "platform/desktop/PropertySheetWindow.h"
 #include "tools/design/DesignSession.h"
 #include "tools/design/DesignWindow.h"
 
@@ -33,7 +38,7 @@ namespace {
 constexpr int kUsage = 64;
 
 int usage(std::ostream& os, int code) {
-    os << "usage: ztdesign FORM.frm [--apply SCRIPT] [--select NAME] [--png FILE] "
+    os << "usage: ztdesign FORM.frm [--apply SCRIPT] [--select NAME] [--sheet PAGE] [--png FILE] "
           "[--library LIB]\n";
     return code;
 }
@@ -46,7 +51,7 @@ bool hasEnv(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string form, script, select, png, library;
+    std::string form, script, select, png, library, sheetPage;
     bool pngGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -60,6 +65,11 @@ int main(int argc, char** argv) {
             if (!value(script)) return usage(std::cerr, kUsage);
         } else if (arg == "--select") {
             if (!value(select)) return usage(std::cerr, kUsage);
+        } else if (arg == "--sheet") {
+            if (!value(sheetPage) || sheetPage.empty() ||
+                sheetPage.find_first_not_of("0123456789") != std::string::npos ||
+                sheetPage.size() > 3 || std::stoi(sheetPage) < 1)
+                return usage(std::cerr, kUsage);
         } else if (arg == "--png") {
             if (!value(png) || png.empty()) return usage(std::cerr, kUsage);
             pngGiven = true;
@@ -105,6 +115,17 @@ int main(int argc, char** argv) {
         }
         zt::installDesktopModalPresenter();
         zt::design::DesignWindow designer(session);
+        if (!sheetPage.empty()) {
+            zt::PropertySheet& sheet = session.openPropertySheet();
+            sheet.selectPage(static_cast<size_t>(std::stoi(sheetPage) - 1));
+            zt::PropertySheetWindow window(sheet, &designer);
+            if (offscreen) {
+                zt::renderWidgetToPng(window, png);
+                return 0;
+            }
+            window.exec();
+            sheet.close();
+        }
         if (offscreen) {
             zt::renderWidgetToPng(designer, png);
             return 0;
