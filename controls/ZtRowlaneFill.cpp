@@ -12,6 +12,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "controls/detail/FillDateTexts.h"
@@ -65,6 +66,12 @@ class FillContext {
         auto& f = fields_[entry];
         if (!f) f = rs_->fields()->item(name);
         return f->value();
+    }
+    // The value as a view when it is a text of a text field (see Field::textView).
+    std::optional<TextView> textView(size_t entry, TextView name) {
+        auto& f = fields_[entry];
+        if (!f) f = rs_->fields()->item(name);
+        return f->textView();
     }
     Variant roleValue(std::shared_ptr<Field>& cache, const Variant& ref) {
         if (!cache) cache = rs_->fields()->item(ref);
@@ -217,6 +224,16 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
         char16_t keyBuf[24];
         while (!rs->eof()) {
             for (size_t i = 0; i < n; ++i) {
+                // A text column's text is read in place: it is its own plain text, and no copy
+                // of it is made until the list stores it. Its value slot stays empty (not null).
+                if (entries[i]->DataType == FieldNameMapItem::kText) {
+                    if (auto t = ctx.textView(i, entries[i]->RSName)) {
+                        vals[i] = Variant();
+                        plainViews[i] = *t;
+                        plainMade[i] = 1;
+                        continue;
+                    }
+                }
                 vals[i] = ctx.value(i, entries[i]->RSName);
                 plainMade[i] = 0;
             }

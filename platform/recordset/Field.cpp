@@ -22,6 +22,7 @@ Recordset& Field::owner() const {
 }
 
 Variant Field::value() const { return owner().fieldValue(position_); }
+std::optional<TextView> Field::textView() const { return owner().fieldTextView(position_); }
 
 bool Field::isNull() const { return owner().fieldIsNull(position_); }
 

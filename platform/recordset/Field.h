@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/automation/Object.h"
 
@@ -31,6 +32,10 @@ class Field : public Object {
 
     // The value in the current record, or null. No current record (BOF or EOF) is error 5.
     Variant value() const;
+    // The current value as a view, when it is a text held by a text field (not null): what
+    // value() gives, without a copy; valid until the record source moves or changes. Nothing
+    // otherwise. Fails as value() does.
+    std::optional<TextView> textView() const;
     bool isNull() const;
     // Converts the value to the field's type and stores it in the current record. A value the
     // type cannot take fails (13 not of that kind, 6 out of range, 5 longer than a defined text

@@ -492,6 +492,17 @@ Variant Recordset::fieldValue(int32_t position) const {
     return d.columns[static_cast<size_t>(position)].get(static_cast<size_t>(row));
 }
 
+std::optional<TextView> Recordset::fieldTextView(int32_t position) const {
+    const Impl& d = *d_;
+    if (d.mode == Mode::Closed) closedError(*this);
+    const int64_t row = d.currentRow();
+    if (row < 0) noCurrentRecord(*this);
+    const auto& column = d.columns[static_cast<size_t>(position)];
+    const auto r = static_cast<size_t>(row);
+    if (column.storage() != fieldtype::Storage::Text || column.isNull(r)) return std::nullopt;
+    return column.text(r);
+}
+
 bool Recordset::fieldIsNull(int32_t position) const {
     const Impl& d = *d_;
     if (d.mode == Mode::Closed) closedError(*this);

@@ -37,6 +37,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/automation/Object.h"
@@ -127,6 +128,7 @@ class Recordset : public Object {
     std::shared_ptr<Field> appendField(TextView name, int32_t type, int32_t definedSize,
                                        int32_t attributes);
     Variant fieldValue(int32_t position) const;
+    std::optional<TextView> fieldTextView(int32_t position) const;  // see Field::textView
     bool fieldIsNull(int32_t position) const;
     void setFieldValue(int32_t position, const Variant& v);
 

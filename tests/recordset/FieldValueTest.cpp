@@ -71,6 +71,12 @@ TEST(FieldValues, WritesConvertToTheFieldTypeOrFailLeavingTheRecordUnchanged) {
         if (row.error == 0) {
             f->setValue(row.written);
             EXPECT_EQ(f->value(), row.expected) << utf8(f->value().typeName());
+            // The view gives a text field's text in place, and nothing for any other value.
+            const auto view = f->textView();
+            EXPECT_EQ(view.has_value(), row.expected.isText());
+            if (view && row.expected.isText()) {
+                EXPECT_EQ(Text(*view), row.expected.text());
+            }
             continue;
         }
         // A value stored before the refused write must still be there afterwards.

@@ -185,10 +185,11 @@ TEST_F(DesignHost, TheWindowSelectsByMouseOpensTheSheetOnADoubleClickAndSavesOnC
     QTest::mouseDClick(&sheet, Qt::LeftButton, {}, QPoint(20, 290));
     EXPECT_EQ(opened, 1);
     // No control takes the keyboard at design time.
-    for (QWidget* w : window.formView().findChildren<QWidget*>())
+    for (QWidget* w : window.formView().findChildren<QWidget*>()) {
         if (w != &sheet) {
             EXPECT_EQ(w->focusPolicy(), Qt::NoFocus) << w->metaObject()->className();
         }
+    }
     // A click on the list view selects the list view.
     QTest::mouseClick(&sheet, Qt::LeftButton, {}, QPoint(100, 100));
     EXPECT_EQ(session->selected()->name(), u"ListView1");

@@ -802,6 +802,7 @@ TEST(ScriptProgram, RunsAFileOrStandardInputAndReportsByExitCode) {
     EXPECT_NE(out.find("expect expr"), std::string::npos);
     out.clear();
     EXPECT_EQ(shell(program + " --bogus 2>&1", &out), 64);
+    EXPECT_EQ(out.rfind("ztscript: unknown option --bogus\nusage: ztscript ", 0), 0u) << out;
     out.clear();
     EXPECT_EQ(shell(program + " /no/such/script.zts 2>&1", &out), 3);
     // Without the control library the control cannot be created, and the error says why.

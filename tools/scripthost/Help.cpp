@@ -26,6 +26,8 @@ create <progid> [name]   creates a control on the script's own form (run time) u
 load form "<file>" [design] [as name]
                          loads a form file at run time (or design time); each control
                          becomes a variable of its name, the form one of the form's name
+                         (Name Caption Count UserMode Item(name or index); Save [file]
+                         writes it back, changing only the lines of changed values)
 print expr, ...          values with their kind:  5 (Integer)  "Canada"  Null  <ListView>
 echo expr, ...           plain texts, separated by spaces
 expect expr              ends the script with exit code 1 when expr does not hold;
@@ -39,7 +41,8 @@ on obj.Event[(p, ...)] statement
                          "on obj.Event" alone removes the handler
 for each x in coll statement      for i = 1 to 8 statement
 click lv <row> [ctrl|shift|ctrl+shift]   dblclick lv <row> [mods]
-key lv <code|Enter|Up|Down|Home|End|PageUp|PageDown|Space|A..Z> [shift|ctrl|alt]
+key lv <code> [shift|ctrl|alt]   code: a number, a letter, Enter Tab Escape Space PageUp
+                         PageDown End Home Left Up Right Down Delete
 header lv <column>       mousedown lv [left|right|middle] [mods]   check lv <row>
                          simulated input on a list view (rows and columns from 1)
 type ctl "text"          typing into a text box or combo box (KeyPress, edit, Change)

@@ -30,7 +30,15 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             usage(std::cout);
-            std::cout << "\n" << zt::script::languageSummary();
+            std::cout << "\n"
+                         "  <script>          the script file; relative file names in it are taken\n"
+                         "                    from its folder (- or none: standard input)\n"
+                         "  --library <file>  the control library to register for this run\n"
+                         "                    (default: libZtADOControls.so beside the program)\n"
+                         "  --diagnostics     also write the controls' diagnostic texts to standard\n"
+                         "                    error: diagnostic <control name>: <text>\n"
+                         "\n"
+                      << zt::script::languageSummary();
             return 0;
         }
         if (arg == "--diagnostics") {
@@ -45,6 +53,7 @@ int main(int argc, char** argv) {
         }
         if (arg == "--library") {
             if (i + 1 >= argc) {
+                std::cerr << "ztscript: --library needs the file of a control library\n";
                 usage(std::cerr);
                 return kUsage;
             }
@@ -52,6 +61,10 @@ int main(int argc, char** argv) {
             continue;
         }
         if (haveFile || (arg.size() > 1 && arg[0] == '-')) {
+            if (haveFile)
+                std::cerr << "ztscript: one script only (" << file << ", then " << arg << ")\n";
+            else
+                std::cerr << "ztscript: unknown option " << arg << "\n";
             usage(std::cerr);
             return kUsage;
         }
