@@ -16,7 +16,6 @@
 #include <sstream>
 #include <system_error>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "platform/automation/Conversions.h"
 #include "platform/automation/ErrorCodes.h"
@@ -174,13 +173,25 @@ struct Block {
     int endLine = 0;
     int endTrivia = 0;
     std::vector<Prop> props;
-    std::unordered_set<Text> upperKeys;  // the keys of props, upper-cased once
     std::vector<Block> children;
     // What the builder made of a control block, and its place and size once it was placed: the
     // writer finds a control's block by its object and writes a position or size the file did not
     // give only when it changed since.
     std::weak_ptr<Object> object;
     Extent loaded;
+
+    // Position of each property by its upper-cased key, so that reading a block of many
+    // properties costs one hash for each, not a comparison with every property before it.
+    std::unordered_map<Text, size_t> keyIndex;
+
+    const Prop* find(TextView key) const {
+        auto it = keyIndex.find(toUpper(key));
+        return it == keyIndex.end() ? nullptr : &props[it->second];
+    }
+    void addProp(Prop p) {
+        keyIndex.emplace(toUpper(p.key), props.size());
+        props.push_back(std::move(p));
+    }
 };
 
 class Parser {
@@ -225,10 +236,10 @@ class Parser {
                 Text key = strip(TextView(s).substr(0, eq));
                 if (!isKey(key)) fail(line.number, u"\"" + key + u"\" is not a property name");
                 Block& block = stack.back();
-                if (!block.upperKeys.insert(toUpper(key)).second)
+                if (block.find(key))
                     fail(line.number, u"property " + key + u" is given twice in " + block.name);
                 Variant value = parseValue(strip(TextView(s).substr(eq + 1)), line.number);
-                block.props.push_back({std::move(key), std::move(value), line.number, trivia});
+                block.addProp({std::move(key), std::move(value), line.number, trivia});
             }
         }
         if (!stack.empty()) {
