@@ -194,6 +194,11 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
                 return false;
             }
             if (!d.numeric) return true;
+            // A row role's field is never a column when binding makes the columns itself.
+            if (m_removeUserField) {
+                d.separate = true;
+                return false;
+            }
             // A field that another role names is that role's (binding gives a field one role).
             const std::pair<bool, const Text*> named[] = {{m_hasKeyField, &m_keyFieldName},
                                                           {m_hasToolTipField, &m_toolTipFieldName},

@@ -1,5 +1,7 @@
 #include "platform/container/ControlSite.h"
 
+#include <utility>
+
 #include "platform/automation/ErrorCodes.h"
 #include "platform/container/Form.h"
 #include "platform/container/HostedControl.h"
@@ -19,7 +21,8 @@ ControlSite::ControlSite(Form& form, ObjectRef object, Text name, Text typeName,
 }
 
 void ControlSite::setName(Text name) {
-    name_ = std::move(name);
+    Text old = std::exchange(name_, std::move(name));
+    form_.renamed(*this, old);
     if (auto list = objectAs<ListView>()) list->setName(name_);
 }
 
@@ -56,7 +59,9 @@ void ControlSite::setContainer(ControlSite* container) {
                 raiseError(err::kInvalidCall, u"Container",
                            name_ + u" cannot be placed inside itself");
     }
+    if (container_) --container_->held_;
     container_ = container;
+    if (container_) ++container_->held_;
 }
 
 Extent ControlSite::formExtent() const {

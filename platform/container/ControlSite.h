@@ -123,6 +123,7 @@ class ControlSite {
     std::vector<std::shared_ptr<PictureFile>> pictureFiles_;
     Extent extent_;
     ControlSite* container_ = nullptr;
+    size_t held_ = 0;  // sites whose container_ is this one
     PropertyBag properties_;
     std::vector<Text> changed_;
 };

@@ -1,5 +1,6 @@
 #include "platform/container/Form.h"
 
+#include <algorithm>
 #include <cassert>
 #include <map>
 
@@ -36,9 +37,34 @@ ControlSite& Form::control(size_t index) const {
 }
 
 ControlSite* Form::find(TextView name) const {
+    auto it = byName_.find(toUpper(name));
+    return it == byName_.end() ? nullptr : it->second.front();
+}
+
+void Form::unindex(ControlSite& site, TextView name) {
+    auto it = byName_.find(toUpper(name));
+    if (it == byName_.end()) return;
+    auto& sites = it->second;
+    // Controls leave last first as a rule: look from the end.
+    for (auto s = sites.rbegin(); s != sites.rend(); ++s) {
+        if (*s == &site) {
+            sites.erase(std::next(s).base());
+            break;
+        }
+    }
+    if (sites.empty()) byName_.erase(it);
+}
+
+void Form::renamed(ControlSite& site, TextView oldName) {
+    unindex(site, oldName);
+    // The site joins the others of its new name in form order.
+    auto& sites = byName_[toUpper(site.name())];
+    std::vector<ControlSite*> ordered;
+    ordered.reserve(sites.size() + 1);
     for (const auto& s : sites_)
-        if (equalsNoCase(s->name(), name)) return s.get();
-    return nullptr;
+        if (s.get() == &site || std::find(sites.begin(), sites.end(), s.get()) != sites.end())
+            ordered.push_back(s.get());
+    sites = std::move(ordered);
 }
 
 size_t Form::indexOf(const ControlSite& site) const {
@@ -68,6 +94,7 @@ ControlSite& Form::place(ObjectRef object, Text name, const PropertyBag* stored,
     sites_.push_back(std::make_unique<ControlSite>(*this, std::move(object), std::move(name),
                                                    std::move(typeName), extent));
     ControlSite& site = *sites_.back();
+    byName_[toUpper(site.name())].push_back(&site);
     if (stored) site.properties() = *stored;
     HostedControl* control = site.control();
     if (!control) return site;
@@ -140,9 +167,15 @@ void Form::detach(size_t index, bool swallowErrors) {
     // control has been told it is gone.
     std::unique_ptr<ControlSite> site = std::move(sites_[index]);
     sites_.erase(sites_.begin() + static_cast<std::ptrdiff_t>(index));
+    unindex(*site, site->name());
     // Controls the site held (only when it leaves before them) move to its own container.
-    for (auto& s : sites_)
-        if (s->container() == site.get()) s->container_ = site->container_;
+    if (site->held_ != 0)
+        for (auto& s : sites_)
+            if (s->container_ == site.get()) {
+                s->container_ = site->container_;
+                if (s->container_) ++s->container_->held_;
+            }
+    if (site->container_) --site->container_->held_;
     HostedControl* control = site->control();
     if (!control) return;
     try {

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/automation/EventSource.h"
@@ -146,6 +147,8 @@ class Form {
     ControlSite& place(ObjectRef object, Text name, const PropertyBag* stored, Extent extent,
                        Text typeName);
     void detach(size_t index, bool swallowErrors);
+    void renamed(ControlSite& site, TextView oldName);
+    void unindex(ControlSite& site, TextView name);
 
     Text name_;
     Text caption_;
@@ -154,6 +157,8 @@ class Form {
     std::shared_ptr<const FormFileLayout> layout_;
     UserMode mode_;
     std::vector<std::unique_ptr<ControlSite>> sites_;
+    // Upper-cased Name -> the sites of that name, in form order (find() takes the first).
+    std::unordered_map<Text, std::vector<ControlSite*>> byName_;
     std::vector<EventConnection> handlers_;
     bool dirty_ = false;
     bool shownModally_ = false;

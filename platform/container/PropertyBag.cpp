@@ -9,11 +9,6 @@ const PropertyBag::Entry* PropertyBag::find(TextView key) const {
     return it == index_.end() ? nullptr : &entries_[it->second];
 }
 
-void PropertyBag::reindex() {
-    index_.clear();
-    for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(toUpper(entries_[i].key), i);
-}
-
 PropertyBag::Entry* PropertyBag::find(TextView key) {
     return const_cast<Entry*>(static_cast<const PropertyBag&>(*this).find(key));
 }
@@ -46,34 +41,38 @@ double PropertyBag::readDouble(TextView key, double defaultValue) const {
 void PropertyBag::write(TextView key, const Variant& value, const Variant& defaultValue) {
     if (sameValue(value, defaultValue)) {
         remove(key);
-        omitted_.push_back({Text(key), defaultValue});
+        omitted_.insert_or_assign(toUpper(key), defaultValue);
         return;
     }
     set(key, value);
 }
 
 const Variant* PropertyBag::omittedDefault(TextView key) const {
-    for (auto it = omitted_.rbegin(); it != omitted_.rend(); ++it)
-        if (equalsNoCase(it->key, key)) return &it->value;
-    return nullptr;
+    auto it = omitted_.find(toUpper(key));
+    return it == omitted_.end() ? nullptr : &it->second;
 }
 
 void PropertyBag::set(TextView key, Variant value) {
-    std::erase_if(omitted_, [&](const Entry& e) { return equalsNoCase(e.key, key); });
-    if (Entry* e = find(key)) {
-        e->key = Text(key);
-        e->value = std::move(value);
+    Text upper = toUpper(key);
+    omitted_.erase(upper);
+    auto [it, added] = index_.try_emplace(std::move(upper), entries_.size());
+    if (!added) {
+        Entry& e = entries_[it->second];
+        e.key = Text(key);
+        e.value = std::move(value);
         return;
     }
     entries_.push_back({Text(key), std::move(value)});
-    index_.emplace(toUpper(key), entries_.size() - 1);
 }
 
 bool PropertyBag::remove(TextView key) {
     auto it = index_.find(toUpper(key));
     if (it == index_.end()) return false;
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(it->second));
-    reindex();  // the entries after it moved up
+    const size_t pos = it->second;
+    index_.erase(it);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(pos));
+    for (auto& [upper, at] : index_)
+        if (at > pos) --at;
     return true;
 }
 

@@ -42,8 +42,8 @@ class PropertyBag {
     bool remove(TextView key);
     void clear() {
         entries_.clear();
-        omitted_.clear();
         index_.clear();
+        omitted_.clear();
     }
     // The default under which write() last left a key out (null when it did not): a form file
     // that spelt the default out keeps its line when the form is written back.
@@ -63,12 +63,11 @@ class PropertyBag {
   private:
     const Entry* find(TextView key) const;
     Entry* find(TextView key);
-    void reindex();
     std::vector<Entry> entries_;
-    std::vector<Entry> omitted_;
-    // Position of each entry by its upper-cased key: a lookup costs one hash, not one
-    // upper-casing comparison per entry (a form file block may hold tens of thousands).
+    // Keys upper-cased once: upper-cased key -> position in entries_.
     std::unordered_map<Text, size_t> index_;
+    // Upper-cased key -> the default write() last left it out under.
+    std::unordered_map<Text, Variant> omitted_;
 };
 
 // Declared again at namespace scope: a friend declaration alone gives the function no visibility

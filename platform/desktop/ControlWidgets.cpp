@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyleOptionFrame>
 
 #include "platform/container/CommandButton.h"
@@ -62,6 +63,45 @@ void LabelWidget::refresh() {
                                                  : Qt::AlignLeft;
     setAlignment(h | Qt::AlignTop);
     setVisible(label_->visible());
+    fitCaption();
+}
+
+void LabelWidget::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    fitCaption();
+}
+
+void LabelWidget::fitCaption() {
+    // Forms are laid out in twips for a narrow dialog font; the toolkit's font is wider. A
+    // caption that would be cut off in a one-line label is drawn a little smaller instead, down
+    // to three quarters of the size, so that it stays whole.
+    setFont(QFont());  // back to the font the label inherits
+    const QFont base = font();
+    if (width() <= 0 || text().isEmpty()) return;
+    QFontMetrics wide(base);
+    if (height() >= 2 * wide.lineSpacing()) return;
+    // A field placed over the label's end hides what lies under it.
+    int room = width();
+    if (QWidget* parent = parentWidget())
+        for (QObject* o : parent->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (!w || w == this || w->isHidden()) continue;
+            const QRect g = w->geometry();
+            if (g.left() > x() && g.left() < x() + room && g.intersects(geometry()))
+                room = g.left() - x();
+        }
+    const qreal size = base.pointSizeF();
+    if (size <= 0) return;
+    QFont f = base;
+    for (qreal s = size; s >= size * 0.75; s -= 0.25) {
+        f.setPointSizeF(s);
+        if (QFontMetrics(f).horizontalAdvance(text()) <= room) {
+            if (s < size) setFont(f);
+            return;
+        }
+    }
+    f.setPointSizeF(size * 0.75);
+    setFont(f);
 }
 
 ControlPanelWidget::ControlPanelWidget(QWidget* parent, const std::vector<uint8_t>& face)

@@ -40,7 +40,11 @@ class LabelWidget : public QLabel {
     explicit LabelWidget(std::shared_ptr<Label> label, QWidget* parent = nullptr);
     void refresh();
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
+    void fitCaption();
     std::shared_ptr<Label> label_;
 };
 

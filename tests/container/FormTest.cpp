@@ -167,6 +167,22 @@ TEST(ControlSiteContract, ParentControlsByZeroBasedIndexWithNameAndTypeName) {
     EXPECT_EQ(form.find(u"Nobody"), nullptr);
 }
 
+TEST(ControlSiteContract, FindFollowsRenamesAndRemovalsInFormOrder) {
+    Form form;
+    ControlSite& a = form.addControl(Label::create(), u"Twin");
+    ControlSite& b = form.addControl(Label::create(), u"Other");
+    ControlSite& c = form.addControl(Label::create(), u"Twin");
+    b.setName(u"TWIN");
+    EXPECT_EQ(form.find(u"twin"), &a);
+    EXPECT_EQ(form.find(u"Other"), nullptr);
+    form.removeControl(a);
+    EXPECT_EQ(form.find(u"Twin"), &b);  // b stands before c
+    c.setName(u"Single");
+    form.removeControl(b);
+    EXPECT_EQ(form.find(u"twin"), nullptr);
+    EXPECT_EQ(form.find(u"SINGLE"), &c);
+}
+
 TEST(ControlSiteContract, SizeInTwipsAndTheContainersResize) {
     // A control that holds itself at 500 x 500 twips whatever the container asks.
     struct Fixed : RecordingControl {

@@ -55,6 +55,23 @@ TEST(PropertyBagWrite, KeepsFirstPlaceAndTakesTheLatestSpelling) {
     EXPECT_EQ(bag.entries()[1].key, u"b");
 }
 
+TEST(PropertyBagWrite, KeysAfterARemovedOneStayReachableInTheirPlaces) {
+    PropertyBag bag;
+    for (int i = 0; i < 5; ++i) bag.set(u"k" + decimalText(i), i);
+    ASSERT_TRUE(bag.remove(u"K1"));
+    EXPECT_FALSE(bag.remove(u"k1"));
+    bag.set(u"K3", 30);  // replaces in place, after the removal moved it
+    bag.set(u"k5", 5);
+    const char16_t* keys[] = {u"k0", u"k2", u"K3", u"k4", u"k5"};
+    const int values[] = {0, 2, 30, 4, 5};
+    ASSERT_EQ(bag.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(bag.entries()[i].key, keys[i]);
+        EXPECT_EQ(bag.readInt32(keys[i], -1), values[i]);
+    }
+    EXPECT_EQ(bag.readInt32(u"k1", -1), -1);
+}
+
 TEST(PropertyBagRead, MatchesKeysWithoutRegardToCaseAndYieldsDefaults) {
     PropertyBag bag;
     bag.set(u"tooltipfieldname", Text(u"fToolTip"));

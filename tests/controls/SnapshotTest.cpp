@@ -316,6 +316,12 @@ TEST(Snapshot, RoundTripsKeepListsWhoseFieldsServeTwoPurposes) {
                                                         {u"CheckFieldName", Variant(u"KEY")}}),
                      {{u"fK", 3}, {u"KEY", 3}},
                      {{I(5), I(5)}, {I(0), I(0)}}});
+    // Columns made from the fields, a key by position without values and a column of nulls.
+    cases.push_back(
+        {"a role by position beside a column of nulls made from the fields",
+         plainSetup({}, {{u"KeyFieldName", Variant(u"0")}, {u"RemoveUserField", Variant(true)}}),
+         {{u"fK", 3}, {u"KEY", 7}},
+         {{kN, kN}, {kN, kN}}});
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         ControlHost h(std::move(c.setup));

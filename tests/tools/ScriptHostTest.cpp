@@ -249,6 +249,17 @@ TEST(ScriptMembers, ArgumentsLeftOutAreAbsentAndVariablesPassedTakeBackWhatTheMe
 
 // ---- Objects and forms -----------------------------------------------------------------------
 
+TEST(ScriptObjects, DefaultNamesSkipEveryNameTaken) {
+    Outcome o = run("listview1 = 1\n"
+                    "create MSComctlLib.ListView ListView3\n"
+                    "create MSComctlLib.ListView\n"
+                    "create MSComctlLib.ListView\n"
+                    "create MSComctlLib.ImageList\n"
+                    "print ListView2.Name, ListView4.Name, TypeName(ImageList1)\n");
+    EXPECT_EQ(o.code, kExitOk) << o.err;
+    EXPECT_EQ(o.out, "\"ListView2\", \"ListView4\", \"ImageList\"\n");
+}
+
 TEST(ScriptObjects, CreatePlacesControlsOnTheScriptsFormUnderNamesOfTheirOwn) {
     Outcome o =
         run("create MSComctlLib.ListView\n"

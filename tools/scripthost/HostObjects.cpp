@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <unordered_set>
 
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/Conversions.h"
@@ -158,11 +159,11 @@ std::vector<DispatchMember> formMembers(const Form& form, const fs::path& folder
          }},
     };
     int32_t id = 100;
+    std::unordered_set<Text> taken;  // upper-cased member names
+    for (const auto& member : m) taken.insert(toUpper(member.name));
     for (size_t i = 0; i < form.controlCount(); ++i) {
         const ControlSite& site = form.control(i);
-        bool taken = false;
-        for (const auto& member : m) taken = taken || equalsNoCase(member.name, site.name());
-        if (taken || site.name().empty()) continue;
+        if (site.name().empty() || !taken.insert(toUpper(site.name())).second) continue;
         Text name = site.name();
         m.push_back({name, id++, InvokeKind::Get, false, [name](Object& o, Args& a) -> Variant {
                          requireArgs(a, 0, 0, name);

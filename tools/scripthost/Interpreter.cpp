@@ -5,6 +5,7 @@
 #include <map>
 #include <ostream>
 #include <sstream>
+#include <unordered_map>
 
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ClassRegistry.h"
@@ -77,6 +78,8 @@ struct Interpreter::Impl {
     std::vector<Scope*> locals;  // handler parameters, innermost last
     std::shared_ptr<ErrObject> errObject = std::make_shared<ErrObject>();
     std::unique_ptr<Form> scriptForm;  // the form of created controls
+    // Upper-cased base of a default control name -> the first number not known to be taken.
+    std::unordered_map<Text, int> nextDefaultNumber;
     std::vector<std::shared_ptr<FormObject>> forms;
 
     struct Connection {
@@ -380,6 +383,11 @@ struct Interpreter::Impl {
         return *scriptForm;
     }
 
+    bool globalOrControlTaken(const Text& name) {
+        if (globals.count(toUpper(name))) return true;
+        return scriptForm && scriptForm->find(name);
+    }
+
     bool nameTaken(const Text& name) {
         if (findVariable(toUpper(name))) return true;
         return scriptForm && scriptForm->find(name);
@@ -392,7 +400,14 @@ struct Interpreter::Impl {
         if (name.empty()) {
             Text base =
                 progId.substr(progId.rfind(u'.') == Text::npos ? 0 : progId.rfind(u'.') + 1);
-            for (int n = 1;; ++n) {
+            // The first number whose name is free. Global variables and the script form's
+            // controls are never dropped, so the numbers they took stay taken: the search
+            // resumes where it stopped last time for this base, and only a handler's parameters
+            // (which come and go) are looked at from there on.
+            int& first = nextDefaultNumber[toUpper(base)];
+            if (first < 1) first = 1;
+            while (globalOrControlTaken(base + decimalText(first))) ++first;
+            for (int n = first;; ++n) {
                 name = base + decimalText(n);
                 if (!nameTaken(name)) break;
             }
