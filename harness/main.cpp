@@ -8,8 +8,6 @@
 // Exit status 1: the form could not be loaded or shown (the reason goes to standard error);
 // 2: a bad command line.
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -24,28 +22,13 @@
 #include "platform/desktop/FormWindow.h"
 #include "platform/desktop/ModalPresenter.h"
 #include "platform/desktop/OffscreenRender.h"
+#include "platform/desktop/RuntimeFolder.h"
 
 namespace {
 
 bool hasEnv(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
-}
-
-// Without a login session there is no XDG_RUNTIME_DIR and Qt warns before using a folder of its
-// own. Make that folder ourselves (private to the user, as a session's would be) and name it, so
-// that the program's output is the list alone.
-void provideRuntimeDir() {
-    if (hasEnv("XDG_RUNTIME_DIR")) return;
-    std::error_code ec;
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path(ec) / ("runtime-" + std::to_string(getuid()));
-    if (ec) return;
-    mkdir(dir.c_str(), 0700);
-    struct stat st {};
-    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return;
-    if ((st.st_mode & 0777) != 0700 && chmod(dir.c_str(), 0700) != 0) return;
-    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
 }
 
 int usage() {
@@ -81,7 +64,7 @@ int main(int argc, char** argv) {
     const bool offscreen =
         pngGiven || noDisplay || (platform && std::string(platform) == "offscreen");
     if (png.empty()) png = "trialbed.png";
-    provideRuntimeDir();
+    zt::provideRuntimeFolder();
 
     QApplication app(argc, argv);
     const std::filesystem::path folder = QCoreApplication::applicationDirPath().toStdString();

@@ -50,6 +50,7 @@
 #include "platform/container/Form.h"
 #include "platform/container/PropertyBag.h"
 #include "platform/desktop/ListViewWidget.h"
+#include "platform/desktop/RuntimeFolder.h"
 #include "platform/desktop/QtText.h"
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ListItems.h"
@@ -739,8 +740,25 @@ int runOnly(const std::string& scenario, int32_t n) {
 
 }  // namespace
 
+// A whole number above 0 from a command-line text, or 0 when the text is not one.
+static int32_t positiveNumber(const std::string& text) {
+    int32_t n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size() || n <= 0) return 0;
+    return n;
+}
+
+static int usage(const char* why) {
+    std::fprintf(stderr,
+                 "zt_perf_bench: %s\nusage: zt_perf_bench [--full] [--rows N[,N...]] "
+                 "[--rounds R] [--only SCENARIO]\n",
+                 why);
+    return 2;
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    zt::provideRuntimeFolder();
     QApplication app(argc, argv);
     std::vector<int32_t> sizes{10000, 100000};
     int rounds = 3;
@@ -756,18 +774,18 @@ int main(int argc, char** argv) {
             for (size_t p = 0; p < list.size();) {
                 size_t comma = list.find(',', p);
                 if (comma == std::string::npos) comma = list.size();
-                sizes.push_back(std::stoi(list.substr(p, comma - p)));
+                const int32_t n = positiveNumber(list.substr(p, comma - p));
+                if (n <= 0) return usage("--rows takes whole numbers above 0, comma-separated");
+                sizes.push_back(n);
                 p = comma + 1;
             }
         } else if (a == "--rounds" && i + 1 < argc) {
-            rounds = std::max(1, std::stoi(argv[++i]));
+            rounds = positiveNumber(argv[++i]);
+            if (rounds <= 0) return usage("--rounds takes a whole number above 0");
         } else if (a == "--only" && i + 1 < argc) {
             only = argv[++i];
         } else {
-            std::fprintf(stderr,
-                         "usage: zt_perf_bench [--full] [--rows N[,N...]] [--rounds R] "
-                         "[--only SCENARIO]\n");
-            return 2;
+            return usage(("unknown option " + a).c_str());
         }
     }
     if (!only.empty()) return runOnly(only, sizes.back());

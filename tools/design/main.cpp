@@ -30,6 +30,7 @@
 #include "platform/desktop/ModalPresenter.h"
 #include "platform/desktop/OffscreenRender.h"
 #include "platform/desktop/PropertySheetWindow.h"
+#include "platform/desktop/RuntimeFolder.h"
 #include "tools/design/DesignSession.h"
 #include "tools/design/DesignWindow.h"
 
@@ -102,7 +103,10 @@ int main(int argc, char** argv) {
     if (png.empty()) png = "ztdesign.png";
 
     std::optional<QApplication> app;
-    if (window) app.emplace(argc, argv);
+    if (window) {
+        zt::provideRuntimeFolder();
+        app.emplace(argc, argv);
+    }
     try {
         zt::script::HostOptions host;
         host.controlLibrary = library;
