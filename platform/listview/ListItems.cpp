@@ -194,8 +194,8 @@ void ListItems::clear() { data_->clearRows(); }
 
 std::shared_ptr<Enumerator> ListItems::newEnum() const {
     std::vector<Variant> v;
-    v.reserve(data_->order.size());
-    for (uint32_t s : data_->order)
+    v.reserve(data_->listOrder().size());
+    for (uint32_t s : data_->listOrder())
         v.emplace_back(std::make_shared<ListItem>(data_, data_->refOf(s)));
     return std::make_shared<Enumerator>(std::move(v));
 }
@@ -212,14 +212,9 @@ void requireCell(const detail::Row& r, int32_t n) {
 constexpr uint16_t kTagBits = detail::kBitTagSame | detail::kBitTagStored | detail::kBitTagNull;
 }  // namespace
 
-void ListItems::reserve(size_t rows) {
-    auto& d = *data_;
-    d.slots.reserve(d.slots.size() + rows);
-    d.position.reserve(d.position.size() + rows);
-    d.order.reserve(d.order.size() + rows);
-}
+void ListItems::reserve(size_t rows) { data_->reserveRows(rows); }
 
-void ListItems::reserveKeys(size_t rows) { data_->keys.reserve(data_->keys.size() + rows); }
+void ListItems::reserveKeys(size_t rows) { data_->reserveKeys(rows); }
 
 RowRef ListItems::addRow(TextView text) {
     return data_->refOf(data_->addRow(std::nullopt, {}, text, {}));
@@ -239,7 +234,7 @@ void ListItems::setRowTagText(const RowRef& row, TextView tag) {
     // storing the text value would leave.
     if (r.extra == 0 && r.text == tag) {
         r.bits = static_cast<uint16_t>((r.bits & ~kTagBits) | detail::kBitTagSame);
-        ++data_->contentVersion;
+        data_->noteContentChange();
         return;
     }
     data_->setRowTag(row.slot, Variant(Text(tag)));
@@ -282,18 +277,7 @@ void ListItems::setRowForeColor(const RowRef& row, OleColor color) {
 }
 
 void ListItems::reserveCells(const RowRef& row, int32_t cells) {
-    detail::Row& r = data_->row(row);
-    const int32_t capacity = std::min<int32_t>(cells, 0xFFFF);
-    if (capacity <= r.cellCapacity) return;
-    // The same block the cell array would grow into, only at once; the store gives it back
-    // by its capacity as it does a grown one.
-    auto* block = static_cast<detail::Cell*>(
-        data_->pool.allocate(static_cast<size_t>(capacity) * sizeof(detail::Cell)));
-    if (r.cellCount)
-        std::memcpy(static_cast<void*>(block), r.cells, r.cellCount * sizeof(detail::Cell));
-    if (r.cells) data_->pool.release(r.cells, r.cellCapacity * sizeof(detail::Cell));
-    r.cells = block;
-    r.cellCapacity = static_cast<uint16_t>(capacity);
+    data_->reserveCells(data_->row(row), cells);
 }
 int32_t ListItems::cellCount(const RowRef& row) const { return data_->row(row).cellCount; }
 int32_t ListItems::addCell(const RowRef& row, TextView text) {
@@ -314,7 +298,7 @@ void ListItems::setCellTagText(const RowRef& row, int32_t n, TextView tag) {
     detail::Cell& c = r.cells[n - 1];
     if (c.extra == 0 && c.text == tag) {
         c.bits = static_cast<uint16_t>((c.bits & ~kTagBits) | detail::kBitTagSame);
-        ++data_->contentVersion;
+        data_->noteContentChange();
         return;
     }
     data_->setCellTag(row.slot, n, Variant(Text(tag)));
