@@ -803,9 +803,8 @@ void ListData::setSortOrder(int32_t o) {
 size_t ListData::headerPosOf(const Variant& indexOrKey) const {
     if (indexOrKey.isText()) {
         const Text& k = indexOrKey.text();
-        if (!k.empty())
-            for (size_t i = 0; i < headers.size(); ++i)
-                if (headers[i].key == k) return i;
+        const size_t pos = headers.posOfKey(k);
+        if (pos != HeaderList::npos) return pos;
         fail(lverr::kKeyNotFound, u"No column header has the key \"" + k + u"\"");
     }
     if (indexOrKey.isNull() || indexOrKey.isObject() || indexOrKey.isEmpty())
@@ -817,11 +816,7 @@ size_t ListData::headerPosOf(const Variant& indexOrKey) const {
     return static_cast<size_t>(i - 1);
 }
 
-Header* ListData::findHeader(uint64_t id) {
-    for (auto& h : headers)
-        if (h.id == id) return &h;
-    return nullptr;
-}
+Header* ListData::findHeader(uint64_t id) { return headers.find(id); }
 
 Header& ListData::header(uint64_t id) {
     Header* h = findHeader(id);
@@ -830,9 +825,9 @@ Header& ListData::header(uint64_t id) {
 }
 
 size_t ListData::headerPos(uint64_t id) const {
-    for (size_t i = 0; i < headers.size(); ++i)
-        if (headers[i].id == id) return i;
-    fail(lverr::kHandleGone, u"This column header was removed");
+    const size_t pos = headers.posOfId(id);
+    if (pos == HeaderList::npos) fail(lverr::kHandleGone, u"This column header was removed");
+    return pos;
 }
 
 static void checkAlignment(int32_t a) {
@@ -849,16 +844,14 @@ uint64_t ListData::addHeader(std::optional<int32_t> index1, TextView key, TextVi
     if (index1 && (*index1 < 1 || static_cast<size_t>(*index1) > headers.size() + 1))
         fail(lverr::kIndexOutOfBounds,
              u"Column header index " + decimalText(*index1) + u" is out of bounds");
-    if (!key.empty())
-        for (const auto& h : headers)
-            if (h.key == key)
-                fail(lverr::kKeyNotUnique,
-                     u"The key \"" + Text(key) + u"\" is already used by a column header");
+    if (headers.keyTaken(key, 0))
+        fail(lverr::kKeyNotUnique,
+             u"The key \"" + Text(key) + u"\" is already used by a column header");
     checkAlignment(alignment);
     if (width) checkWidth(*width);
     checkPictureKey(icon, headerIcons_, u"ColumnHeaderIcons");
     Header h;
-    h.id = nextHeaderId++;
+    h.id = headers.newId();
     h.key = Text(key);
     h.text = Text(text);
     h.width = width ? *width : 1440.0;
@@ -866,15 +859,16 @@ uint64_t ListData::addHeader(std::optional<int32_t> index1, TextView key, TextVi
     h.icon = Text(icon);
     size_t pos = index1 ? static_cast<size_t>(*index1 - 1) : headers.size();
     notify([](ListViewObserver& o) { o.headersAboutToBeReset(); });
-    headers.insert(headers.begin() + static_cast<std::ptrdiff_t>(pos), std::move(h));
+    const uint64_t id = h.id;
+    headers.insert(pos, std::move(h));
     notify([](ListViewObserver& o) { o.headersReset(); });
-    return headers[pos].id;
+    return id;
 }
 
 void ListData::removeHeader(size_t pos) {
     ++contentVersion_;
     notify([](ListViewObserver& o) { o.headersAboutToBeReset(); });
-    headers.erase(headers.begin() + static_cast<std::ptrdiff_t>(pos));
+    headers.erase(pos);
     notify([](ListViewObserver& o) { o.headersReset(); });
 }
 
@@ -889,11 +883,9 @@ void ListData::setHeaderKey(uint64_t id, TextView key) {
     ++contentVersion_;
     Header& h = header(id);
     if (h.key == key) return;
-    if (!key.empty())
-        for (const auto& other : headers)
-            if (other.id != id && other.key == key)
-                fail(lverr::kKeyNotUnique,
-                     u"The key \"" + Text(key) + u"\" is already used by a column header");
+    if (headers.keyTaken(key, id))
+        fail(lverr::kKeyNotUnique,
+             u"The key \"" + Text(key) + u"\" is already used by a column header");
     h.key = Text(key);
     headerChanged(id);
 }
@@ -939,7 +931,8 @@ namespace zt::detail {
 void ListData::setHeaderIcons(std::shared_ptr<ImageList> images) {
     headerIcons_ = std::move(images);
     if (headerIcons_) return;
-    for (auto& h : headers) {
+    for (size_t i = 0; i < headers.size(); ++i) {
+        Header& h = headers.at(i);
         if (h.icon.empty()) continue;
         h.icon.clear();
         headerChanged(h.id);

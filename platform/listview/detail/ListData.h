@@ -115,6 +115,52 @@ struct Header {
     Text icon;
 };
 
+// The column headers in their order. A header gets an id when it is added that no later header
+// of the list reuses: handles name their header by it.
+class HeaderList {
+  public:
+    static constexpr size_t npos = static_cast<size_t>(-1);
+
+    const std::vector<Header>& items() const { return items_; }
+    size_t size() const { return items_.size(); }
+    Header& at(size_t pos) { return items_[pos]; }
+    // 0-based positions, npos when there is none: of the header with that id, of the first with
+    // that key ("" names none).
+    size_t posOfId(uint64_t id) const {
+        for (size_t i = 0; i < items_.size(); ++i)
+            if (items_[i].id == id) return i;
+        return npos;
+    }
+    size_t posOfKey(TextView key) const {
+        if (key.empty()) return npos;
+        for (size_t i = 0; i < items_.size(); ++i)
+            if (items_[i].key == key) return i;
+        return npos;
+    }
+    // Whether a header other than the one with id `except` (0: none) has that key; "" never
+    // clashes.
+    bool keyTaken(TextView key, uint64_t except) const {
+        if (key.empty()) return false;
+        for (const auto& h : items_)
+            if (h.id != except && h.key == key) return true;
+        return false;
+    }
+    Header* find(uint64_t id) {
+        const size_t pos = posOfId(id);
+        return pos == npos ? nullptr : &items_[pos];
+    }
+    uint64_t newId() { return nextId_++; }
+    void insert(size_t pos, Header h) {
+        items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(pos), std::move(h));
+    }
+    void erase(size_t pos) { items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(pos)); }
+    void clear() { items_.clear(); }
+
+  private:
+    std::vector<Header> items_;
+    uint64_t nextId_ = 1;
+};
+
 inline constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
 inline constexpr const char16_t* kListViewSource = u"MSComctlLib.ListView";
 
@@ -272,7 +318,7 @@ class ListData {
     }
 
     // ---- headers, as stored -------------------------------------------------------------------
-    const std::vector<Header>& headerList() const { return headers; }
+    const std::vector<Header>& headerList() const { return headers.items(); }
     size_t headerCount() const { return headers.size(); }
 
     // ---- properties ---------------------------------------------------------------------------
@@ -323,8 +369,7 @@ class ListData {
     uint64_t contentVersion_ = 0;
     size_t selectedCount_ = 0;
 
-    std::vector<Header> headers;
-    uint64_t nextHeaderId = 1;
+    HeaderList headers;
 
     bool hideSelection_ = true;
     bool multiSelect_ = false;
