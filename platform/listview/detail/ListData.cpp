@@ -90,7 +90,7 @@ void ListData::eraseOrder(int32_t pos) {
 uint32_t ListData::addRow(std::optional<int32_t> index0, TextView key, TextView text,
                           TextView smallIconKey) {
     ++contentVersion_;
-    if (!sorted_ && index0 && (*index0 < 0 || *index0 > rowCount()))
+    if (!sort_.on() && index0 && (*index0 < 0 || *index0 > rowCount()))
         fail(lverr::kIndexOutOfBounds,
              u"Row index " + decimalText(*index0 + 1) + u" is out of bounds");
     if (!key.empty() && slotOfKey(key) != kNoSlot)
@@ -98,7 +98,7 @@ uint32_t ListData::addRow(std::optional<int32_t> index0, TextView key, TextView 
     checkPictureKey(smallIconKey, smallIcons_, u"SmallIcons");
     dropSortCache();
 
-    int32_t pos = sorted_ ? sortedInsertPos(sortKey_ == 0 ? text : TextView(), -1)
+    int32_t pos = sort_.on() ? sortedInsertPos(sort_.column() == 0 ? text : TextView(), -1)
                          : (index0 ? *index0 : rowCount());
     uint32_t slot;
     if (!freeSlots.empty()) {
@@ -299,7 +299,7 @@ void ListData::setRowText(uint32_t slot, TextView text) {
     detachTag(r);
     dropSortCache();
     r.text.assign(text, pool);
-    if (sorted_ && sortKey_ == 0) relocate(slot);
+    if (sort_.on() && sort_.column() == 0) relocate(slot);
     notifyRowChanged(slot);
 }
 
@@ -396,7 +396,7 @@ uint32_t ListData::addCell(uint32_t slot, TextView text) {
     appendCell(r).text.assign(text, pool);
     dropSortCache();
     uint32_t n = r.cellCount;
-    if (sorted_ && sortKey_ == static_cast<int32_t>(n) && !text.empty()) relocate(slot);
+    if (sort_.on() && sort_.column() == static_cast<int32_t>(n) && !text.empty()) relocate(slot);
     notifyRowChanged(slot);
     return n;
 }
@@ -414,7 +414,7 @@ void ListData::setCellText(uint32_t slot, int32_t index1, TextView text) {
     detachTag(c);
     dropSortCache();
     c.text.assign(text, pool);
-    if (sorted_ && sortKey_ == index1) relocate(slot);
+    if (sort_.on() && sort_.column() == index1) relocate(slot);
     notifyRowChanged(slot);
 }
 
@@ -602,14 +602,14 @@ void ListData::setMultiSelect(bool on) {
 
 TextView ListData::sortTextOf(uint32_t slot) const {
     const Row& r = slots[slot];
-    if (sortKey_ == 0) return r.text.view();
-    if (sortKey_ <= r.cellCount) return r.cells[sortKey_ - 1].text.view();
+    if (sort_.column() == 0) return r.text.view();
+    if (sort_.column() <= r.cellCount) return r.cells[sort_.column() - 1].text.view();
     return {};
 }
 
 int ListData::dirCompare(TextView a, TextView b) const {
     int c = TextCollator::instance().compare(a, b);
-    return sortOrder_ == 1 ? -c : c;
+    return sort_.order() == 1 ? -c : c;
 }
 
 int32_t ListData::sortedInsertPos(TextView text, int32_t skip) const {
@@ -670,9 +670,7 @@ int compareKeys(const SortEntry& a, const SortEntry& b, const char* rest) {
 }  // namespace
 
 void ListData::dropSortCache() {
-    if (sortCache_.column < 0) return;
-    std::vector<uint32_t>().swap(sortCache_.starts);
-    sortCache_.column = -1;
+    sort_.dropRuns();
 }
 
 // Sorts the rows by their sort texts in the sort direction; rows whose texts collate equal keep
@@ -680,21 +678,22 @@ void ListData::dropSortCache() {
 // failure (out of memory) leaves the list as it was.
 void ListData::sortNow() {
     const size_t n = order.size();
-    const bool desc = sortOrder_ == 1;
+    const bool desc = sort_.order() == 1;
     std::vector<uint32_t> sortedOrder(n);
     std::vector<uint32_t> starts;
-    SortGroups& kept = sortCache_;
-    if (kept.column == sortKey_ && kept.rows == n) {
-        if (kept.order == sortOrder_) {
+    bool sameOrder = false;
+    if (const std::vector<uint32_t>* runs = sort_.runsFor(n, sameOrder)) {
+        if (sameOrder) {
             sortedOrder = order;
-            starts = kept.starts;
+            starts = *runs;
         } else {
             // The runs of equal rows in reverse order, each keeping its order.
-            starts.reserve(kept.starts.size());
+            const std::vector<uint32_t>& kept = *runs;
+            starts.reserve(kept.size());
             size_t at = 0;
-            for (size_t g = kept.starts.size(); g-- > 0;) {
-                const size_t from = kept.starts[g];
-                const size_t to = g + 1 < kept.starts.size() ? kept.starts[g + 1] : n;
+            for (size_t g = kept.size(); g-- > 0;) {
+                const size_t from = kept[g];
+                const size_t to = g + 1 < kept.size() ? kept[g + 1] : n;
                 starts.push_back(static_cast<uint32_t>(at));
                 std::copy(order.begin() + static_cast<ptrdiff_t>(from),
                           order.begin() + static_cast<ptrdiff_t>(to),
@@ -768,16 +767,13 @@ void ListData::sortNow() {
     notify([](ListViewObserver& o) { o.beginReset(); });
     order.swap(sortedOrder);
     for (size_t i = 0; i < n; ++i) position[order[i]] = static_cast<uint32_t>(i);
-    kept.starts.swap(starts);
-    kept.rows = n;
-    kept.column = sortKey_;
-    kept.order = sortOrder_;
+    sort_.keepRuns(starts, n);
     notify([](ListViewObserver& o) { o.endReset(); });
 }
 
 void ListData::setSorted(bool on) {
-    if (sorted_ == on) return;
-    sorted_ = on;
+    if (sort_.on() == on) return;
+    sort_.setOn(on);
     if (on)
         sortNow();
     else
@@ -786,16 +782,16 @@ void ListData::setSorted(bool on) {
 
 void ListData::setSortKey(int32_t column) {
     if (column < 0) fail(lverr::kBadPropertyValue, u"SortKey must be 0 or a cell number");
-    if (sortKey_ == column) return;
-    sortKey_ = column;
-    if (sorted_) sortNow();
+    if (sort_.column() == column) return;
+    sort_.setColumn(column);
+    if (sort_.on()) sortNow();
 }
 
 void ListData::setSortOrder(int32_t o) {
     if (o != 0 && o != 1) fail(lverr::kBadPropertyValue, u"SortOrder must be 0 or 1");
-    if (sortOrder_ == o) return;
-    sortOrder_ = o;
-    if (sorted_) sortNow();
+    if (sort_.order() == o) return;
+    sort_.setOrder(o);
+    if (sort_.on()) sortNow();
 }
 
 // ---- headers ----------------------------------------------------------------------------------

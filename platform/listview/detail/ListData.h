@@ -161,6 +161,53 @@ class HeaderList {
     uint64_t nextId_ = 1;
 };
 
+// The list's own sort: whether it is on, on which column (0: the row text, n: cell n), in which
+// direction, and what the last sort left behind: the positions where a run of rows whose texts
+// collate equal begins, kept while the list stays sorted on the same column and nothing changes
+// its texts or its order. Sorting the other way round is then the runs in reverse order, each
+// run keeping its order, which a second click on a header gets without collating again.
+class ListSort {
+  public:
+    bool on() const { return on_; }
+    int32_t column() const { return column_; }
+    int32_t order() const { return order_; }
+    bool descending() const { return order_ == 1; }
+    void setOn(bool on) { on_ = on; }
+    void setColumn(int32_t column) { column_ = column; }
+    void setOrder(int32_t order) { order_ = order; }
+
+    // The runs the last sort of `rows` rows on the current column left, or null when none are
+    // kept; `sameOrder` tells whether that sort went in the current direction.
+    const std::vector<uint32_t>* runsFor(size_t rows, bool& sameOrder) const {
+        if (keptColumn_ != column_ || keptRows_ != rows) return nullptr;
+        sameOrder = keptOrder_ == order_;
+        return &starts_;
+    }
+    // Keeps the runs of a sort of `rows` rows on the current column and direction (`starts`
+    // gets what was kept before).
+    void keepRuns(std::vector<uint32_t>& starts, size_t rows) {
+        starts_.swap(starts);
+        keptRows_ = rows;
+        keptColumn_ = column_;
+        keptOrder_ = order_;
+    }
+    // Every change to a row's texts or to the order of the rows forgets them.
+    void dropRuns() {
+        if (keptColumn_ < 0) return;
+        std::vector<uint32_t>().swap(starts_);
+        keptColumn_ = -1;
+    }
+
+  private:
+    bool on_ = false;
+    int32_t column_ = 0;
+    int32_t order_ = 0;
+    std::vector<uint32_t> starts_;  // ascending; starts_[0] == 0 when there are rows
+    size_t keptRows_ = 0;
+    int32_t keptColumn_ = -1;  // -1: nothing kept
+    int32_t keptOrder_ = 0;
+};
+
 inline constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
 inline constexpr const char16_t* kListViewSource = u"MSComctlLib.ListView";
 
@@ -325,9 +372,9 @@ class ListData {
     bool hideSelection() const { return hideSelection_; }
     void setHideSelection(bool on) { hideSelection_ = on; }
     bool multiSelect() const { return multiSelect_; }
-    bool sorted() const { return sorted_; }
-    int32_t sortKey() const { return sortKey_; }
-    int32_t sortOrder() const { return sortOrder_; }
+    bool sorted() const { return sort_.on(); }
+    int32_t sortKey() const { return sort_.column(); }
+    int32_t sortOrder() const { return sort_.order(); }
     bool checkboxes() const { return checkboxes_; }
     void setCheckboxes(bool on) { checkboxes_ = on; }
     bool fullRowSelect() const { return fullRowSelect_; }
@@ -373,13 +420,10 @@ class ListData {
 
     bool hideSelection_ = true;
     bool multiSelect_ = false;
-    bool sorted_ = false;
     bool checkboxes_ = false;
     bool fullRowSelect_ = false;
     bool gridLines_ = false;
     int32_t labelEdit_ = 0;
-    int32_t sortKey_ = 0;
-    int32_t sortOrder_ = 0;
     int32_t view_ = 0;
     int32_t refreshCount_ = 0;
     std::shared_ptr<ImageList> smallIcons_;
@@ -393,7 +437,7 @@ class ListData {
     int32_t sortedInsertPos(TextView text, int32_t skip) const;
     int dirCompare(TextView a, TextView b) const;
     void sortNow();
-    // Forgets what the last sort left behind (see SortGroups); every change to a row's texts
+    // Forgets what the last sort left behind (see ListSort); every change to a row's texts
     // or to the order of the rows calls it.
     void dropSortCache();
     void relocate(uint32_t slot);
@@ -407,17 +451,7 @@ class ListData {
     void detachTag(Cell& c);
     void freeRow(Row& r);
     Cell& appendCell(Row& r);
-    // What the last sort left behind, kept while the list stays sorted on the same column and
-    // nothing changes its texts or its order: the positions where a run of rows whose texts
-    // collate equal begins. Sorting the other way round is then the runs in reverse order, each
-    // run keeping its order, which a second click on a header gets without collating again.
-    struct SortGroups {
-        std::vector<uint32_t> starts;  // ascending; starts[0] == 0 when there are rows
-        size_t rows = 0;
-        int32_t column = -1;  // -1: nothing kept
-        int32_t order = 0;
-    };
-    SortGroups sortCache_;
+    ListSort sort_;
     uint32_t knownSoleSelected() const;
     RowRef current_{kNoSlot, 0, 0};
     RowRef anchor_{kNoSlot, 0, 0};
