@@ -669,6 +669,12 @@ int compareKeys(const SortEntry& a, const SortEntry& b, const char* rest) {
 
 }  // namespace
 
+void ListSort::dropRuns() {
+    if (keptColumn_ < 0) return;
+    std::vector<uint32_t>().swap(starts_);
+    keptColumn_ = -1;
+}
+
 void ListData::dropSortCache() {
     sort_.dropRuns();
 }

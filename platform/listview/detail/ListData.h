@@ -191,12 +191,9 @@ class ListSort {
         keptColumn_ = column_;
         keptOrder_ = order_;
     }
-    // Every change to a row's texts or to the order of the rows forgets them.
-    void dropRuns() {
-        if (keptColumn_ < 0) return;
-        std::vector<uint32_t>().swap(starts_);
-        keptColumn_ = -1;
-    }
+    // Every change to a row's texts or to the order of the rows forgets them. (Out of line: it
+    // runs on every cell a fill adds, where its release code would crowd out what matters.)
+    void dropRuns();
 
   private:
     bool on_ = false;

@@ -21,7 +21,7 @@ class SmallText {
 
     // Replaces the text; the old block (if any) goes back to the pool. `s` must not point into
     // this text's own block.
-    void assign(TextView s, BlockPool& pool) {
+    [[gnu::always_inline]] inline void assign(TextView s, BlockPool& pool) {
         if (marker() == kHeapMarker && s.size() == size()) {  // same length: reuse the block
             std::memmove(heapPtr(), s.data(), s.size() * 2);
             return;
