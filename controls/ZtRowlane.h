@@ -35,9 +35,8 @@
 
 namespace zt {
 
-namespace detail {
+class RowBuilder;
 struct RowRef;
-}
 class ListView;
 class ListItems;
 class ListItem;
@@ -242,7 +241,7 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     Variant RoleFieldRef(TextView roleValue) const;
     // The cell at e.LVIndex of a row, padding the missing cells before it with the NullValue
     // text; sets its text unless e is iconic.
-    void EnsureSubItem(const FieldNameMapItem& e, ListItems& items, const detail::RowRef& row,
+    void EnsureSubItem(const FieldNameMapItem& e, ListItems& items, const RowRef& row,
                        TextView text);
     // The forward-only copy: a new in-memory record source with the mapped fields and the role
     // fields (AddRoleFields), filled by reading recordSource to its end; null without a source or

@@ -39,8 +39,8 @@ bool ZtRowlane::IsCheckedValue(const Variant& value) {
     return toInt32(value) != 0;
 }
 
-void ZtRowlane::EnsureSubItem(const FieldNameMapItem& e, ListItems& items,
-                              const detail::RowRef& row, TextView text) {
+void ZtRowlane::EnsureSubItem(const FieldNameMapItem& e, ListItems& items, const RowRef& row,
+                              TextView text) {
     // Missing cells up to LVIndex are padded with the NullValue text; the cell at LVIndex itself,
     // when it is new, is made with the text it ends up with (the padding text for an iconic one).
     int32_t count = items.cellCount(row);
@@ -239,32 +239,31 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
             }
             const FieldNameMapItem& e1 = *entries[0];
             const Variant& v1 = vals[0];
-            const detail::RowRef row =
-                items.addRow(v1.isNull() ? TextView(m_nullValue) : cellText(0, 1));
-            if (cellsPerRow > 0) items.reserveCells(row, cellsPerRow);
+            RowBuilder row = items.buildRow(v1.isNull() ? TextView(m_nullValue) : cellText(0, 1));
+            if (cellsPerRow > 0) row.reserveCells(cellsPerRow);
             // A null's Tag is marked as one, so that a value with the NullValue text stays a value.
             if (v1.isNull())
-                items.setRowNullTag(row, m_nullValue);
+                row.setNullTag(m_nullValue);
             else
-                items.setRowTagText(row, plainOf(0));
+                row.setTagText(plainOf(0));
             if (hasImages && e1.IsIconic) {
                 if (!v1.isNull()) {
                     Text icon(u"_");
                     icon += plainOf(0);
-                    items.setRowSmallIcon(row, icon);
+                    row.setSmallIcon(icon);
                 }
-                items.setRowText(row, {});
+                row.setText({});
             }
             if (n > 1) {
                 const FieldNameMapItem& e2 = *entries[1];
                 if (e2.LVIndex == 0 && !e2.IsIconic) {
                     if (vals[1].isNull()) {
-                        items.setRowText(row, m_nullValue);
-                        items.setRowNullTag(row, m_nullValue);
+                        row.setText(m_nullValue);
+                        row.setNullTag(m_nullValue);
                     } else {
                         const TextView t = plainOf(1);
-                        items.setRowText(row, t);
-                        items.setRowTagText(row, t);
+                        row.setText(t);
+                        row.setTagText(t);
                     }
                 }
             }
@@ -274,61 +273,61 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 const FieldNameMapItem& e = *entries[i];
                 if (e.IsBold && matches(i, e.BoldValue)) {
                     bold = true;
-                    items.setRowBold(row, true);
+                    row.setBold(true);
                 }
                 if (e.IsFilter && matches(i, e.FilterValue)) {
                     ghosted = true;
-                    items.setRowGhosted(row, true);
-                    items.setRowForeColor(row, kColorGrayText);
+                    row.setGhosted(true);
+                    row.setForeColor(kColorGrayText);
                 }
                 if (e.InListHeaders && e.LVIndex != 0) {
                     if (vals[i].isNull()) {
-                        EnsureSubItem(e, items, row, m_nullValue);
-                        items.setCellNullTag(row, e.LVIndex, m_nullValue);
+                        EnsureSubItem(e, items, row.ref(), m_nullValue);
+                        row.setCellNullTag(e.LVIndex, m_nullValue);
                     } else {
-                        EnsureSubItem(e, items, row, cellText(i, e.LVIndex + 1));
+                        EnsureSubItem(e, items, row.ref(), cellText(i, e.LVIndex + 1));
                         if (hasImages && e.IsIconic) {
                             const TextView plain = plainOf(i);
-                            items.setCellTagText(row, e.LVIndex, plain);
+                            row.setCellTagText(e.LVIndex, plain);
                             Text icon(u"_");
                             icon += plain;
-                            items.setCellReportIcon(row, e.LVIndex, icon);
-                            items.setCellText(row, e.LVIndex, {});
+                            row.setCellReportIcon(e.LVIndex, icon);
+                            row.setCellText(e.LVIndex, {});
                         } else {
-                            items.setCellTagText(row, e.LVIndex, plainOf(i));
+                            row.setCellTagText(e.LVIndex, plainOf(i));
                         }
                     }
                 }
             }
             if (ghosted || bold) {
-                const int32_t count = items.cellCount(row);
+                const int32_t count = row.cellCount();
                 for (int32_t c = 1; c <= count; ++c) {
-                    if (ghosted) items.setCellForeColor(row, c, kColorGrayText);
-                    if (bold) items.setCellBold(row, c, true);
+                    if (ghosted) row.setCellForeColor(c, kColorGrayText);
+                    if (bold) row.setCellBold(c, true);
                 }
             }
             if (m_hasKeyField) {
                 const Variant kv = ctx.roleValue(ctx.keyField, keyRef);
                 if (!kv.isNull()) {
                     const TextView key = rowKeyText(toInt32(kv), keyBuf);
-                    items.setRowKey(row, key);
-                    items.setRowSelected(row, key == TextView(m_selectedKey));
+                    row.setKey(key);
+                    row.setSelected(key == TextView(m_selectedKey));
                 } else {
-                    items.setRowSelected(row, false);  // a row without a key is never current
+                    row.setSelected(false);  // a row without a key is never current
                 }
             }
             if (m_hasToolTipField) {
                 const Variant tv = ctx.roleValue(ctx.toolTipField, toolTipRef);
                 if (!tv.isNull()) {
                     if (tv.isText())
-                        items.setRowToolTipText(row, tv.text());
+                        row.setToolTipText(tv.text());
                     else
-                        items.setRowToolTipText(row, plainText(tv));
+                        row.setToolTipText(plainText(tv));
                 }
             }
             if (m_hasCheckField) {
                 const Variant cv = ctx.roleValue(ctx.checkField, checkRef);
-                items.setRowChecked(row, IsCheckedValue(cv));
+                row.setChecked(IsCheckedValue(cv));
             }
             rs->moveNext();
         }

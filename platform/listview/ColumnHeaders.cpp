@@ -24,7 +24,7 @@ void ColumnHeader::setText(TextView text) {
 Variant ColumnHeader::tag() const { return data_->header(id_).tag; }
 void ColumnHeader::setTag(Variant tag) {
     data_->header(id_).tag = std::move(tag);
-    ++data_->contentVersion;
+    data_->noteContentChange();
 }
 int32_t ColumnHeader::alignment() const { return data_->header(id_).alignment; }
 void ColumnHeader::setAlignment(int32_t alignment) {
@@ -45,7 +45,7 @@ void ColumnHeader::setWidth(double twips) {
 Text ColumnHeader::icon() const { return data_->header(id_).icon; }
 void ColumnHeader::setIcon(TextView key) {
     auto& h = data_->header(id_);
-    detail::ListData::checkPictureKey(key, data_->headerIcons, u"ColumnHeaderIcons");
+    detail::ListData::checkPictureKey(key, data_->headerIcons(), u"ColumnHeaderIcons");
     h.icon = Text(key);
     data_->headerChanged(id_);
 }
@@ -75,7 +75,7 @@ const DispatchTable& ColumnHeader::dispatchTable() const {
 
 // ---- ColumnHeaders --------------------------------------------------------------------------
 
-int32_t ColumnHeaders::count() const { return static_cast<int32_t>(data_->headers.size()); }
+int32_t ColumnHeaders::count() const { return static_cast<int32_t>(data_->headerCount()); }
 
 std::shared_ptr<ColumnHeader> ColumnHeaders::add(const HeaderInit& init) {
     uint64_t id =
@@ -91,7 +91,7 @@ std::shared_ptr<ColumnHeader> ColumnHeaders::add(TextView text, TextView key) {
 }
 
 std::shared_ptr<ColumnHeader> ColumnHeaders::item(const Variant& indexOrKey) const {
-    return std::make_shared<ColumnHeader>(data_, data_->headers[data_->headerPosOf(indexOrKey)].id);
+    return std::make_shared<ColumnHeader>(data_, data_->headerList()[data_->headerPosOf(indexOrKey)].id);
 }
 
 std::shared_ptr<ColumnHeader> ColumnHeaders::item(int32_t index) const {
@@ -100,7 +100,7 @@ std::shared_ptr<ColumnHeader> ColumnHeaders::item(int32_t index) const {
 
 std::shared_ptr<ColumnHeader> ColumnHeaders::find(TextView key) const {
     if (key.empty()) return nullptr;
-    for (const auto& h : data_->headers)
+    for (const auto& h : data_->headerList())
         if (h.key == key) return std::make_shared<ColumnHeader>(data_, h.id);
     return nullptr;
 }
@@ -113,7 +113,7 @@ void ColumnHeaders::clear() { data_->clearHeaders(); }
 
 std::shared_ptr<Enumerator> ColumnHeaders::newEnum() const {
     std::vector<Variant> v;
-    for (const auto& h : data_->headers)
+    for (const auto& h : data_->headerList())
         v.emplace_back(std::make_shared<ColumnHeader>(data_, h.id));
     return std::make_shared<Enumerator>(std::move(v));
 }

@@ -194,8 +194,8 @@ void ListItems::clear() { data_->clearRows(); }
 
 std::shared_ptr<Enumerator> ListItems::newEnum() const {
     std::vector<Variant> v;
-    v.reserve(data_->order.size());
-    for (uint32_t s : data_->order)
+    v.reserve(data_->listOrder().size());
+    for (uint32_t s : data_->listOrder())
         v.emplace_back(std::make_shared<ListItem>(data_, data_->refOf(s)));
     return std::make_shared<Enumerator>(std::move(v));
 }
@@ -212,126 +212,110 @@ void requireCell(const detail::Row& r, int32_t n) {
 constexpr uint16_t kTagBits = detail::kBitTagSame | detail::kBitTagStored | detail::kBitTagNull;
 }  // namespace
 
-void ListItems::reserve(size_t rows) {
-    auto& d = *data_;
-    d.slots.reserve(d.slots.size() + rows);
-    d.position.reserve(d.position.size() + rows);
-    d.order.reserve(d.order.size() + rows);
-}
+void ListItems::reserve(size_t rows) { data_->reserveRows(rows); }
 
-void ListItems::reserveKeys(size_t rows) { data_->keys.reserve(data_->keys.size() + rows); }
+void ListItems::reserveKeys(size_t rows) { data_->reserveKeys(rows); }
 
-detail::RowRef ListItems::addRow(TextView text) {
+RowRef ListItems::addRow(TextView text) {
     return data_->refOf(data_->addRow(std::nullopt, {}, text, {}));
 }
 
-void ListItems::setRowText(const detail::RowRef& row, TextView text) {
+void ListItems::setRowText(const RowRef& row, TextView text) {
     data_->row(row);
     data_->setRowText(row.slot, text);
 }
-void ListItems::setRowTag(const detail::RowRef& row, Variant tag) {
+void ListItems::setRowTag(const RowRef& row, Variant tag) {
     data_->row(row);
     data_->setRowTag(row.slot, std::move(tag));
 }
-void ListItems::setRowTagText(const detail::RowRef& row, TextView tag) {
+void ListItems::setRowTagText(const RowRef& row, TextView tag) {
     detail::Row& r = data_->row(row);
     // A row without extras whose text is the Tag: the Tag is the flag alone, which is what
     // storing the text value would leave.
     if (r.extra == 0 && r.text == tag) {
         r.bits = static_cast<uint16_t>((r.bits & ~kTagBits) | detail::kBitTagSame);
-        ++data_->contentVersion;
+        data_->noteContentChange();
         return;
     }
     data_->setRowTag(row.slot, Variant(Text(tag)));
 }
-void ListItems::setRowNullTag(const detail::RowRef& row, TextView nullText) {
+void ListItems::setRowNullTag(const RowRef& row, TextView nullText) {
     setRowTagText(row, nullText);
     data_->row(row).bits |= detail::kBitTagNull;
 }
-void ListItems::setRowKey(const detail::RowRef& row, TextView key) {
+void ListItems::setRowKey(const RowRef& row, TextView key) {
     data_->row(row);
     data_->setRowKey(row.slot, key);
 }
-void ListItems::setRowSmallIcon(const detail::RowRef& row, TextView key) {
+void ListItems::setRowSmallIcon(const RowRef& row, TextView key) {
     data_->row(row);
     data_->setRowSmallIcon(row.slot, key);
 }
-void ListItems::setRowSelected(const detail::RowRef& row, bool on) {
+void ListItems::setRowSelected(const RowRef& row, bool on) {
     data_->row(row);
     data_->setSelected(row.slot, on);
 }
-void ListItems::setRowToolTipText(const detail::RowRef& row, TextView text) {
+void ListItems::setRowToolTipText(const RowRef& row, TextView text) {
     data_->row(row);
     data_->setRowToolTip(row.slot, text);
 }
-void ListItems::setRowChecked(const detail::RowRef& row, bool on) {
+void ListItems::setRowChecked(const RowRef& row, bool on) {
     data_->row(row);
     data_->setRowFlag(row.slot, detail::kBitChecked, on);
 }
-void ListItems::setRowBold(const detail::RowRef& row, bool on) {
+void ListItems::setRowBold(const RowRef& row, bool on) {
     data_->row(row);
     data_->setRowFlag(row.slot, detail::kBitBold, on);
 }
-void ListItems::setRowGhosted(const detail::RowRef& row, bool on) {
+void ListItems::setRowGhosted(const RowRef& row, bool on) {
     data_->row(row);
     data_->setRowFlag(row.slot, detail::kBitGhosted, on);
 }
-void ListItems::setRowForeColor(const detail::RowRef& row, OleColor color) {
+void ListItems::setRowForeColor(const RowRef& row, OleColor color) {
     data_->row(row);
     data_->setRowForeColor(row.slot, color);
 }
 
-void ListItems::reserveCells(const detail::RowRef& row, int32_t cells) {
-    detail::Row& r = data_->row(row);
-    const int32_t capacity = std::min<int32_t>(cells, 0xFFFF);
-    if (capacity <= r.cellCapacity) return;
-    // The same block the cell array would grow into, only at once; the store gives it back
-    // by its capacity as it does a grown one.
-    auto* block = static_cast<detail::Cell*>(
-        data_->pool.allocate(static_cast<size_t>(capacity) * sizeof(detail::Cell)));
-    if (r.cellCount)
-        std::memcpy(static_cast<void*>(block), r.cells, r.cellCount * sizeof(detail::Cell));
-    if (r.cells) data_->pool.release(r.cells, r.cellCapacity * sizeof(detail::Cell));
-    r.cells = block;
-    r.cellCapacity = static_cast<uint16_t>(capacity);
+void ListItems::reserveCells(const RowRef& row, int32_t cells) {
+    data_->reserveCells(data_->row(row), cells);
 }
-int32_t ListItems::cellCount(const detail::RowRef& row) const { return data_->row(row).cellCount; }
-int32_t ListItems::addCell(const detail::RowRef& row, TextView text) {
+int32_t ListItems::cellCount(const RowRef& row) const { return data_->row(row).cellCount; }
+int32_t ListItems::addCell(const RowRef& row, TextView text) {
     data_->row(row);
     return static_cast<int32_t>(data_->addCell(row.slot, text));
 }
-void ListItems::setCellText(const detail::RowRef& row, int32_t n, TextView text) {
+void ListItems::setCellText(const RowRef& row, int32_t n, TextView text) {
     requireCell(data_->row(row), n);
     data_->setCellText(row.slot, n, text);
 }
-void ListItems::setCellTag(const detail::RowRef& row, int32_t n, Variant tag) {
+void ListItems::setCellTag(const RowRef& row, int32_t n, Variant tag) {
     requireCell(data_->row(row), n);
     data_->setCellTag(row.slot, n, std::move(tag));
 }
-void ListItems::setCellTagText(const detail::RowRef& row, int32_t n, TextView tag) {
+void ListItems::setCellTagText(const RowRef& row, int32_t n, TextView tag) {
     detail::Row& r = data_->row(row);
     requireCell(r, n);
     detail::Cell& c = r.cells[n - 1];
     if (c.extra == 0 && c.text == tag) {
         c.bits = static_cast<uint16_t>((c.bits & ~kTagBits) | detail::kBitTagSame);
-        ++data_->contentVersion;
+        data_->noteContentChange();
         return;
     }
     data_->setCellTag(row.slot, n, Variant(Text(tag)));
 }
-void ListItems::setCellNullTag(const detail::RowRef& row, int32_t n, TextView nullText) {
+void ListItems::setCellNullTag(const RowRef& row, int32_t n, TextView nullText) {
     setCellTagText(row, n, nullText);
     data_->row(row).cells[n - 1].bits |= detail::kBitTagNull;
 }
-void ListItems::setCellReportIcon(const detail::RowRef& row, int32_t n, TextView key) {
+void ListItems::setCellReportIcon(const RowRef& row, int32_t n, TextView key) {
     requireCell(data_->row(row), n);
     data_->setCellReportIcon(row.slot, n, key);
 }
-void ListItems::setCellBold(const detail::RowRef& row, int32_t n, bool on) {
+void ListItems::setCellBold(const RowRef& row, int32_t n, bool on) {
     requireCell(data_->row(row), n);
     data_->setCellBold(row.slot, n, on);
 }
-void ListItems::setCellForeColor(const detail::RowRef& row, int32_t n, OleColor color) {
+void ListItems::setCellForeColor(const RowRef& row, int32_t n, OleColor color) {
     requireCell(data_->row(row), n);
     data_->setCellForeColor(row.slot, n, color);
 }

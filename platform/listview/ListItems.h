@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "platform/automation/Object.h"
 #include "platform/listview/OleColor.h"
@@ -23,18 +24,62 @@
 namespace zt {
 
 class ListSubItems;
+class ListItems;
 namespace detail {
 class ListData;
+}  // namespace detail
+
+// Names one row of a list for the row-building members of ListItems and for RowBuilder: its
+// place in the store, which use of that place and which generation of the list (a Clear starts
+// a new one). A plain value: copying it is free, and a RowRef of a row that is gone names no row
+// (the members that take it fail with error 91).
 struct RowRef {
     uint32_t slot = 0;
     uint32_t generation = 0;
     uint64_t epoch = 0;
 };
-}  // namespace detail
+
+// Builds one row without a ListItem handle, for code that makes many rows at once (a list
+// fill). Every member is the ListItems row-building member of the same name (set... on the row,
+// setCell... on cell n, 1-based), with its checks, refusals and effects, on the row the builder
+// names. A builder holds its ListItems by reference: it must not outlive it.
+class RowBuilder {
+  public:
+    RowBuilder(ListItems& items, RowRef row) : items_(&items), row_(row) {}
+
+    const RowRef& ref() const { return row_; }
+
+    void setText(TextView text);
+    void setTag(Variant tag);
+    void setTagText(TextView tag);
+    void setNullTag(TextView nullText);
+    void setKey(TextView key);
+    void setSmallIcon(TextView key);
+    void setSelected(bool on);
+    void setToolTipText(TextView text);
+    void setChecked(bool on);
+    void setBold(bool on);
+    void setGhosted(bool on);
+    void setForeColor(OleColor color);
+    void reserveCells(int32_t cells);
+    int32_t cellCount() const;
+    int32_t addCell(TextView text);
+    void setCellText(int32_t n, TextView text);
+    void setCellTag(int32_t n, Variant tag);
+    void setCellTagText(int32_t n, TextView tag);
+    void setCellNullTag(int32_t n, TextView nullText);
+    void setCellReportIcon(int32_t n, TextView key);
+    void setCellBold(int32_t n, bool on);
+    void setCellForeColor(int32_t n, OleColor color);
+
+  private:
+    ListItems* items_;
+    RowRef row_;
+};
 
 class ListItem : public Object {
   public:
-    ListItem(std::shared_ptr<detail::ListData> data, detail::RowRef ref)
+    ListItem(std::shared_ptr<detail::ListData> data, RowRef ref)
         : data_(std::move(data)), ref_(ref) {}
 
     bool valid() const;
@@ -75,7 +120,7 @@ class ListItem : public Object {
     Text subItem(int32_t n) const;
     void setSubItem(int32_t n, TextView text);
 
-    const detail::RowRef& ref() const { return ref_; }
+    const RowRef& ref() const { return ref_; }
     const std::shared_ptr<detail::ListData>& data() const { return data_; }
 
     const DispatchTable& dispatchTable() const override;
@@ -84,7 +129,7 @@ class ListItem : public Object {
 
   private:
     std::shared_ptr<detail::ListData> data_;
-    detail::RowRef ref_;
+    RowRef ref_;
 };
 
 class ListItems : public Object {
@@ -121,34 +166,36 @@ class ListItems : public Object {
     // Room in the key index for `rows` more keyed rows.
     void reserveKeys(size_t rows);
     // Appends a row with that text, as add(text) does.
-    detail::RowRef addRow(TextView text);
-    void setRowText(const detail::RowRef& row, TextView text);
-    void setRowTag(const detail::RowRef& row, Variant tag);
+    RowRef addRow(TextView text);
+    // The same, with a builder for the new row.
+    RowBuilder buildRow(TextView text) { return RowBuilder(*this, addRow(text)); }
+    void setRowText(const RowRef& row, TextView text);
+    void setRowTag(const RowRef& row, Variant tag);
     // The Tag becomes that text (as setRowTag with a text value, without making one when the
     // Tag is the row text itself).
-    void setRowTagText(const detail::RowRef& row, TextView tag);
+    void setRowTagText(const RowRef& row, TextView tag);
     // The Tag becomes the text a null value is shown with, marked as standing for a null.
-    void setRowNullTag(const detail::RowRef& row, TextView nullText);
-    void setRowKey(const detail::RowRef& row, TextView key);
-    void setRowSmallIcon(const detail::RowRef& row, TextView key);
-    void setRowSelected(const detail::RowRef& row, bool on);
-    void setRowToolTipText(const detail::RowRef& row, TextView text);
-    void setRowChecked(const detail::RowRef& row, bool on);
-    void setRowBold(const detail::RowRef& row, bool on);
-    void setRowGhosted(const detail::RowRef& row, bool on);
-    void setRowForeColor(const detail::RowRef& row, OleColor color);
+    void setRowNullTag(const RowRef& row, TextView nullText);
+    void setRowKey(const RowRef& row, TextView key);
+    void setRowSmallIcon(const RowRef& row, TextView key);
+    void setRowSelected(const RowRef& row, bool on);
+    void setRowToolTipText(const RowRef& row, TextView text);
+    void setRowChecked(const RowRef& row, bool on);
+    void setRowBold(const RowRef& row, bool on);
+    void setRowGhosted(const RowRef& row, bool on);
+    void setRowForeColor(const RowRef& row, OleColor color);
     // Room for `cells` cells in the row, so that appending them allocates once.
-    void reserveCells(const detail::RowRef& row, int32_t cells);
-    int32_t cellCount(const detail::RowRef& row) const;
+    void reserveCells(const RowRef& row, int32_t cells);
+    int32_t cellCount(const RowRef& row) const;
     // Appends a cell with that text; its index.
-    int32_t addCell(const detail::RowRef& row, TextView text);
-    void setCellText(const detail::RowRef& row, int32_t n, TextView text);
-    void setCellTag(const detail::RowRef& row, int32_t n, Variant tag);
-    void setCellTagText(const detail::RowRef& row, int32_t n, TextView tag);
-    void setCellNullTag(const detail::RowRef& row, int32_t n, TextView nullText);
-    void setCellReportIcon(const detail::RowRef& row, int32_t n, TextView key);
-    void setCellBold(const detail::RowRef& row, int32_t n, bool on);
-    void setCellForeColor(const detail::RowRef& row, int32_t n, OleColor color);
+    int32_t addCell(const RowRef& row, TextView text);
+    void setCellText(const RowRef& row, int32_t n, TextView text);
+    void setCellTag(const RowRef& row, int32_t n, Variant tag);
+    void setCellTagText(const RowRef& row, int32_t n, TextView tag);
+    void setCellNullTag(const RowRef& row, int32_t n, TextView nullText);
+    void setCellReportIcon(const RowRef& row, int32_t n, TextView key);
+    void setCellBold(const RowRef& row, int32_t n, bool on);
+    void setCellForeColor(const RowRef& row, int32_t n, OleColor color);
 
     const DispatchTable& dispatchTable() const override;
     Text typeName() const override { return u"ListItems"; }
@@ -157,6 +204,41 @@ class ListItems : public Object {
   private:
     std::shared_ptr<detail::ListData> data_;
 };
+
+inline void RowBuilder::setText(TextView text) { items_->setRowText(row_, text); }
+inline void RowBuilder::setTag(Variant tag) { items_->setRowTag(row_, std::move(tag)); }
+inline void RowBuilder::setTagText(TextView tag) { items_->setRowTagText(row_, tag); }
+inline void RowBuilder::setNullTag(TextView nullText) { items_->setRowNullTag(row_, nullText); }
+inline void RowBuilder::setKey(TextView key) { items_->setRowKey(row_, key); }
+inline void RowBuilder::setSmallIcon(TextView key) { items_->setRowSmallIcon(row_, key); }
+inline void RowBuilder::setSelected(bool on) { items_->setRowSelected(row_, on); }
+inline void RowBuilder::setToolTipText(TextView text) { items_->setRowToolTipText(row_, text); }
+inline void RowBuilder::setChecked(bool on) { items_->setRowChecked(row_, on); }
+inline void RowBuilder::setBold(bool on) { items_->setRowBold(row_, on); }
+inline void RowBuilder::setGhosted(bool on) { items_->setRowGhosted(row_, on); }
+inline void RowBuilder::setForeColor(OleColor color) { items_->setRowForeColor(row_, color); }
+inline void RowBuilder::reserveCells(int32_t cells) { items_->reserveCells(row_, cells); }
+inline int32_t RowBuilder::cellCount() const { return items_->cellCount(row_); }
+inline int32_t RowBuilder::addCell(TextView text) { return items_->addCell(row_, text); }
+inline void RowBuilder::setCellText(int32_t n, TextView text) {
+    items_->setCellText(row_, n, text);
+}
+inline void RowBuilder::setCellTag(int32_t n, Variant tag) {
+    items_->setCellTag(row_, n, std::move(tag));
+}
+inline void RowBuilder::setCellTagText(int32_t n, TextView tag) {
+    items_->setCellTagText(row_, n, tag);
+}
+inline void RowBuilder::setCellNullTag(int32_t n, TextView nullText) {
+    items_->setCellNullTag(row_, n, nullText);
+}
+inline void RowBuilder::setCellReportIcon(int32_t n, TextView key) {
+    items_->setCellReportIcon(row_, n, key);
+}
+inline void RowBuilder::setCellBold(int32_t n, bool on) { items_->setCellBold(row_, n, on); }
+inline void RowBuilder::setCellForeColor(int32_t n, OleColor color) {
+    items_->setCellForeColor(row_, n, color);
+}
 
 }  // namespace zt
 

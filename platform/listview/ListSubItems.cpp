@@ -149,7 +149,7 @@ const DispatchTable& ListSubItems::dispatchTable() const {
                   detail::ListData::fail(lverr::kInvalidCall, u"Cells have no tool tips");
               Text icon = textArg(arg(3));
               // Check the picture before the cell exists, so that a refusal adds nothing.
-              detail::ListData::checkPictureKey(icon, self.data_->smallIcons, u"SmallIcons");
+              detail::ListData::checkPictureKey(icon, self.data_->smallIcons(), u"SmallIcons");
               auto cell = self.add(textArg(arg(2)));
               if (!icon.empty()) cell->setReportIcon(icon);
               return cell;

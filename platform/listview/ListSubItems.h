@@ -16,7 +16,7 @@ namespace zt {
 
 class ListSubItem : public Object {
   public:
-    ListSubItem(std::shared_ptr<detail::ListData> data, detail::RowRef row, int32_t index)
+    ListSubItem(std::shared_ptr<detail::ListData> data, RowRef row, int32_t index)
         : data_(std::move(data)), row_(row), index_(index) {}
 
     bool valid() const;
@@ -42,13 +42,13 @@ class ListSubItem : public Object {
 
   private:
     std::shared_ptr<detail::ListData> data_;
-    detail::RowRef row_;
+    RowRef row_;
     int32_t index_;
 };
 
 class ListSubItems : public Object {
   public:
-    ListSubItems(std::shared_ptr<detail::ListData> data, detail::RowRef row)
+    ListSubItems(std::shared_ptr<detail::ListData> data, RowRef row)
         : data_(std::move(data)), row_(row) {}
 
     int32_t count() const;
@@ -65,7 +65,7 @@ class ListSubItems : public Object {
 
   private:
     std::shared_ptr<detail::ListData> data_;
-    detail::RowRef row_;
+    RowRef row_;
 };
 
 }  // namespace zt

@@ -27,16 +27,16 @@ ListView::ListView()
 
 ListView::~ListView() {
     // Handles may keep the state alive; observers must not hear from it any more.
-    data_->observers.clear();
+    data_->dropObservers();
 }
 
-bool ListView::hideSelection() const { return data_->hideSelection; }
+bool ListView::hideSelection() const { return data_->hideSelection(); }
 void ListView::setHideSelection(bool on) {
-    if (data_->hideSelection == on) return;
-    data_->hideSelection = on;
+    if (data_->hideSelection() == on) return;
+    data_->setHideSelection(on);
     data_->notify([](ListViewObserver& o) { o.propertiesChanged(); });
 }
-bool ListView::multiSelect() const { return data_->multiSelect; }
+bool ListView::multiSelect() const { return data_->multiSelect(); }
 void ListView::setMultiSelect(bool on) { data_->setMultiSelect(on); }
 
 std::shared_ptr<ListItem> ListView::selectedItem() const {
@@ -55,7 +55,7 @@ void ListView::setSelectedItem(const std::shared_ptr<ListItem>& item) {
     if (item->data() != data_) raise(lverr::kInvalidCall, u"The item belongs to another list view");
     data_->row(item->ref());
     uint32_t slot = item->ref().slot;
-    if (data_->multiSelect) {
+    if (data_->multiSelect()) {
         data_->setSelected(slot, true);
         data_->setCurrent(slot);
         data_->setAnchor(slot);
@@ -65,78 +65,67 @@ void ListView::setSelectedItem(const std::shared_ptr<ListItem>& item) {
     data_->notify([](ListViewObserver& o) { o.selectionChanged(); });
 }
 
-std::shared_ptr<ImageList> ListView::smallIcons() const { return data_->smallIcons; }
+std::shared_ptr<ImageList> ListView::smallIcons() const { return data_->smallIcons(); }
 void ListView::setSmallIcons(std::shared_ptr<ImageList> images) {
-    data_->smallIcons = std::move(images);
-    ++data_->contentVersion;
+    data_->setSmallIcons(std::move(images));
     data_->notify([](ListViewObserver& o) { o.propertiesChanged(); });
 }
-std::shared_ptr<ImageList> ListView::columnHeaderIcons() const { return data_->headerIcons; }
+std::shared_ptr<ImageList> ListView::columnHeaderIcons() const { return data_->headerIcons(); }
 void ListView::setColumnHeaderIcons(std::shared_ptr<ImageList> images) {
-    data_->headerIcons = std::move(images);
-    if (!data_->headerIcons) {
-        for (auto& h : data_->headers) {
-            if (h.icon.empty()) continue;
-            h.icon.clear();
-            data_->headerChanged(h.id);
-        }
-    }
+    data_->setHeaderIcons(std::move(images));
     data_->notify([](ListViewObserver& o) { o.propertiesChanged(); });
 }
 
-bool ListView::sorted() const { return data_->sorted; }
+bool ListView::sorted() const { return data_->sorted(); }
 void ListView::setSorted(bool on) { data_->setSorted(on); }
-int32_t ListView::sortKey() const { return data_->sortKey; }
+int32_t ListView::sortKey() const { return data_->sortKey(); }
 void ListView::setSortKey(int32_t column) { data_->setSortKey(column); }
-int32_t ListView::sortOrder() const { return data_->sortOrder; }
+int32_t ListView::sortOrder() const { return data_->sortOrder(); }
 void ListView::setSortOrder(int32_t order) { data_->setSortOrder(order); }
 
-int32_t ListView::view() const { return data_->view; }
+int32_t ListView::view() const { return data_->view(); }
 void ListView::setView(int32_t view) {
     if (view < 0 || view > 3) raise(lverr::kBadPropertyValue, u"View must be 0, 1, 2 or 3");
-    if (data_->view == view) return;
-    data_->view = view;
+    if (data_->view() == view) return;
+    data_->setView(view);
     data_->notify([](ListViewObserver& o) { o.propertiesChanged(); });
 }
-bool ListView::checkboxes() const { return data_->checkboxes; }
+bool ListView::checkboxes() const { return data_->checkboxes(); }
 void ListView::setCheckboxes(bool on) {
-    if (data_->checkboxes == on) return;
-    data_->checkboxes = on;
+    if (data_->checkboxes() == on) return;
+    data_->setCheckboxes(on);
     data_->notify([](ListViewObserver& o) { o.propertiesChanged(); });
 }
 
-int32_t ListView::labelEdit() const { return data_->labelEdit; }
+int32_t ListView::labelEdit() const { return data_->labelEdit(); }
 void ListView::setLabelEdit(int32_t mode) {
     if (mode != 0 && mode != 1) raise(lverr::kBadPropertyValue, u"LabelEdit must be 0 or 1");
-    data_->labelEdit = mode;
+    data_->setLabelEdit(mode);
 }
-bool ListView::fullRowSelect() const { return data_->fullRowSelect; }
+bool ListView::fullRowSelect() const { return data_->fullRowSelect(); }
 void ListView::setFullRowSelect(bool on) {
-    if (data_->fullRowSelect == on) return;
-    data_->fullRowSelect = on;
+    if (data_->fullRowSelect() == on) return;
+    data_->setFullRowSelect(on);
     data_->notify([](ListViewObserver& o) { o.propertiesChanged(); });
 }
-bool ListView::gridLines() const { return data_->gridLines; }
+bool ListView::gridLines() const { return data_->gridLines(); }
 void ListView::setGridLines(bool on) {
-    if (data_->gridLines == on) return;
-    data_->gridLines = on;
+    if (data_->gridLines() == on) return;
+    data_->setGridLines(on);
     data_->notify([](ListViewObserver& o) { o.propertiesChanged(); });
 }
 
 void ListView::refresh() {
-    ++data_->refreshCount;
+    data_->countRefresh();
     data_->notify([](ListViewObserver& o) { o.refreshRequested(); });
 }
-int32_t ListView::refreshCount() const { return data_->refreshCount; }
+int32_t ListView::refreshCount() const { return data_->refreshCount(); }
 
 void ListView::addObserver(ListViewObserver* observer) {
-    if (observer && std::find(data_->observers.begin(), data_->observers.end(), observer) ==
-                        data_->observers.end())
-        data_->observers.push_back(observer);
+    data_->addObserver(observer);
 }
 void ListView::removeObserver(ListViewObserver* observer) {
-    auto& v = data_->observers;
-    v.erase(std::remove(v.begin(), v.end(), observer), v.end());
+    data_->removeObserver(observer);
 }
 
 ListView::BulkUpdate::BulkUpdate(ListView& view) : data_(view.data_) { data_->beginBulk(); }
@@ -147,7 +136,7 @@ ListView::BulkUpdate::~BulkUpdate() { data_->endBulk(); }
 namespace {
 const detail::Row* rowAt(const detail::ListData& d, int32_t row) {
     if (row < 0 || row >= d.rowCount()) return nullptr;
-    return &d.slots[d.slotAt(row)];
+    return &d.rowInSlot(d.slotAt(row));
 }
 const detail::Cell* cellAt(const detail::ListData& d, int32_t row, int32_t cell) {
     const detail::Row* r = rowAt(d, row);
@@ -157,7 +146,7 @@ const detail::Cell* cellAt(const detail::ListData& d, int32_t row, int32_t cell)
 }  // namespace
 
 int32_t ListView::rowCount() const { return data_->rowCount(); }
-int32_t ListView::headerCount() const { return static_cast<int32_t>(data_->headers.size()); }
+int32_t ListView::headerCount() const { return static_cast<int32_t>(data_->headerCount()); }
 Text ListView::rowText(int32_t row) const {
     noteRead(row);
     auto* r = rowAt(*data_, row);
@@ -274,23 +263,23 @@ void ListView::prefetchAhead(int32_t row) const {
     // In stages: the row record far ahead, then, once it is likely in the cache, what it points
     // to (its cells and side-table entries) for a nearer row, then the Tag texts those hold.
     constexpr int32_t kFar = 24, kNear = 12, kClose = 6;
-    if (row + kFar < n) __builtin_prefetch(&d.slots[d.slotAt(row + kFar)]);
+    if (row + kFar < n) __builtin_prefetch(&d.rowInSlot(d.slotAt(row + kFar)));
     if (row + kNear < n) {
-        const detail::Row& r = d.slots[d.slotAt(row + kNear)];
+        const detail::Row& r = d.rowInSlot(d.slotAt(row + kNear));
         if (r.cells) {
             __builtin_prefetch(r.cells);
             for (uint16_t c = 0; c < r.cellCount; ++c)
-                if (r.cells[c].extra) __builtin_prefetch(&d.cellExtras.items[r.cells[c].extra]);
+                if (r.cells[c].extra) __builtin_prefetch(&d.cellExtraAt(r.cells[c].extra));
         }
-        if (r.extra) __builtin_prefetch(&d.rowExtras.items[r.extra]);
+        if (r.extra) __builtin_prefetch(&d.rowExtraAt(r.extra));
     }
     if (row + kClose < n) {
         // The texts of Tags kept apart from the cells' own texts (a formatted date's value).
-        const detail::Row& r = d.slots[d.slotAt(row + kClose)];
+        const detail::Row& r = d.rowInSlot(d.slotAt(row + kClose));
         for (uint16_t c = 0; r.cells && c < r.cellCount; ++c) {
             const detail::Cell& cell = r.cells[c];
             if (cell.extra && (cell.bits & detail::kBitTagStored)) {
-                const Variant& tag = d.cellExtras.items[cell.extra].tag;
+                const Variant& tag = d.cellExtraAt(cell.extra).tag;
                 if (tag.isText()) __builtin_prefetch(tag.text().data());
             }
         }
@@ -300,16 +289,16 @@ void ListView::prefetchAhead(int32_t row) const {
 std::vector<int32_t> ListView::positionsInStorageOrder() const {
     const auto& d = *data_;
     std::vector<int32_t> out;
-    out.reserve(d.order.size());
-    for (uint32_t slot = 0; slot < d.slots.size(); ++slot)
-        if (d.slots[slot].bits & detail::kBitLive) out.push_back(d.positionOfSlot(slot));
+    out.reserve(d.listOrder().size());
+    for (uint32_t slot = 0; slot < d.slotCount(); ++slot)
+        if (d.rowInSlot(slot).bits & detail::kBitLive) out.push_back(d.positionOfSlot(slot));
     return out;
 }
-uint64_t ListView::contentVersion() const { return data_->contentVersion; }
+uint64_t ListView::contentVersion() const { return data_->contentVersion(); }
 void ListView::reorderRows(const std::vector<uint32_t>& newOrder) { data_->reorderRows(newOrder); }
 
 int32_t ListView::selectedRowCount() const {
-    return static_cast<int32_t>(data_->selectedCount);
+    return static_cast<int32_t>(data_->selectedCount());
 }
 int32_t ListView::currentRow() const {
     uint32_t s = data_->currentSlot();

@@ -95,14 +95,14 @@ Text dumpListView(const ListView& view) {
     const detail::ListData& d = *view.data();
     Text out = u"listview name=";
     quoted(out, view.name());
-    out += u" view=" + decimalText(d.view) + u" sorted=" + b(d.sorted) + u" sortkey=" +
-           decimalText(d.sortKey) + u" sortorder=" + decimalText(d.sortOrder) + u" multiselect=" +
-           b(d.multiSelect) + u" checkboxes=" + b(d.checkboxes) + u" hideselection=" +
-           b(d.hideSelection) + u" smallicons=" +
-           (d.smallIcons ? decimalText(d.smallIcons->count()) : Text(u"none")) + u" headericons=" +
-           (d.headerIcons ? decimalText(d.headerIcons->count()) : Text(u"none")) + u"\n";
-    for (size_t i = 0; i < d.headers.size(); ++i) {
-        const auto& h = d.headers[i];
+    out += u" view=" + decimalText(d.view()) + u" sorted=" + b(d.sorted()) + u" sortkey=" +
+           decimalText(d.sortKey()) + u" sortorder=" + decimalText(d.sortOrder()) + u" multiselect=" +
+           b(d.multiSelect()) + u" checkboxes=" + b(d.checkboxes()) + u" hideselection=" +
+           b(d.hideSelection()) + u" smallicons=" +
+           (d.smallIcons() ? decimalText(d.smallIcons()->count()) : Text(u"none")) + u" headericons=" +
+           (d.headerIcons() ? decimalText(d.headerIcons()->count()) : Text(u"none")) + u"\n";
+    for (size_t i = 0; i < d.headerCount(); ++i) {
+        const auto& h = d.headerList()[i];
         out += u"header " + decimalText(static_cast<long long>(i + 1)) + u" key=";
         quoted(out, h.key);
         out += u" text=";
@@ -116,7 +116,7 @@ Text dumpListView(const ListView& view) {
     uint32_t current = d.currentSlot();
     for (int32_t p = 0; p < d.rowCount(); ++p) {
         uint32_t slot = d.slotAt(p);
-        const auto& r = d.slots[slot];
+        const auto& r = d.rowInSlot(slot);
         Text index = decimalText(p + 1);
         out += u"row " + index + u" key=";
         quoted(out, r.key.view());

@@ -32,7 +32,7 @@ void ListViewInput::raiseMouseDown(int16_t button, int16_t shift, MousePoint at)
 void ListViewInput::selectByPointer(int32_t row0, int16_t shift) {
     auto& d = *view_.data();
     uint32_t slot = d.slotAt(row0);
-    if (!d.multiSelect) {
+    if (!d.multiSelect()) {
         d.selectOnly(slot);
         d.setAnchor(slot);
     } else if (shift & kShiftMask) {
@@ -55,7 +55,7 @@ void ListViewInput::selectByPointer(int32_t row0, int16_t shift) {
 
 void ListViewInput::clickRow(int32_t row, int16_t shift, MousePoint at) {
     auto& d = *view_.data();
-    detail::RowRef ref = d.refOf(d.slotOfIndex(row));
+    RowRef ref = d.refOf(d.slotOfIndex(row));
     raiseMouseDown(kLeftButton, shift, at);
     // A sink may have removed the row meanwhile; the click then ends here.
     if (!d.find(ref)) return;
@@ -87,7 +87,7 @@ void ListViewInput::clickEmptySpace(int16_t button, int16_t shift, MousePoint at
 
 void ListViewInput::rightClickRow(int32_t row, int16_t shift, MousePoint at) {
     auto& d = *view_.data();
-    detail::RowRef ref = d.refOf(d.slotOfIndex(row));
+    RowRef ref = d.refOf(d.slotOfIndex(row));
     raiseMouseDown(kRightButton, shift, at);
     if (!d.find(ref)) return;
     if (d.isSelected(ref.slot)) {
@@ -110,12 +110,12 @@ void ListViewInput::pressMouse(int16_t button, int16_t shift, MousePoint at) {
 void ListViewInput::clickCheckBox(int32_t row, MousePoint at) {
     auto& d = *view_.data();
     uint32_t slot = d.slotOfIndex(row);
-    if (!d.checkboxes)
+    if (!d.checkboxes())
         detail::ListData::fail(lverr::kInvalidCall, u"The list view shows no check boxes");
-    detail::RowRef ref = d.refOf(slot);
+    RowRef ref = d.refOf(slot);
     raiseMouseDown(kLeftButton, 0, at);
     if (!d.find(ref)) return;
-    d.setRowFlag(ref.slot, detail::kBitChecked, !(d.slots[ref.slot].bits & detail::kBitChecked));
+    d.setRowFlag(ref.slot, detail::kBitChecked, !(d.rowInSlot(ref.slot).bits & detail::kBitChecked));
     Args args{Variant(handle(view_, ref.slot))};
     view_.eventSource().raise(lvevent::kItemCheck, u"ItemCheck", args);
 }
@@ -148,7 +148,7 @@ void ListViewInput::typeToSearch(int16_t keyCode, int16_t shift, TextView typed)
         const int32_t row0 = (start + k) % n;
         const uint32_t slot = d.slotAt(row0);
         if (toUpper(handle(view_, slot)->text()).rfind(prefix, 0) != 0) continue;
-        if (row0 == from && d.isSelected(slot) && d.selectedCount == 1) return;
+        if (row0 == from && d.isSelected(slot) && d.selectedCount() == 1) return;
         d.selectOnly(slot);
         d.setAnchor(slot);
         d.setCurrent(slot);
@@ -166,8 +166,8 @@ bool ListViewInput::pressKey(int16_t keyCode, int16_t shift) {
     auto& d = *view_.data();
     if (key == vk::kSpace) {
         uint32_t cur = d.currentSlot();
-        if (!d.checkboxes || cur == kNoSlot) return true;
-        d.setRowFlag(cur, detail::kBitChecked, !(d.slots[cur].bits & detail::kBitChecked));
+        if (!d.checkboxes() || cur == kNoSlot) return true;
+        d.setRowFlag(cur, detail::kBitChecked, !(d.rowInSlot(cur).bits & detail::kBitChecked));
         Args itemArgs{Variant(handle(view_, cur))};
         view_.eventSource().raise(lvevent::kItemCheck, u"ItemCheck", itemArgs);
         return true;
@@ -206,12 +206,12 @@ bool ListViewInput::pressKey(int16_t keyCode, int16_t shift) {
     bool shiftKey = (shift & kShiftMask) != 0;
     bool ctrlKey = (shift & kCtrlMask) != 0;
 
-    if (d.multiSelect && ctrlKey && !shiftKey) {
+    if (d.multiSelect() && ctrlKey && !shiftKey) {
         d.setCurrent(target);
         notifySelection(d);
         return true;
     }
-    if (d.multiSelect && shiftKey) {
+    if (d.multiSelect() && shiftKey) {
         if (to == from) return true;
         uint32_t anchor = d.anchorSlot();
         if (anchor == kNoSlot) {
@@ -220,7 +220,7 @@ bool ListViewInput::pressKey(int16_t keyCode, int16_t shift) {
         }
         d.selectRange(d.positionOfSlot(anchor), to, ctrlKey);
     } else {
-        if (to == from && d.isSelected(target) && d.selectedCount == 1) return true;
+        if (to == from && d.isSelected(target) && d.selectedCount() == 1) return true;
         d.selectOnly(target);
         d.setAnchor(target);
     }

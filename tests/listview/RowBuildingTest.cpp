@@ -66,4 +66,32 @@ TEST(RowBuilding, ReferencesRefuseWhatHandlesRefuse) {
     EXPECT_EQ(errorOf([&] { items.setRowText(second, u"c"); }), err::kNoObject);
 }
 
+// A RowBuilder is the reference members on one row: the same row, the same refusals.
+TEST(RowBuilding, BuilderLeavesTheSameRowAndRefusesTheSame) {
+    auto byHandle = ListView::create();
+    auto byBuilder = ListView::create();
+    for (auto& lv : {byHandle, byBuilder}) lv->columnHeaders()->add(u"A");
+
+    auto row = byHandle->listItems()->add(u"Peru");
+    row->setKey(u"~2");
+    row->setGhosted(true);
+    row->setForeColor(kColorGrayText);
+    row->listSubItems()->add(u"7")->setForeColor(kColorGrayText);
+
+    ListItems& items = *byBuilder->listItems();
+    RowBuilder b = items.buildRow(u"Peru");
+    b.setKey(u"~2");
+    b.setGhosted(true);
+    b.setForeColor(kColorGrayText);
+    EXPECT_EQ(b.addCell(u"7"), 1);
+    b.setCellForeColor(1, kColorGrayText);
+    EXPECT_EQ(b.cellCount(), 1);
+    EXPECT_EQ(byBuilder->dump(), byHandle->dump());
+
+    EXPECT_EQ(errorOf([&] { b.setCellText(2, u"y"); }), err::kOutOfRange);
+    EXPECT_EQ(errorOf([&] { items.buildRow(u"x").setKey(u"~2"); }), err::kDuplicateKey);
+    items.clear();
+    EXPECT_EQ(errorOf([&] { b.setText(u"c"); }), err::kNoObject);
+}
+
 }  // namespace

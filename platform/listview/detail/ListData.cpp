@@ -89,16 +89,16 @@ void ListData::eraseOrder(int32_t pos) {
 
 uint32_t ListData::addRow(std::optional<int32_t> index0, TextView key, TextView text,
                           TextView smallIconKey) {
-    ++contentVersion;
-    if (!sorted && index0 && (*index0 < 0 || *index0 > rowCount()))
+    ++contentVersion_;
+    if (!sorted_ && index0 && (*index0 < 0 || *index0 > rowCount()))
         fail(lverr::kIndexOutOfBounds,
              u"Row index " + decimalText(*index0 + 1) + u" is out of bounds");
     if (!key.empty() && slotOfKey(key) != kNoSlot)
         fail(lverr::kKeyNotUnique, u"The key \"" + Text(key) + u"\" is already used by a row");
-    checkPictureKey(smallIconKey, smallIcons, u"SmallIcons");
+    checkPictureKey(smallIconKey, smallIcons_, u"SmallIcons");
     dropSortCache();
 
-    int32_t pos = sorted ? sortedInsertPos(sortKey == 0 ? text : TextView(), -1)
+    int32_t pos = sorted_ ? sortedInsertPos(sortKey_ == 0 ? text : TextView(), -1)
                          : (index0 ? *index0 : rowCount());
     uint32_t slot;
     if (!freeSlots.empty()) {
@@ -153,14 +153,14 @@ void ListData::freeRow(Row& r) {
 }
 
 void ListData::removeRow(uint32_t slot) {
-    ++contentVersion;
+    ++contentVersion_;
     int32_t pos = positionOfSlot(slot);
     dropSortCache();
     notify([&](ListViewObserver& o) { o.rowsAboutToBeRemoved(pos, pos); });
     Row& r = slots[slot];
     bool wasSelected = (r.bits & kBitSelected) != 0;
     if (!r.key.empty()) keys.erase(r.key.view(), slot);
-    if (wasSelected) --selectedCount;
+    if (wasSelected) --selectedCount_;
     eraseOrder(pos);
     freeRow(r);
     ++r.generation;
@@ -172,7 +172,7 @@ void ListData::removeRow(uint32_t slot) {
 }
 
 void ListData::clearRows() {
-    ++contentVersion;
+    ++contentVersion_;
     notify([](ListViewObserver& o) { o.beginReset(); });
     ++epoch;
     // Rows are plain values: dropping the slots, the pool and the side tables frees everything
@@ -186,18 +186,18 @@ void ListData::clearRows() {
     cellExtras.clear();
     keys.clear();
     dropSortCache();
-    selectedCount = 0;
+    selectedCount_ = 0;
     current_ = anchor_ = RowRef{kNoSlot, 0, 0};
     notify([](ListViewObserver& o) { o.endReset(); });
 }
 
 void ListData::notifyRowChanged(uint32_t slot) {
-    ++contentVersion;
+    ++contentVersion_;
     notifySelectionOfRow(slot);
 }
 
 void ListData::notifySelectionOfRow(uint32_t slot) {
-    if (bulkDepth != 0) return;
+    if (bulkDepth_ != 0) return;
     int32_t pos = positionOfSlot(slot);
     notify([&](ListViewObserver& o) { o.rowChanged(pos); });
 }
@@ -299,7 +299,7 @@ void ListData::setRowText(uint32_t slot, TextView text) {
     detachTag(r);
     dropSortCache();
     r.text.assign(text, pool);
-    if (sorted && sortKey == 0) relocate(slot);
+    if (sorted_ && sortKey_ == 0) relocate(slot);
     notifyRowChanged(slot);
 }
 
@@ -326,14 +326,14 @@ void ListData::setRowKey(uint32_t slot, TextView key) {
 }
 
 void ListData::setRowTag(uint32_t slot, Variant tag) {
-    ++contentVersion;
+    ++contentVersion_;
     Row& r = slots[slot];
     storeTag<Row, ExtraTable<RowExtra>>(r, rowExtras, std::move(tag), &acquireExtra);
     trimExtra(r);
 }
 
 void ListData::setRowSmallIcon(uint32_t slot, TextView key) {
-    checkPictureKey(key, smallIcons, u"SmallIcons");
+    checkPictureKey(key, smallIcons_, u"SmallIcons");
     Row& r = slots[slot];
     if (smallIconOf(r) == key) return;
     rowExtra(r).smallIcon.assign(key, pool);
@@ -396,7 +396,7 @@ uint32_t ListData::addCell(uint32_t slot, TextView text) {
     appendCell(r).text.assign(text, pool);
     dropSortCache();
     uint32_t n = r.cellCount;
-    if (sorted && sortKey == static_cast<int32_t>(n) && !text.empty()) relocate(slot);
+    if (sorted_ && sortKey_ == static_cast<int32_t>(n) && !text.empty()) relocate(slot);
     notifyRowChanged(slot);
     return n;
 }
@@ -414,12 +414,12 @@ void ListData::setCellText(uint32_t slot, int32_t index1, TextView text) {
     detachTag(c);
     dropSortCache();
     c.text.assign(text, pool);
-    if (sorted && sortKey == index1) relocate(slot);
+    if (sorted_ && sortKey_ == index1) relocate(slot);
     notifyRowChanged(slot);
 }
 
 void ListData::setCellTag(uint32_t slot, int32_t index1, Variant tag) {
-    ++contentVersion;
+    ++contentVersion_;
     Cell& c = cell(slot, index1);
     storeTag<Cell, ExtraTable<CellExtra>>(c, cellExtras, std::move(tag), &acquireExtra);
     trimExtra(c);
@@ -427,7 +427,7 @@ void ListData::setCellTag(uint32_t slot, int32_t index1, Variant tag) {
 
 void ListData::setCellReportIcon(uint32_t slot, int32_t index1, TextView key) {
     Cell& c = cell(slot, index1);
-    checkPictureKey(key, smallIcons, u"SmallIcons");
+    checkPictureKey(key, smallIcons_, u"SmallIcons");
     if (reportIconOf(c) == key) return;
     cellExtra(c).reportIcon.assign(key, pool);
     trimExtra(c);
@@ -491,11 +491,11 @@ void ListData::setAnchor(uint32_t slot) {
 }
 
 void ListData::setSelected(uint32_t slot, bool on) {
-    if (on && !multiSelect) {
+    if (on && !multiSelect_) {
         // The current row moves first, so that whoever hears of the new selection finds the row
         // current already (the widget draws its focus frame on the current row).
         const bool moved = currentSlot() != slot;
-        const bool unchanged = isSelected(slot) && selectedCount == 1;
+        const bool unchanged = isSelected(slot) && selectedCount_ == 1;
         setCurrent(slot);
         setAnchor(slot);
         selectOnly(slot);
@@ -506,11 +506,11 @@ void ListData::setSelected(uint32_t slot, bool on) {
     if (((r.bits & kBitSelected) != 0) == on) return;
     if (on) {
         r.bits |= kBitSelected;
-        ++selectedCount;
+        ++selectedCount_;
         lastSelected_ = refOf(slot);
     } else {
         r.bits &= static_cast<uint16_t>(~kBitSelected);
-        --selectedCount;
+        --selectedCount_;
     }
     notifySelectionOfRow(slot);
     notify([](ListViewObserver& o) { o.selectionChanged(); });
@@ -520,7 +520,7 @@ void ListData::setSelected(uint32_t slot, bool on) {
 // selected (as it is in single-select mode, and after most clicks), else kNoSlot: finding it
 // then costs no walk over the rows.
 uint32_t ListData::knownSoleSelected() const {
-    if (selectedCount != 1) return kNoSlot;
+    if (selectedCount_ != 1) return kNoSlot;
     for (const RowRef& ref : {current_, lastSelected_}) {
         const Row* r = ref.slot == kNoSlot ? nullptr : find(ref);
         if (r && (r->bits & kBitSelected)) return ref.slot;
@@ -534,16 +534,16 @@ void ListData::selectOnly(uint32_t keep) {
     if (sole != kNoSlot) {
         if (sole != keep) {
             slots[sole].bits &= static_cast<uint16_t>(~kBitSelected);
-            --selectedCount;
+            --selectedCount_;
             changed = true;
             notifySelectionOfRow(sole);
         }
-    } else if (selectedCount > (keep != kNoSlot && isSelected(keep) ? 1u : 0u)) {
+    } else if (selectedCount_ > (keep != kNoSlot && isSelected(keep) ? 1u : 0u)) {
         for (uint32_t s : order) {
             Row& r = slots[s];
             if (s != keep && (r.bits & kBitSelected)) {
                 r.bits &= static_cast<uint16_t>(~kBitSelected);
-                --selectedCount;
+                --selectedCount_;
                 changed = true;
                 notifySelectionOfRow(s);
             }
@@ -551,7 +551,7 @@ void ListData::selectOnly(uint32_t keep) {
     }
     if (keep != kNoSlot && !isSelected(keep)) {
         slots[keep].bits |= kBitSelected;
-        ++selectedCount;
+        ++selectedCount_;
         lastSelected_ = refOf(keep);
         changed = true;
         notifySelectionOfRow(keep);
@@ -570,10 +570,10 @@ void ListData::selectRange(int32_t fromPos, int32_t toPos, bool keepOthers) {
         if (want == ((r.bits & kBitSelected) != 0)) continue;
         if (want) {
             r.bits |= kBitSelected;
-            ++selectedCount;
+            ++selectedCount_;
         } else {
             r.bits &= static_cast<uint16_t>(~kBitSelected);
-            --selectedCount;
+            --selectedCount_;
         }
         changed = true;
         notifySelectionOfRow(s);
@@ -582,7 +582,7 @@ void ListData::selectRange(int32_t fromPos, int32_t toPos, bool keepOthers) {
 }
 
 uint32_t ListData::selectedSlot() const {
-    if (selectedCount == 0) return kNoSlot;
+    if (selectedCount_ == 0) return kNoSlot;
     uint32_t cur = currentSlot();
     if (cur != kNoSlot && isSelected(cur)) return cur;
     if (uint32_t sole = knownSoleSelected(); sole != kNoSlot) return sole;
@@ -592,9 +592,9 @@ uint32_t ListData::selectedSlot() const {
 }
 
 void ListData::setMultiSelect(bool on) {
-    if (multiSelect == on) return;
-    if (!on && selectedCount > 1) selectOnly(selectedSlot());
-    multiSelect = on;
+    if (multiSelect_ == on) return;
+    if (!on && selectedCount_ > 1) selectOnly(selectedSlot());
+    multiSelect_ = on;
     notify([](ListViewObserver& o) { o.propertiesChanged(); });
 }
 
@@ -602,14 +602,14 @@ void ListData::setMultiSelect(bool on) {
 
 TextView ListData::sortTextOf(uint32_t slot) const {
     const Row& r = slots[slot];
-    if (sortKey == 0) return r.text.view();
-    if (sortKey <= r.cellCount) return r.cells[sortKey - 1].text.view();
+    if (sortKey_ == 0) return r.text.view();
+    if (sortKey_ <= r.cellCount) return r.cells[sortKey_ - 1].text.view();
     return {};
 }
 
 int ListData::dirCompare(TextView a, TextView b) const {
     int c = TextCollator::instance().compare(a, b);
-    return sortOrder == 1 ? -c : c;
+    return sortOrder_ == 1 ? -c : c;
 }
 
 int32_t ListData::sortedInsertPos(TextView text, int32_t skip) const {
@@ -680,12 +680,12 @@ void ListData::dropSortCache() {
 // failure (out of memory) leaves the list as it was.
 void ListData::sortNow() {
     const size_t n = order.size();
-    const bool desc = sortOrder == 1;
+    const bool desc = sortOrder_ == 1;
     std::vector<uint32_t> sortedOrder(n);
     std::vector<uint32_t> starts;
     SortGroups& kept = sortCache_;
-    if (kept.column == sortKey && kept.rows == n) {
-        if (kept.order == sortOrder) {
+    if (kept.column == sortKey_ && kept.rows == n) {
+        if (kept.order == sortOrder_) {
             sortedOrder = order;
             starts = kept.starts;
         } else {
@@ -770,14 +770,14 @@ void ListData::sortNow() {
     for (size_t i = 0; i < n; ++i) position[order[i]] = static_cast<uint32_t>(i);
     kept.starts.swap(starts);
     kept.rows = n;
-    kept.column = sortKey;
-    kept.order = sortOrder;
+    kept.column = sortKey_;
+    kept.order = sortOrder_;
     notify([](ListViewObserver& o) { o.endReset(); });
 }
 
 void ListData::setSorted(bool on) {
-    if (sorted == on) return;
-    sorted = on;
+    if (sorted_ == on) return;
+    sorted_ = on;
     if (on)
         sortNow();
     else
@@ -786,16 +786,16 @@ void ListData::setSorted(bool on) {
 
 void ListData::setSortKey(int32_t column) {
     if (column < 0) fail(lverr::kBadPropertyValue, u"SortKey must be 0 or a cell number");
-    if (sortKey == column) return;
-    sortKey = column;
-    if (sorted) sortNow();
+    if (sortKey_ == column) return;
+    sortKey_ = column;
+    if (sorted_) sortNow();
 }
 
 void ListData::setSortOrder(int32_t o) {
     if (o != 0 && o != 1) fail(lverr::kBadPropertyValue, u"SortOrder must be 0 or 1");
-    if (sortOrder == o) return;
-    sortOrder = o;
-    if (sorted) sortNow();
+    if (sortOrder_ == o) return;
+    sortOrder_ = o;
+    if (sorted_) sortNow();
 }
 
 // ---- headers ----------------------------------------------------------------------------------
@@ -803,9 +803,8 @@ void ListData::setSortOrder(int32_t o) {
 size_t ListData::headerPosOf(const Variant& indexOrKey) const {
     if (indexOrKey.isText()) {
         const Text& k = indexOrKey.text();
-        if (!k.empty())
-            for (size_t i = 0; i < headers.size(); ++i)
-                if (headers[i].key == k) return i;
+        const size_t pos = headers.posOfKey(k);
+        if (pos != HeaderList::npos) return pos;
         fail(lverr::kKeyNotFound, u"No column header has the key \"" + k + u"\"");
     }
     if (indexOrKey.isNull() || indexOrKey.isObject() || indexOrKey.isEmpty())
@@ -817,11 +816,7 @@ size_t ListData::headerPosOf(const Variant& indexOrKey) const {
     return static_cast<size_t>(i - 1);
 }
 
-Header* ListData::findHeader(uint64_t id) {
-    for (auto& h : headers)
-        if (h.id == id) return &h;
-    return nullptr;
-}
+Header* ListData::findHeader(uint64_t id) { return headers.find(id); }
 
 Header& ListData::header(uint64_t id) {
     Header* h = findHeader(id);
@@ -830,9 +825,9 @@ Header& ListData::header(uint64_t id) {
 }
 
 size_t ListData::headerPos(uint64_t id) const {
-    for (size_t i = 0; i < headers.size(); ++i)
-        if (headers[i].id == id) return i;
-    fail(lverr::kHandleGone, u"This column header was removed");
+    const size_t pos = headers.posOfId(id);
+    if (pos == HeaderList::npos) fail(lverr::kHandleGone, u"This column header was removed");
+    return pos;
 }
 
 static void checkAlignment(int32_t a) {
@@ -845,20 +840,18 @@ static void checkWidth(double w) {
 
 uint64_t ListData::addHeader(std::optional<int32_t> index1, TextView key, TextView text,
                              std::optional<double> width, int32_t alignment, TextView icon) {
-    ++contentVersion;
+    ++contentVersion_;
     if (index1 && (*index1 < 1 || static_cast<size_t>(*index1) > headers.size() + 1))
         fail(lverr::kIndexOutOfBounds,
              u"Column header index " + decimalText(*index1) + u" is out of bounds");
-    if (!key.empty())
-        for (const auto& h : headers)
-            if (h.key == key)
-                fail(lverr::kKeyNotUnique,
-                     u"The key \"" + Text(key) + u"\" is already used by a column header");
+    if (headers.keyTaken(key, 0))
+        fail(lverr::kKeyNotUnique,
+             u"The key \"" + Text(key) + u"\" is already used by a column header");
     checkAlignment(alignment);
     if (width) checkWidth(*width);
-    checkPictureKey(icon, headerIcons, u"ColumnHeaderIcons");
+    checkPictureKey(icon, headerIcons_, u"ColumnHeaderIcons");
     Header h;
-    h.id = nextHeaderId++;
+    h.id = headers.newId();
     h.key = Text(key);
     h.text = Text(text);
     h.width = width ? *width : 1440.0;
@@ -866,40 +859,39 @@ uint64_t ListData::addHeader(std::optional<int32_t> index1, TextView key, TextVi
     h.icon = Text(icon);
     size_t pos = index1 ? static_cast<size_t>(*index1 - 1) : headers.size();
     notify([](ListViewObserver& o) { o.headersAboutToBeReset(); });
-    headers.insert(headers.begin() + static_cast<std::ptrdiff_t>(pos), std::move(h));
+    const uint64_t id = h.id;
+    headers.insert(pos, std::move(h));
     notify([](ListViewObserver& o) { o.headersReset(); });
-    return headers[pos].id;
+    return id;
 }
 
 void ListData::removeHeader(size_t pos) {
-    ++contentVersion;
+    ++contentVersion_;
     notify([](ListViewObserver& o) { o.headersAboutToBeReset(); });
-    headers.erase(headers.begin() + static_cast<std::ptrdiff_t>(pos));
+    headers.erase(pos);
     notify([](ListViewObserver& o) { o.headersReset(); });
 }
 
 void ListData::clearHeaders() {
-    ++contentVersion;
+    ++contentVersion_;
     notify([](ListViewObserver& o) { o.headersAboutToBeReset(); });
     headers.clear();
     notify([](ListViewObserver& o) { o.headersReset(); });
 }
 
 void ListData::setHeaderKey(uint64_t id, TextView key) {
-    ++contentVersion;
+    ++contentVersion_;
     Header& h = header(id);
     if (h.key == key) return;
-    if (!key.empty())
-        for (const auto& other : headers)
-            if (other.id != id && other.key == key)
-                fail(lverr::kKeyNotUnique,
-                     u"The key \"" + Text(key) + u"\" is already used by a column header");
+    if (headers.keyTaken(key, id))
+        fail(lverr::kKeyNotUnique,
+             u"The key \"" + Text(key) + u"\" is already used by a column header");
     h.key = Text(key);
     headerChanged(id);
 }
 
 void ListData::headerChanged(uint64_t id) {
-    if (bulkDepth != 0) return;
+    if (bulkDepth_ != 0) return;
     auto pos = static_cast<int32_t>(headerPos(id));
     notify([&](ListViewObserver& o) { o.headerChanged(pos); });
 }
@@ -921,15 +913,40 @@ void ListData::checkPictureKey(TextView key, const std::shared_ptr<ImageList>& i
 // ---- bulk -------------------------------------------------------------------------------------
 
 void ListData::beginBulk() {
-    if (bulkDepth == 0)
-        for (ListViewObserver* o : std::vector<ListViewObserver*>(observers)) o->beginReset();
-    ++bulkDepth;
+    if (bulkDepth_ == 0)
+        for (ListViewObserver* o : std::vector<ListViewObserver*>(observers_)) o->beginReset();
+    ++bulkDepth_;
 }
 
 void ListData::endBulk() {
-    assert(bulkDepth > 0 && "unbalanced bulk update");
-    if (--bulkDepth == 0)
-        for (ListViewObserver* o : std::vector<ListViewObserver*>(observers)) o->endReset();
+    assert(bulkDepth_ > 0 && "unbalanced bulk update");
+    if (--bulkDepth_ == 0)
+        for (ListViewObserver* o : std::vector<ListViewObserver*>(observers_)) o->endReset();
+}
+
+}  // namespace zt::detail
+
+namespace zt::detail {
+
+void ListData::setHeaderIcons(std::shared_ptr<ImageList> images) {
+    headerIcons_ = std::move(images);
+    if (headerIcons_) return;
+    for (size_t i = 0; i < headers.size(); ++i) {
+        Header& h = headers.at(i);
+        if (h.icon.empty()) continue;
+        h.icon.clear();
+        headerChanged(h.id);
+    }
+}
+
+void ListData::addObserver(ListViewObserver* observer) {
+    if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+        observers_.push_back(observer);
+}
+
+void ListData::removeObserver(ListViewObserver* observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer),
+                     observers_.end());
 }
 
 }  // namespace zt::detail

@@ -13,6 +13,7 @@
 // as it was.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -112,6 +113,52 @@ struct Header {
     double width = 1440.0;
     int32_t alignment = 0;
     Text icon;
+};
+
+// The column headers in their order. A header gets an id when it is added that no later header
+// of the list reuses: handles name their header by it.
+class HeaderList {
+  public:
+    static constexpr size_t npos = static_cast<size_t>(-1);
+
+    const std::vector<Header>& items() const { return items_; }
+    size_t size() const { return items_.size(); }
+    Header& at(size_t pos) { return items_[pos]; }
+    // 0-based positions, npos when there is none: of the header with that id, of the first with
+    // that key ("" names none).
+    size_t posOfId(uint64_t id) const {
+        for (size_t i = 0; i < items_.size(); ++i)
+            if (items_[i].id == id) return i;
+        return npos;
+    }
+    size_t posOfKey(TextView key) const {
+        if (key.empty()) return npos;
+        for (size_t i = 0; i < items_.size(); ++i)
+            if (items_[i].key == key) return i;
+        return npos;
+    }
+    // Whether a header other than the one with id `except` (0: none) has that key; "" never
+    // clashes.
+    bool keyTaken(TextView key, uint64_t except) const {
+        if (key.empty()) return false;
+        for (const auto& h : items_)
+            if (h.id != except && h.key == key) return true;
+        return false;
+    }
+    Header* find(uint64_t id) {
+        const size_t pos = posOfId(id);
+        return pos == npos ? nullptr : &items_[pos];
+    }
+    uint64_t newId() { return nextId_++; }
+    void insert(size_t pos, Header h) {
+        items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(pos), std::move(h));
+    }
+    void erase(size_t pos) { items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(pos)); }
+    void clear() { items_.clear(); }
+
+  private:
+    std::vector<Header> items_;
+    uint64_t nextId_ = 1;
 };
 
 inline constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
@@ -224,8 +271,8 @@ class ListData {
     // ---- notification -------------------------------------------------------------------------
     template <class F>
     void notify(F&& f) {
-        if (bulkDepth != 0) return;
-        for (size_t i = 0; i < observers.size(); ++i) f(*observers[i]);
+        if (bulkDepth_ != 0) return;
+        for (size_t i = 0; i < observers_.size(); ++i) f(*observers_[i]);
     }
     // A change of what a row shows or holds; counts in contentVersion.
     void notifyRowChanged(uint32_t slot);
@@ -234,6 +281,81 @@ class ListData {
     void beginBulk();
     void endBulk();
 
+    // ---- reading the store (the layer's readers; no copies) -----------------------------------
+    uint32_t slotCount() const { return static_cast<uint32_t>(slots.size()); }
+    // The record in a slot, live or not (kBitLive tells).
+    const Row& rowInSlot(uint32_t slot) const { return slots[slot]; }
+    // The slots in list order.
+    const std::vector<uint32_t>& listOrder() const { return order; }
+    const RowExtra& rowExtraAt(uint32_t index) const { return rowExtras.items[index]; }
+    const CellExtra& cellExtraAt(uint32_t index) const { return cellExtras.items[index]; }
+    // Grows with every change of the rows' contents, their number or the headers (not with the
+    // selection, the current row or the order of the rows).
+    uint64_t contentVersion() const { return contentVersion_; }
+    void noteContentChange() { ++contentVersion_; }
+    size_t selectedCount() const { return selectedCount_; }
+
+    // Room for `rows` more rows; room in the key index for `rows` more keyed rows.
+    void reserveRows(size_t rows) {
+        slots.reserve(slots.size() + rows);
+        position.reserve(position.size() + rows);
+        order.reserve(order.size() + rows);
+    }
+    void reserveKeys(size_t rows) { keys.reserve(keys.size() + rows); }
+    // Room for `cells` cells (at most 65,535) in a live row, so that appending them allocates
+    // once: the same block the cell array would grow into, given back by its capacity as a
+    // grown one is.
+    void reserveCells(Row& r, int32_t cells) {
+        const int32_t capacity = cells < 0xFFFF ? cells : 0xFFFF;
+        if (capacity <= r.cellCapacity) return;
+        auto* block =
+            static_cast<Cell*>(pool.allocate(static_cast<size_t>(capacity) * sizeof(Cell)));
+        if (r.cellCount)
+            std::memcpy(static_cast<void*>(block), r.cells, r.cellCount * sizeof(Cell));
+        if (r.cells) pool.release(r.cells, r.cellCapacity * sizeof(Cell));
+        r.cells = block;
+        r.cellCapacity = static_cast<uint16_t>(capacity);
+    }
+
+    // ---- headers, as stored -------------------------------------------------------------------
+    const std::vector<Header>& headerList() const { return headers.items(); }
+    size_t headerCount() const { return headers.size(); }
+
+    // ---- properties ---------------------------------------------------------------------------
+    bool hideSelection() const { return hideSelection_; }
+    void setHideSelection(bool on) { hideSelection_ = on; }
+    bool multiSelect() const { return multiSelect_; }
+    bool sorted() const { return sorted_; }
+    int32_t sortKey() const { return sortKey_; }
+    int32_t sortOrder() const { return sortOrder_; }
+    bool checkboxes() const { return checkboxes_; }
+    void setCheckboxes(bool on) { checkboxes_ = on; }
+    bool fullRowSelect() const { return fullRowSelect_; }
+    void setFullRowSelect(bool on) { fullRowSelect_ = on; }
+    bool gridLines() const { return gridLines_; }
+    void setGridLines(bool on) { gridLines_ = on; }
+    int32_t labelEdit() const { return labelEdit_; }
+    void setLabelEdit(int32_t mode) { labelEdit_ = mode; }
+    int32_t view() const { return view_; }
+    void setView(int32_t view) { view_ = view; }
+    int32_t refreshCount() const { return refreshCount_; }
+    void countRefresh() { ++refreshCount_; }
+    const std::shared_ptr<ImageList>& smallIcons() const { return smallIcons_; }
+    // Counts as a change of contents.
+    void setSmallIcons(std::shared_ptr<ImageList> images) {
+        smallIcons_ = std::move(images);
+        ++contentVersion_;
+    }
+    const std::shared_ptr<ImageList>& headerIcons() const { return headerIcons_; }
+    // Without images, every header's icon key is dropped (each header notified).
+    void setHeaderIcons(std::shared_ptr<ImageList> images);
+
+    // ---- observers ----------------------------------------------------------------------------
+    void addObserver(ListViewObserver* observer);  // once; null is ignored
+    void removeObserver(ListViewObserver* observer);
+    void dropObservers() { observers_.clear(); }
+
+  private:
     // ---- state ----------------------------------------------------------------------------------
     std::vector<Row> slots;
     BlockPool pool;
@@ -244,32 +366,28 @@ class ListData {
     std::vector<uint32_t> position;  // by slot
     KeyIndex keys;
     uint64_t epoch = 1;
-    // Grows with every change of the rows' contents, their number or the headers (not with the
-    // selection, the current row or the order of the rows).
-    uint64_t contentVersion = 0;
-    size_t selectedCount = 0;
+    uint64_t contentVersion_ = 0;
+    size_t selectedCount_ = 0;
 
-    std::vector<Header> headers;
-    uint64_t nextHeaderId = 1;
+    HeaderList headers;
 
-    bool hideSelection = true;
-    bool multiSelect = false;
-    bool sorted = false;
-    bool checkboxes = false;
-    bool fullRowSelect = false;
-    bool gridLines = false;
-    int32_t labelEdit = 0;
-    int32_t sortKey = 0;
-    int32_t sortOrder = 0;
-    int32_t view = 0;
-    int32_t refreshCount = 0;
-    std::shared_ptr<ImageList> smallIcons;
-    std::shared_ptr<ImageList> headerIcons;
+    bool hideSelection_ = true;
+    bool multiSelect_ = false;
+    bool sorted_ = false;
+    bool checkboxes_ = false;
+    bool fullRowSelect_ = false;
+    bool gridLines_ = false;
+    int32_t labelEdit_ = 0;
+    int32_t sortKey_ = 0;
+    int32_t sortOrder_ = 0;
+    int32_t view_ = 0;
+    int32_t refreshCount_ = 0;
+    std::shared_ptr<ImageList> smallIcons_;
+    std::shared_ptr<ImageList> headerIcons_;
 
-    std::vector<ListViewObserver*> observers;
-    int bulkDepth = 0;
+    std::vector<ListViewObserver*> observers_;
+    int bulkDepth_ = 0;
 
-  private:
     // Where a row with this sort text goes: after every row that collates before or equal to it
     // (in the sort direction). `skip` is a position left out of the search (the row itself).
     int32_t sortedInsertPos(TextView text, int32_t skip) const;
