@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: first the whole suite under
-# address and undefined-behaviour sanitizers (Qt tests off-screen; a leak LeakSanitizer reports
-# fails the run, scripts/lsan.supp lists the system libraries' own), then the whole suite again
-# in the release build.
+# Installs what is missing, builds everything and runs every test, with a throwaway PostgreSQL
+# server for the PostgreSQL provider's tests (scripts/with-postgres.sh):
+#   1. the whole suite under address and undefined-behaviour sanitizers (Qt tests off-screen; a
+#      leak LeakSanitizer reports fails the run, scripts/lsan.supp lists the system libraries' own);
+#   2. the whole suite again in the release build;
+#   3. the installed package checked from outside the tree (examples/ built against a staged
+#      install, scripts/check-package.sh);
+#   4. every fuzz target for a minute, two at a time (scripts/fuzz.sh 60 2).
+# ZT_WERROR=ON (CI) makes a warning in the project's own code fail the build.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-scripts/install-deps.sh
+if [ -z "${ZT_TEST_SERVER_UP:-}" ]; then
+  scripts/install-deps.sh
+  export ZT_TEST_SERVER_UP=1
+  exec scripts/with-postgres.sh bash "$0" "$@"
+fi
 jobs="$(nproc)"
-# ZT_WERROR=ON (CI) makes a warning in the project's own code fail the build.
 extra=()
 if [ "${ZT_WERROR:-OFF}" = ON ]; then extra+=(-DZT_WERROR=ON); fi
 
@@ -21,3 +29,6 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== full build"
 scripts/build.sh build -DCMAKE_BUILD_TYPE=Release "${extra[@]}"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+
+scripts/check-package.sh build
+scripts/fuzz.sh 60 2

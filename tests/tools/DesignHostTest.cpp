@@ -239,8 +239,13 @@ TEST_F(DesignHost, TheProgramAppliesAScriptWithNoWindowAndAnswersByExitCode) {
     QImage design((folder / "design.png").c_str()), sheet((folder / "sheet.png").c_str());
     EXPECT_GE(design.width(), 418);  // the form is 6270 twips wide
     EXPECT_FALSE(sheet.isNull());
-    EXPECT_EQ(runProgram(form + " --sheet 1 --png " + (folder / "none.png").string()), 2)
+    EXPECT_EQ(runProgram(form + " --sheet 1 --png " + (folder / "none.png").string()), 64)
         << "a sheet needs a selected control";
+    EXPECT_EQ(runProgram(form + " --select ZtRowlane1 --sheet 3 --png " +
+                         (folder / "none.png").string()),
+              2)
+        << "the control's sheet has two tabs";
+    EXPECT_FALSE(fs::exists(folder / "none.png"));
 }
 
 }  // namespace

@@ -38,10 +38,30 @@ namespace {
 
 constexpr int kUsage = 64;
 
-int usage(std::ostream& os, int code) {
+int usage(std::ostream& os, int code, const std::string& why = {}) {
+    if (!why.empty()) os << "ztdesign: " << why << "\n";
     os << "usage: ztdesign FORM.frm [--apply SCRIPT] [--select NAME] [--sheet PAGE] [--png FILE] "
           "[--library LIB]\n";
     return code;
+}
+
+int help() {
+    usage(std::cout, 0);
+    std::cout
+        << "Opens FORM.frm at design time: select a control with the mouse, open its property\n"
+           "sheet (double click, Control > Properties..., F4) or its about box, save with Ctrl+S.\n"
+           "  --apply SCRIPT  runs SCRIPT (the script host's language) against the open form with\n"
+           "                  no window; the form and its controls are variables\n"
+           "  --select NAME   selects that control first\n"
+           "  --sheet PAGE    opens the selected control's property sheet on that tab (1 the\n"
+           "                  first); with --png the sheet is rendered instead of the form\n"
+           "  --png FILE      renders the window off-screen to FILE and exits (with no display\n"
+           "                  this happens anyway, to ztdesign.png)\n"
+           "  --library LIB   the control library to register (default: the one beside the\n"
+           "                  program)\n"
+           "Exit codes: 0 done, 1 an expect of the script failed, 2 an error, 3 the script could\n"
+           "not be read or has a syntax error, 64 a bad command line.\n";
+    return 0;
 }
 
 bool hasEnv(const char* name) {
@@ -61,7 +81,7 @@ int main(int argc, char** argv) {
             into = argv[++i];
             return true;
         };
-        if (arg == "-h" || arg == "--help") return usage(std::cout, 0);
+        if (arg == "-h" || arg == "--help") return help();
         if (arg == "--apply") {
             if (!value(script)) return usage(std::cerr, kUsage);
         } else if (arg == "--select") {
@@ -70,19 +90,23 @@ int main(int argc, char** argv) {
             if (!value(sheetPage) || sheetPage.empty() ||
                 sheetPage.find_first_not_of("0123456789") != std::string::npos ||
                 sheetPage.size() > 3 || std::stoi(sheetPage) < 1)
-                return usage(std::cerr, kUsage);
+                return usage(std::cerr, kUsage, "--sheet takes a tab number, 1 the first");
         } else if (arg == "--png") {
             if (!value(png) || png.empty()) return usage(std::cerr, kUsage);
             pngGiven = true;
         } else if (arg == "--library") {
             if (!value(library)) return usage(std::cerr, kUsage);
-        } else if (arg.rfind("-", 0) == 0 || !form.empty()) {
-            return usage(std::cerr, kUsage);
+        } else if (arg.rfind("-", 0) == 0) {
+            return usage(std::cerr, kUsage, "unknown option " + arg);
+        } else if (!form.empty()) {
+            return usage(std::cerr, kUsage, "one form only (" + form + " and " + arg + ")");
         } else {
             form = arg;
         }
     }
-    if (form.empty()) return usage(std::cerr, kUsage);
+    if (form.empty()) return usage(std::cerr, kUsage, "no form file given");
+    if (!sheetPage.empty() && select.empty())
+        return usage(std::cerr, kUsage, "--sheet needs --select NAME, the control whose sheet opens");
 
     std::optional<std::string> source;
     if (!script.empty()) {
@@ -121,7 +145,14 @@ int main(int argc, char** argv) {
         zt::design::DesignWindow designer(session);
         if (!sheetPage.empty()) {
             zt::PropertySheet& sheet = session.openPropertySheet();
-            sheet.selectPage(static_cast<size_t>(std::stoi(sheetPage) - 1));
+            const size_t page = static_cast<size_t>(std::stoi(sheetPage));
+            if (page > sheet.pageCount()) {
+                std::cerr << "ztdesign: the property sheet of " << select << " has "
+                          << sheet.pageCount() << " tabs; --sheet " << sheetPage
+                          << " names none\n";
+                return 2;
+            }
+            sheet.selectPage(page - 1);
             zt::PropertySheetWindow window(sheet, &designer);
             if (offscreen) {
                 zt::renderWidgetToPng(window, png);
