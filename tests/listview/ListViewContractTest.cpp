@@ -304,6 +304,38 @@ TEST(ListViewPictures, KeysAreCheckedAgainstTheirImageList) {
     }
 }
 
+// Keys and handles find their headers through indexes; these must follow every insertion,
+// removal and key change, wherever in the list it happens.
+TEST(ListViewHeaders, KeysAndHandlesFollowInsertionsRemovalsAndKeyChanges) {
+    auto lv = ListView::create();
+    auto headers = lv->columnHeaders();
+    std::vector<std::shared_ptr<ColumnHeader>> h;
+    for (int i = 0; i < 6; ++i) h.push_back(headers->add(u"c", u"k" + decimalText(i)));
+    HeaderInit front;
+    front.index = 1;
+    front.key = u"front";
+    auto first = headers->add(front);  // every other header moves one place on
+    headers->remove(Variant(u"k2"));   // and the ones after it move back
+    h[4]->setKey(u"renamed");
+    h[5]->setKey(u"");
+
+    EXPECT_EQ(first->index(), 1);
+    EXPECT_EQ(h[0]->index(), 2);
+    EXPECT_EQ(h[3]->index(), 4);
+    EXPECT_EQ(h[5]->index(), 6);
+    EXPECT_EQ(headers->item(Variant(u"renamed"))->index(), 5);
+    EXPECT_EQ(headers->find(u"k4"), nullptr);
+    EXPECT_EQ(headers->find(u"k5"), nullptr);
+    EXPECT_EQ(headers->find(u"k2"), nullptr);
+    EXPECT_FALSE(h[2]->valid());
+    h[0]->setKey(u"k4");  // a key given up is free again
+    EXPECT_EQ(headers->item(Variant(u"k4"))->index(), 2);
+    EXPECT_EQ(errorOf([&] { h[1]->setKey(u"renamed"); }), lverr::kKeyNotUnique);
+    headers->clear();
+    EXPECT_EQ(headers->find(u"renamed"), nullptr);
+    EXPECT_EQ(headers->add(u"again", u"renamed")->index(), 1);
+}
+
 TEST(ListViewPictures, DetachingHeaderIconsTakesPicturesOffEveryHeader) {
     auto lv = ListView::create();
     auto arrows = ImageList::create();

@@ -888,7 +888,7 @@ void ListData::setHeaderKey(uint64_t id, TextView key) {
     if (headers.keyTaken(key, id))
         fail(lverr::kKeyNotUnique,
              u"The key \"" + Text(key) + u"\" is already used by a column header");
-    h.key = Text(key);
+    headers.setKey(h, key);
     headerChanged(id);
 }
 
