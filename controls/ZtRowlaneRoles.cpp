@@ -10,7 +10,7 @@ namespace zt {
 
 std::vector<ZtRowlane::DerivedRole> ZtRowlane::AddRoleFields(
     Fields& fields, const RoleFieldCheck& check, const std::function<bool(TextView)>& avoid) {
-    struct Spec {
+    struct RoleProperty {
         RoleKind kind;
         bool has;
         const Text& value;
@@ -18,7 +18,7 @@ std::vector<ZtRowlane::DerivedRole> ZtRowlane::AddRoleFields(
         const char16_t* numericName;
         int32_t type;
     };
-    const Spec specs[] = {
+    const RoleProperty properties[] = {
         {RoleKind::Key, m_hasKeyField, m_keyFieldName, &ZtRowlane::setKeyFieldName, u"KEY", 3},
         {RoleKind::ToolTip, m_hasToolTipField, m_toolTipFieldName, &ZtRowlane::setToolTipFieldName,
          u"TOOLTIP", 8},
@@ -26,24 +26,24 @@ std::vector<ZtRowlane::DerivedRole> ZtRowlane::AddRoleFields(
          u"CHECKBOX", 3},
     };
     std::vector<DerivedRole> roles;
-    for (const Spec& spec : specs) {
-        if (!spec.has) continue;
+    for (const RoleProperty& prop : properties) {
+        if (!prop.has) continue;
         DerivedRole role;
-        role.kind = spec.kind;
-        role.value = spec.value;  // a copy: a rewrite below changes the property
+        role.kind = prop.kind;
+        role.value = prop.value;  // a copy: a rewrite below changes the property
         role.numeric = readsAsNumber(Variant(role.value));
-        Text name = role.numeric ? Text(spec.numericName) : role.value;
+        Text name = role.numeric ? Text(prop.numericName) : role.value;
         try {
             std::shared_ptr<Field> existing = fields.find(name);
             const bool carries = check(role, existing.get());
             if (role.numeric && (role.separate || (!existing && avoid && avoid(name)))) {
                 for (int k = 1; fields.find(name) || (avoid && avoid(name)); ++k)
-                    name = Text(spec.numericName) + decimalText(k);
+                    name = Text(prop.numericName) + decimalText(k);
                 existing = nullptr;
             }
             role.carried = existing && carries;
-            role.field = existing ? existing : fields.append(name, spec.type, 0, -1);
-            if (role.numeric) (this->*spec.set)(decimalText(role.field->position()));
+            role.field = existing ? existing : fields.append(name, prop.type, 0, -1);
+            if (role.numeric) (this->*prop.set)(decimalText(role.field->position()));
         } catch (const AutomationError&) {
             continue;  // only this role's step is abandoned
         }
