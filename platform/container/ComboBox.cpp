@@ -179,14 +179,7 @@ void ComboBox::typeOne(char32_t c) {
         }
         return;
     }
-    bool edited = false;
-    if (c == ctl::kKeyBack) {
-        edited = edit_.backspace();
-    } else if (c >= 0x20 && c != 0x7F) {
-        edit_.insert(characterText(c));
-        edited = true;
-    }
-    if (edited) editedText();
+    if (edit_.type(c)) editedText();
 }
 
 bool ComboBox::typeText(TextView text) {

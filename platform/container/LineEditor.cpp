@@ -101,4 +101,11 @@ bool LineEditor::move(int16_t keyCode, bool extend) {
     return true;
 }
 
+bool LineEditor::type(char32_t c) {
+    if (c == ctl::kKeyBack) return backspace();
+    if (c < 0x20 || c == 0x7F) return false;
+    insert(characterText(c));
+    return true;
+}
+
 }  // namespace zt

@@ -31,6 +31,10 @@ class LineEditor {
     // Return whether the text changed.
     bool backspace();
     bool deleteForward();
+    // A character typed into the field, after its KeyPress: Backspace deletes, a printable
+    // character replaces the selection, anything else is ignored. Returns whether the text
+    // changed.
+    bool type(char32_t c);
     // Left, Right, Home, End (ctl::kKey...): move the caret; with extend, the selection grows
     // from its anchor. Returns false for any other key.
     bool move(int16_t keyCode, bool extend);

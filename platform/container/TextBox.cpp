@@ -58,14 +58,7 @@ void TextBox::setSelText(TextView text) {
 void TextBox::typeOne(char32_t c) {
     c = raiseKeyPress(c);
     if (c == 0 || locked_) return;
-    bool edited = false;
-    if (c == ctl::kKeyBack) {
-        edited = edit_.backspace();
-    } else if (c >= 0x20 && c != 0x7F) {
-        edit_.insert(characterText(c));
-        edited = true;
-    }
-    if (edited) textChanged();
+    if (edit_.type(c)) textChanged();
 }
 
 bool TextBox::typeText(TextView text) {
