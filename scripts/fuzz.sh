@@ -30,13 +30,18 @@ mkdir -p build-fuzz/artifacts build-fuzz/logs
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 
+# ZT_FUZZ_SEED fixes libFuzzer's seed, so that a bounded run (the test command's) takes the same
+# path through the inputs on every machine; without it every run explores anew.
+seed=()
+if [ -n "${ZT_FUZZ_SEED:-}" ]; then seed=(-seed="$ZT_FUZZ_SEED"); fi
+
 run_one() {
   local t="$1"
   mkdir -p "build-fuzz/corpus/$t"
   # -rss_limit_mb: the fuzzers stay far below it; a run that grows past it is a finding.
   if build-fuzz/bin/"$t" "build-fuzz/corpus/$t" "fuzz/corpus/$t" \
        -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 -max_len=4096 \
-       -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$t-" \
+       "${seed[@]}" -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$t-" \
        >"build-fuzz/logs/$t.log" 2>&1; then
     echo "$t: $(grep -E '^Done [0-9]+ runs' "build-fuzz/logs/$t.log" | tail -1)" \
          "$(grep -E '^invariant checks passed' "build-fuzz/logs/$t.log" | tail -1)"

@@ -6,7 +6,8 @@
 #   2. the whole suite again in the release build;
 #   3. the installed package checked from outside the tree (examples/ built against a staged
 #      install, scripts/check-package.sh);
-#   4. every fuzz target for a minute, two at a time (scripts/fuzz.sh 60 2).
+#   4. every fuzz target for a minute, two at a time, from a fixed seed (scripts/fuzz.sh 60 2);
+#      longer runs with fresh seeds find more (README).
 # ZT_WERROR=ON (CI) makes a warning in the project's own code fail the build.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -31,4 +32,4 @@ scripts/build.sh build -DCMAKE_BUILD_TYPE=Release "${extra[@]}"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 
 scripts/check-package.sh build
-scripts/fuzz.sh 60 2
+ZT_FUZZ_SEED=1 scripts/fuzz.sh 60 2
