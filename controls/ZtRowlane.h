@@ -304,6 +304,11 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     // Snapshot: see recordSource(). On failure the role properties may already be rewritten and
     // the partly built record source is dropped; the list is not touched.
     RecordsetRef BuildSnapshot();
+    // With columns made from the fields, IconFieldName given as a number picks the picture
+    // field by its position; the snapshot's fields (columns first, role fields after them) hold
+    // it elsewhere. Rewrites the property to a text that picks the same fields among the first
+    // `fieldCount` of the snapshot, or leaves it when no text does better.
+    void PlaceIconField(int32_t fieldCount);
 
     // Selection tracking and events.
     bool IsSelectionUsable(bool checkSelection);

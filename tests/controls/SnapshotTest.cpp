@@ -322,6 +322,24 @@ TEST(Snapshot, RoundTripsKeepListsWhoseFieldsServeTwoPurposes) {
          plainSetup({}, {{u"KeyFieldName", Variant(u"0")}, {u"RemoveUserField", Variant(true)}}),
          {{u"fK", 3}, {u"KEY", 7}},
          {{kN, kN}, {kN, kN}}});
+    // Columns made from the fields with the picture field given by position: the key field
+    // before it is no column, and the snapshot puts it after the columns.
+    auto withPictures = [](HostSetup s) {
+        s.iconKeys = pictureKeys();
+        return s;
+    };
+    cases.push_back({"a picture field by position behind a key field",
+                     withPictures(plainSetup({}, {{u"IconFieldName", Variant(u"1")},
+                                                  {u"RemoveUserField", Variant(true)}})),
+                     {{u"KEY", 3}, {u"fIcon", 3}, {u"fData", 3}},
+                     {{I(10), I(1), I(7)}, {I(20), I(2), I(8)}}});
+    // The position names the key field, so no column shows pictures; in the snapshot the
+    // position is a column's.
+    cases.push_back({"a picture field by position that is the key field",
+                     withPictures(plainSetup({}, {{u"IconFieldName", Variant(u"0")},
+                                                  {u"RemoveUserField", Variant(true)}})),
+                     {{u"KEY", 3}, {u"fIcon", 3}, {u"fData", 8}},
+                     {{I(10), I(1), Variant(u"a")}, {I(20), I(2), Variant(u"b")}}});
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         ControlHost h(std::move(c.setup));
