@@ -275,8 +275,9 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     // position (the property-changed notification follows), so that a binding to the derived
     // source finds the role where it was put. A role whose step raises is left out (no field, no
     // rewrite) and the others go on. `fields` must belong to a record source not yet opened.
-    // A role given as a number never takes as its own a name for which `avoid` is true (one that
-    // a binding to the derived source would look for).
+    // A role given as a number never takes as its own a name that another role property gives
+    // by name, nor one for which `avoid` is true (one that a binding to the derived source would
+    // look for).
     std::vector<DerivedRole> AddRoleFields(
         Fields& fields, const RoleFieldCheck& check,
         const std::function<bool(TextView name)>& avoid = nullptr);

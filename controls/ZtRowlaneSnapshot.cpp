@@ -264,16 +264,19 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
     auto conditionValue = [this](const FieldNameMapItem& e, const ListItem& row,
                                  const std::vector<const RoleTarget*>& sharing) -> Variant {
         const bool ghosted = row.ghosted(), bold = row.bold();
-        auto matches = [&](const Variant& candidate, const Text& condition) {
+        // As the fill compares them; nothing where the fill fails on the comparison (a date
+        // field's value beside a condition that is no date).
+        auto matches = [&](const Variant& candidate, const Text& condition) -> std::optional<bool> {
             if (candidate.isNull()) return condition == m_nullValue;
             try {
                 if (e.DataType == FieldNameMapItem::kDate) {
                     auto d = parseDate(condition);
-                    return d && sameInstant(toDate(candidate), *d);
+                    if (!d) return std::nullopt;
+                    return sameInstant(toDate(candidate), *d);
                 }
                 return plainText(candidate) == condition;
             } catch (const AutomationError&) {
-                return false;
+                return std::nullopt;
             }
         };
         auto fitsMarks = [&](const Variant& candidate) {
