@@ -359,16 +359,12 @@ void RowBuilder::setCellForeColor(int32_t n, OleColor color) {
 
 const DispatchTable& ListItems::dispatchTable() const {
     using T = ListItems;
+    static const CollectionMembers c = collectionMembers<T>(
+        [](T& s, const Variant& indexOrKey) { return s.item(indexOrKey); }, &T::count, &T::newEnum);
     static const DispatchTable table(
         u"IListItems",
-        {{u"Item", kDispidValue, InvokeKind::Method | InvokeKind::Get, false,
-          [](Object& s, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"Item");
-              return static_cast<T&>(s).item(a[0]);
-          }},
-         getter<T>(
-             u"Count", 1, [](T& s) -> Variant { return s.count(); },
-             InvokeKind::Get | InvokeKind::Method),
+        {c.item,
+         c.count,
          // Add([Index], [Key], [Text], [Icon], [SmallIcon]); large icons are not kept, so Icon
          // must be left out.
          {u"Add", 2, InvokeKind::Method, false,
@@ -389,14 +385,8 @@ const DispatchTable& ListItems::dispatchTable() const {
               static_cast<T&>(s).remove(a[0]);
               return {};
           }},
-         {u"Clear", 4, InvokeKind::Method, false,
-          [](Object& s, Args& a) -> Variant {
-              requireArgs(a, 0, 0, u"Clear");
-              static_cast<T&>(s).clear();
-              return {};
-          }},
-         {u"_NewEnum", kDispidNewEnum, InvokeKind::Method | InvokeKind::Get, true,
-          [](Object& s, Args&) -> Variant { return static_cast<T&>(s).newEnum(); }}});
+         method<T>(u"Clear", 4, [](T& s) { s.clear(); }),
+         c.newEnum});
     return table;
 }
 
