@@ -72,12 +72,8 @@ const DispatchTable& FieldNameMap::dispatchTable() const {
           }},
          c.item,
          c.count,
-         {u"Remove", 0x60030002, InvokeKind::Method, false,
-          [](Object& o, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"Remove");
-              static_cast<FieldNameMap&>(o).remove(a[0]);
-              return {};
-          }},
+         method<FieldNameMap>(u"Remove", 0x60030002,
+                              [](FieldNameMap& s, const Variant& v) { s.remove(v); }),
          method<FieldNameMap>(u"RemoveAll", 0x60030003, [](FieldNameMap& o) { o.removeAll(); }),
          c.newEnum});
     return table;

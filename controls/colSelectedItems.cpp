@@ -166,12 +166,8 @@ const DispatchTable& colSelectedItems::dispatchTable() const {
                                 }},
                                c.item,
                                c.count,
-                               {u"Remove", Dispid::Remove, InvokeKind::Method, false,
-                                [](Object& o, Args& a) -> Variant {
-                                    requireArgs(a, 1, 1, u"Remove");
-                                    static_cast<colSelectedItems&>(o).Remove(plainText(a[0]));
-                                    return {};
-                                }},
+                               method<T>(u"Remove", Dispid::Remove,
+                                         [](T& o, const Variant& v) { o.Remove(plainText(v)); }),
                                c.newEnum});
     return table;
 }

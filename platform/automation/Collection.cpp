@@ -65,25 +65,20 @@ const DispatchTable& Collection::dispatchTable() const {
     static const CollectionMembers c = collectionMembers<T>(
         [](T& s, const Variant& indexOrKey) { return s.item(indexOrKey); }, &T::count, &T::newEnum,
         {.countId = 2, .itemKinds = InvokeKind::Method});
-    static const DispatchTable table(u"_Collection",
-                                     {c.item,
-                                      {u"Add", 1, InvokeKind::Method, false,
-                                       [](Object& self, Args& a) -> Variant {
-                                           requireArgs(a, 1, 2, u"Add");
-                                           std::optional<Text> key;
-                                           if (a.size() > 1 && !a[1].isEmpty())
-                                               key = plainText(a[1]);
-                                           static_cast<Collection&>(self).add(a[0], key);
-                                           return {};
-                                       }},
-                                      c.count,
-                                      {u"Remove", 3, InvokeKind::Method, false,
-                                       [](Object& self, Args& a) -> Variant {
-                                           requireArgs(a, 1, 1, u"Remove");
-                                           static_cast<Collection&>(self).remove(a[0]);
-                                           return {};
-                                       }},
-                                      c.newEnum});
+    static const DispatchTable table(
+        u"_Collection",
+        {c.item,
+         {u"Add", 1, InvokeKind::Method, false,
+          [](Object& self, Args& a) -> Variant {
+              requireArgs(a, 1, 2, u"Add");
+              std::optional<Text> key;
+              if (a.size() > 1 && !a[1].isEmpty()) key = plainText(a[1]);
+              static_cast<Collection&>(self).add(a[0], key);
+              return {};
+          }},
+         c.count,
+         method<Collection>(u"Remove", 3, [](Collection& s, const Variant& v) { s.remove(v); }),
+         c.newEnum});
     return table;
 }
 

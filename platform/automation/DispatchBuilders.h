@@ -6,6 +6,7 @@
 // argument count (error 450).
 
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 #include "platform/automation/Object.h"
@@ -32,12 +33,18 @@ DispatchMember putter(const char16_t* name, int32_t id, Put put,
             }};
 }
 
-// A method that takes no arguments and returns nothing.
+// A method that returns nothing and takes no argument, run(T&), or exactly one,
+// run(T&, const Variant&) (a collection's Remove).
 template <class T, class Run>
 DispatchMember method(const char16_t* name, int32_t id, Run run) {
     return {name, id, InvokeKind::Method, false, [run, name](Object& s, Args& a) -> Variant {
-                requireArgs(a, 0, 0, name);
-                run(static_cast<T&>(s));
+                if constexpr (std::is_invocable_v<const Run&, T&>) {
+                    requireArgs(a, 0, 0, name);
+                    run(static_cast<T&>(s));
+                } else {
+                    requireArgs(a, 1, 1, name);
+                    run(static_cast<T&>(s), a[0]);
+                }
                 return {};
             }};
 }

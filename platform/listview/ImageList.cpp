@@ -190,28 +190,24 @@ const DispatchTable& ListImages::dispatchTable() const {
         [](T& s, const Variant& indexOrKey) { return s.imageList().item(indexOrKey); },
         [](T& s) { return s.imageList().count(); }, &T::newEnum);
     static const DispatchTable table(
-        u"IImages", {c.item,
-                     c.count,
-                     // Add(Index, Key, Picture): the picture is the name of a PNG or BMP file.
-                     {u"Add", 2, InvokeKind::Method, false,
-                      [](Object& s, Args& a) -> Variant {
-                          requireArgs(a, 3, 3, u"Add");
-                          std::optional<int32_t> index;
-                          if (!a[0].isEmpty()) index = toInt32(a[0]);
-                          Text key = a[1].isEmpty() ? Text() : plainText(a[1]);
-                          auto& il = static_cast<ListImages&>(s).imageList();
-                          Picture p =
-                              Picture::fromFile(std::filesystem::path(toUtf8(plainText(a[2]))));
-                          return il.add(std::move(p), key, index);
-                      }},
-                     {u"Remove", 3, InvokeKind::Method, false,
-                      [](Object& s, Args& a) -> Variant {
-                          requireArgs(a, 1, 1, u"Remove");
-                          static_cast<ListImages&>(s).imageList().remove(a[0]);
-                          return {};
-                      }},
-                     method<ListImages>(u"Clear", 4, [](ListImages& s) { s.imageList().clear(); }),
-                     c.newEnum});
+        u"IImages",
+        {c.item,
+         c.count,
+         // Add(Index, Key, Picture): the picture is the name of a PNG or BMP file.
+         {u"Add", 2, InvokeKind::Method, false,
+          [](Object& s, Args& a) -> Variant {
+              requireArgs(a, 3, 3, u"Add");
+              std::optional<int32_t> index;
+              if (!a[0].isEmpty()) index = toInt32(a[0]);
+              Text key = a[1].isEmpty() ? Text() : plainText(a[1]);
+              auto& il = static_cast<ListImages&>(s).imageList();
+              Picture p = Picture::fromFile(std::filesystem::path(toUtf8(plainText(a[2]))));
+              return il.add(std::move(p), key, index);
+          }},
+         method<ListImages>(u"Remove", 3,
+                            [](ListImages& s, const Variant& v) { s.imageList().remove(v); }),
+         method<ListImages>(u"Clear", 4, [](ListImages& s) { s.imageList().clear(); }),
+         c.newEnum});
     return table;
 }
 

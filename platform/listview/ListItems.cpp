@@ -379,12 +379,7 @@ const DispatchTable& ListItems::dispatchTable() const {
               return static_cast<T&>(s).add(index, textArg(arg(1)), textArg(arg(2)),
                                             textArg(arg(4)));
           }},
-         {u"Remove", 3, InvokeKind::Method, false,
-          [](Object& s, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"Remove");
-              static_cast<T&>(s).remove(a[0]);
-              return {};
-          }},
+         method<T>(u"Remove", 3, [](T& s, const Variant& v) { s.remove(v); }),
          method<T>(u"Clear", 4, [](T& s) { s.clear(); }),
          c.newEnum});
     return table;

@@ -310,7 +310,10 @@ TEST_F(TextBoxFixture, AKeyFilterThatZeroesKeyAsciiDiscardsTheCharacter) {
     EXPECT_EQ(box->text(), u"12,5");
     box->pressKey(ctl::kKeyBack);
     EXPECT_EQ(box->text(), u"12,");
-    EXPECT_EQ(log.lines.size(), 6u + 4u + 2u);  // six KeyPress, four Change; Backspace: both
+    // Every key is reported as typed; only the four that pass change the text, Backspace too.
+    EXPECT_EQ(log.take(), (Lines{"KeyPress(49)", "Change", "KeyPress(97)", "KeyPress(50)", "Change",
+                                 "KeyPress(44)", "Change", "KeyPress(1046)", "KeyPress(53)",
+                                 "Change", "KeyPress(8)", "Change"}));
 }
 
 TEST_F(TextBoxFixture, AHandlerMayTypeAnotherCharacterButNotANonCharacter) {

@@ -136,20 +136,10 @@ void ListData::setRowTag(uint32_t slot, Variant tag) {
     rows_.storeTag(rows_.at(slot), std::move(tag));
 }
 
-namespace {
-constexpr uint16_t kTagBits = kBitTagSame | kBitTagStored | kBitTagNull;
-}  // namespace
-
 void ListData::setRowTagText(uint32_t slot, TextView tag, bool null) {
+    ++contentVersion_;
     Row& r = rows_.at(slot);
-    // A row without extras whose text is the Tag: the Tag is the flag alone, which is what
-    // storing the text value would leave.
-    if (r.extra == 0 && r.text == tag) {
-        r.bits = static_cast<uint16_t>((r.bits & ~kTagBits) | kBitTagSame);
-        ++contentVersion_;
-    } else {
-        setRowTag(slot, Variant(Text(tag)));
-    }
+    rows_.storeTagText(r, tag);
     if (null) r.bits |= kBitTagNull;
 }
 
@@ -230,13 +220,9 @@ void ListData::setCellTag(uint32_t slot, int32_t index1, Variant tag) {
 }
 
 void ListData::setCellTagText(uint32_t slot, int32_t index1, TextView tag, bool null) {
+    ++contentVersion_;
     Cell& c = cell(slot, index1);
-    if (c.extra == 0 && c.text == tag) {
-        c.bits = static_cast<uint16_t>((c.bits & ~kTagBits) | kBitTagSame);
-        ++contentVersion_;
-    } else {
-        setCellTag(slot, index1, Variant(Text(tag)));
-    }
+    rows_.storeTagText(c, tag);
     if (null) c.bits |= kBitTagNull;
 }
 

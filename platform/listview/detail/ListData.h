@@ -71,8 +71,9 @@ class ListData {
     void setRowText(uint32_t slot, TextView text);
     void setRowKey(uint32_t slot, TextView key);
     void setRowTag(uint32_t slot, Variant tag);
-    // The Tag becomes that text (as setRowTag with a text value, without making one when the
-    // Tag is the row text itself); with `null`, marked as standing for a null.
+    // The Tag becomes that text: what setRowTag with a text value leaves, without a Variant (the
+    // row text itself is kept as a flag, another text in a pool block); with `null`, marked as
+    // standing for a null.
     void setRowTagText(uint32_t slot, TextView tag, bool null = false);
     void setRowSmallIcon(uint32_t slot, TextView key);
     void setRowToolTip(uint32_t slot, TextView text);
@@ -101,6 +102,9 @@ class ListData {
     const CellExtra* extraOf(const Cell& c) const { return rows_.extraOf(c); }
     Variant tagOf(const Row& r) const { return rows_.tagOf(r); }
     Variant tagOf(const Cell& c) const { return rows_.tagOf(c); }
+    // The Tag's text without a copy when the Tag is a text (true), else false.
+    bool tagTextOf(const Row& r, TextView& text) const { return rows_.tagTextOf(r, text); }
+    bool tagTextOf(const Cell& c, TextView& text) const { return rows_.tagTextOf(c, text); }
     TextView smallIconOf(const Row& r) const { return rows_.smallIconOf(r); }
     TextView toolTipOf(const Row& r) const { return rows_.toolTipOf(r); }
     TextView reportIconOf(const Cell& c) const { return rows_.reportIconOf(c); }

@@ -65,6 +65,7 @@ void RowStore::freeRow(Row& r) {
         c.text.release(pool_);
         if (c.extra) {
             cellExtras_[c.extra].reportIcon.release(pool_);
+            cellExtras_[c.extra].tagText.release(pool_);
             cellExtras_.giveBack(c.extra);
         }
     }
@@ -73,6 +74,7 @@ void RowStore::freeRow(Row& r) {
         RowExtra& e = rowExtras_[r.extra];
         e.toolTip.release(pool_);
         e.smallIcon.release(pool_);
+        e.tagText.release(pool_);
         rowExtras_.giveBack(r.extra);
     }
     r.text.release(pool_);
@@ -179,7 +181,7 @@ CellExtra& RowStore::cellExtra(Cell& c) {
 void RowStore::trimExtra(Row& r) {
     if (!r.extra) return;
     RowExtra& e = rowExtras_[r.extra];
-    if (e.toolTip.empty() && e.smallIcon.empty() && !(r.bits & kBitTagStored)) {
+    if (e.toolTip.empty() && e.smallIcon.empty() && !(r.bits & (kBitTagStored | kBitTagText))) {
         rowExtras_.giveBack(r.extra);
         r.extra = 0;
     }
@@ -188,7 +190,7 @@ void RowStore::trimExtra(Row& r) {
 void RowStore::trimExtra(Cell& c) {
     if (!c.extra) return;
     CellExtra& e = cellExtras_[c.extra];
-    if (e.reportIcon.empty() && !(c.bits & kBitTagStored)) {
+    if (e.reportIcon.empty() && !(c.bits & (kBitTagStored | kBitTagText))) {
         cellExtras_.giveBack(c.extra);
         c.extra = 0;
     }
@@ -198,36 +200,97 @@ namespace {
 template <class Thing, class Extra>
 Variant tagOfThing(const Thing& t, const Extra* e) {
     if (t.bits & kBitTagSame) return Variant(t.text.text());
+    if ((t.bits & kBitTagText) && e) return Variant(e->tagText.text());
     if ((t.bits & kBitTagStored) && e) return e->tag;
     return Variant();
 }
 
-// The Tag bits of a thing with that tag stored: kBitTagSame for a text equal to its text, else
-// kBitTagStored with the value put into `slot` (got on demand).
-template <class Thing, class GetExtra>
-void storeTagOf(Thing& t, Variant tag, GetExtra&& extra) {
-    if (t.extra) extra().tag = Variant();
-    t.bits = static_cast<uint16_t>(t.bits & ~(kBitTagSame | kBitTagStored | kBitTagNull));
-    if (tag.isEmpty()) return;
-    if (tag.isText() && t.text == tag.text()) {
-        t.bits |= kBitTagSame;
-        return;
+template <class Thing, class Extra>
+bool tagTextOfThing(const Thing& t, const Extra* e, TextView& text) {
+    if (t.bits & kBitTagSame) {
+        text = t.text.view();
+        return true;
     }
-    extra().tag = std::move(tag);
-    t.bits |= kBitTagStored;
+    if (!e) return false;
+    if (t.bits & kBitTagText) {
+        text = e->tagText.view();
+        return true;
+    }
+    if ((t.bits & kBitTagStored) && e->tag.isText()) {
+        text = e->tag.text();
+        return true;
+    }
+    return false;
+}
+
+// Forgets the Tag and the null mark (the side-table entry stays for the caller to trim).
+template <class Thing, class Extra>
+void dropTag(Thing& t, Extra* e, BlockPool& pool) {
+    if (e) {
+        if (t.bits & kBitTagStored) e->tag = Variant();
+        if (t.bits & kBitTagText) e->tagText.release(pool);
+    }
+    t.bits = static_cast<uint16_t>(t.bits &
+                                   ~(kBitTagSame | kBitTagStored | kBitTagText | kBitTagNull));
 }
 }  // namespace
 
 Variant RowStore::tagOf(const Row& r) const { return tagOfThing(r, extraOf(r)); }
 Variant RowStore::tagOf(const Cell& c) const { return tagOfThing(c, extraOf(c)); }
+bool RowStore::tagTextOf(const Row& r, TextView& text) const {
+    return tagTextOfThing(r, extraOf(r), text);
+}
+bool RowStore::tagTextOf(const Cell& c, TextView& text) const {
+    return tagTextOfThing(c, extraOf(c), text);
+}
 
 void RowStore::storeTag(Row& r, Variant tag) {
-    storeTagOf(r, std::move(tag), [&]() -> RowExtra& { return rowExtra(r); });
+    dropTag(r, r.extra ? &rowExtras_[r.extra] : nullptr, pool_);
+    if (tag.isText() && r.text == tag.text()) {
+        r.bits |= kBitTagSame;
+    } else if (!tag.isEmpty()) {
+        rowExtra(r).tag = std::move(tag);
+        r.bits |= kBitTagStored;
+    }
     trimExtra(r);
 }
 
 void RowStore::storeTag(Cell& c, Variant tag) {
-    storeTagOf(c, std::move(tag), [&]() -> CellExtra& { return cellExtra(c); });
+    dropTag(c, c.extra ? &cellExtras_[c.extra] : nullptr, pool_);
+    if (tag.isText() && c.text == tag.text()) {
+        c.bits |= kBitTagSame;
+    } else if (!tag.isEmpty()) {
+        cellExtra(c).tag = std::move(tag);
+        c.bits |= kBitTagStored;
+    }
+    trimExtra(c);
+}
+
+void RowStore::storeTagText(Row& r, TextView tag) {
+    if (r.text == tag) {
+        dropTag(r, r.extra ? &rowExtras_[r.extra] : nullptr, pool_);
+        r.bits |= kBitTagSame;
+    } else {
+        SmallText copy;
+        copy.assign(tag, pool_);
+        dropTag(r, r.extra ? &rowExtras_[r.extra] : nullptr, pool_);
+        rowExtra(r).tagText = copy;
+        r.bits |= kBitTagText;
+    }
+    trimExtra(r);
+}
+
+void RowStore::storeTagText(Cell& c, TextView tag) {
+    if (c.text == tag) {
+        dropTag(c, c.extra ? &cellExtras_[c.extra] : nullptr, pool_);
+        c.bits |= kBitTagSame;
+    } else {
+        SmallText copy;
+        copy.assign(tag, pool_);
+        dropTag(c, c.extra ? &cellExtras_[c.extra] : nullptr, pool_);
+        cellExtra(c).tagText = copy;
+        c.bits |= kBitTagText;
+    }
     trimExtra(c);
 }
 

@@ -46,12 +46,17 @@ enum : uint16_t {
     kBitTagStored = 32,  // the Tag lives in the extra block
     kBitLive = 64,       // the slot holds a row
     kBitTagNull = 128,   // the Tag is the text a null value was shown with (see ListItem::nullTag)
+    kBitTagText = 256,   // the Tag is a text kept in the extra block's tagText (a pool block)
 };
 
 // Rarely used parts of a cell or row live in side tables, found by index (0: none), so the
 // common row of texts and flags stays small.
+// A text Tag other than the text itself is kept as a SmallText (tagText, kBitTagText) when it is
+// stored through the text Tag members, which a fill uses for every row; any other Tag is the
+// Variant (kBitTagStored). At most one of the two is set.
 struct CellExtra {
     SmallText reportIcon;
+    SmallText tagText;
     Variant tag;
 };
 
@@ -67,6 +72,7 @@ struct Cell {
 struct RowExtra {
     SmallText toolTip;
     SmallText smallIcon;
+    SmallText tagText;
     Variant tag;
 };
 
@@ -193,10 +199,18 @@ class RowStore {
     void trimExtra(Cell& c);
     Variant tagOf(const Row& r) const;
     Variant tagOf(const Cell& c) const;
+    // The Tag's text without a copy when the Tag is a text (true), else false.
+    bool tagTextOf(const Row& r, TextView& text) const;
+    bool tagTextOf(const Cell& c, TextView& text) const;
     // A Tag that is the text itself is kept as a flag; any other value in the side table. Clears
     // the null mark.
     void storeTag(Row& r, Variant tag);
     void storeTag(Cell& c, Variant tag);
+    // The Tag becomes that text: what storeTag with a text value leaves, without a Variant (the
+    // text itself is kept as a flag, another text in a pool block). `tag` may be a view of the
+    // old Tag or of another row's: it is copied before either changes. Clears the null mark.
+    void storeTagText(Row& r, TextView tag);
+    void storeTagText(Cell& c, TextView tag);
     // Before a text changes: a Tag that is the text gets a copy of its own.
     void detachTag(Row& r);
     void detachTag(Cell& c);
