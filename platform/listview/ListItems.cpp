@@ -209,7 +209,6 @@ void requireCell(const detail::Row& r, int32_t n) {
         detail::ListData::fail(lverr::kIndexOutOfBounds,
                                u"Cell index " + decimalText(n) + u" is out of bounds");
 }
-constexpr uint16_t kTagBits = detail::kBitTagSame | detail::kBitTagStored | detail::kBitTagNull;
 }  // namespace
 
 void ListItems::reserve(size_t rows) { data_->reserveRows(rows); }
@@ -229,15 +228,8 @@ void ListItems::setRowTag(const RowRef& row, Variant tag) {
     data_->setRowTag(row.slot, std::move(tag));
 }
 void ListItems::setRowTagText(const RowRef& row, TextView tag) {
-    detail::Row& r = data_->row(row);
-    // A row without extras whose text is the Tag: the Tag is the flag alone, which is what
-    // storing the text value would leave.
-    if (r.extra == 0 && r.text == tag) {
-        r.bits = static_cast<uint16_t>((r.bits & ~kTagBits) | detail::kBitTagSame);
-        data_->noteContentChange();
-        return;
-    }
-    data_->setRowTag(row.slot, Variant(Text(tag)));
+    data_->row(row);
+    data_->setRowTagText(row.slot, tag);
 }
 void ListItems::setRowNullTag(const RowRef& row, TextView nullText) {
     setRowTagText(row, nullText);
@@ -293,15 +285,8 @@ void ListItems::setCellTag(const RowRef& row, int32_t n, Variant tag) {
     data_->setCellTag(row.slot, n, std::move(tag));
 }
 void ListItems::setCellTagText(const RowRef& row, int32_t n, TextView tag) {
-    detail::Row& r = data_->row(row);
-    requireCell(r, n);
-    detail::Cell& c = r.cells[n - 1];
-    if (c.extra == 0 && c.text == tag) {
-        c.bits = static_cast<uint16_t>((c.bits & ~kTagBits) | detail::kBitTagSame);
-        data_->noteContentChange();
-        return;
-    }
-    data_->setCellTag(row.slot, n, Variant(Text(tag)));
+    requireCell(data_->row(row), n);
+    data_->setCellTagText(row.slot, n, tag);
 }
 void ListItems::setCellNullTag(const RowRef& row, int32_t n, TextView nullText) {
     setCellTagText(row, n, nullText);
