@@ -101,7 +101,9 @@ TEST(PropertyReads, GivenAnArgumentAreRefusedAndChangeNothing) {
             }
             Args again;
             const Variant after = object->invoke(m.dispid, InvokeKind::Get, again);
-            if (!before.isObject()) EXPECT_EQ(after, before);
+            if (!before.isObject()) {
+                EXPECT_EQ(after, before);
+            }
         }
     }
 }
