@@ -352,6 +352,54 @@ void SqliteQuery::read(int column, int32_t type, Column& dest, size_t destRow) c
     // One look-up of the column's value, then its parts straight from it: the column routines
     // would each look the column up again. The value is read on this connection's one thread.
     sqlite3_value* const value = sqlite3_column_value(stmt_, column);
+    // The fast path: each storage from the storage class SQLite keeps it in.
+    switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER:
+            if (dest.storage() == fieldtype::Storage::Int64) {
+                dest.store(destRow, static_cast<int64_t>(sqlite3_value_int64(value)));
+                return;
+            }
+            if (dest.storage() == fieldtype::Storage::Int32) {
+                const sqlite3_int64 v = sqlite3_value_int64(value);
+                if (v >= INT32_MIN && v <= INT32_MAX) {
+                    dest.store(destRow, static_cast<int32_t>(v));
+                    return;
+                }
+            }
+            break;
+        case SQLITE_FLOAT:
+            if (dest.storage() == fieldtype::Storage::Double) {
+                dest.store(destRow, sqlite3_value_double(value));
+                return;
+            }
+            break;
+        case SQLITE_TEXT:
+            if (dest.storage() == fieldtype::Storage::Text) {
+                // Decoded straight into the column's text storage when it is well-formed UTF-8.
+                if (const auto* u8 = sqlite3_value_text(value)) {
+                    const auto n = static_cast<size_t>(sqlite3_value_bytes(value));
+                    if (dest.writeText(destRow, n, [&](char16_t* room) {
+                            return decodeWellFormedUtf8(u8, n, room);
+                        }))
+                        return;
+                }
+            } else if (dest.storage() == fieldtype::Storage::Date) {
+                if (const auto* u8 = sqlite3_value_text(value)) {
+                    if (auto day = isoDay(u8, static_cast<size_t>(sqlite3_value_bytes(value)))) {
+                        dest.store(destRow, *day);
+                        return;
+                    }
+                }
+            }
+            break;
+        default:
+            break;
+    }
+    readAnyValue(value, column, type, dest, destRow);
+}
+
+void SqliteQuery::readAnyValue(sqlite3_value* value, int column, int32_t type, Column& dest,
+                               size_t destRow) const {
     const int kind = sqlite3_value_type(value);
     if (kind == SQLITE_NULL) {
         dest.setNull(destRow);
@@ -362,8 +410,8 @@ void SqliteQuery::read(int column, int32_t type, Column& dest, size_t destRow) c
                       u" of field \"" + columnName(column) + u"\" does not fit its type " +
                       fieldtype::typeName(type));
     };
-    // The UTF-8 SQLite holds is decoded here when it is well formed (the common case, and half
-    // the cost of SQLite's own conversion); anything else as SQLite converts it.
+    // The UTF-8 SQLite holds is decoded here when it is well formed (half the cost of SQLite's
+    // own conversion); anything else reads as SQLite converts it.
     auto sqliteUtf16 = [&] {
         const void* p = sqlite3_value_text16(value);
         const int bytes = sqlite3_value_bytes16(value);
@@ -434,14 +482,6 @@ void SqliteQuery::read(int column, int32_t type, Column& dest, size_t destRow) c
         }
         case fieldtype::Storage::Date: {
             if (kind != SQLITE_TEXT) refuse(shown());
-            const auto* u8 = sqlite3_value_text(value);
-            if (u8) {
-                const auto day = isoDay(u8, static_cast<size_t>(sqlite3_value_bytes(value)));
-                if (day) {
-                    dest.store(destRow, *day);
-                    return;
-                }
-            }
             auto d = parseDate(textValue());
             if (!d) refuse(shown());
             dest.store(destRow, d->serial);
@@ -449,15 +489,6 @@ void SqliteQuery::read(int column, int32_t type, Column& dest, size_t destRow) c
         }
         case fieldtype::Storage::Text:
             if (kind == SQLITE_TEXT) {
-                // Decoded straight into the column's text storage.
-                const auto* u8 = sqlite3_value_text(value);
-                if (u8) {
-                    const auto n = static_cast<size_t>(sqlite3_value_bytes(value));
-                    if (dest.writeText(destRow, n, [&](char16_t* room) {
-                            return decodeWellFormedUtf8(u8, n, room);
-                        }))
-                        return;
-                }
                 dest.setText(destRow, sqliteUtf16());
             } else {
                 dest.setText(destRow, shown());
