@@ -241,8 +241,7 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     Variant RoleFieldRef(TextView roleValue) const;
     // The cell at e.LVIndex of a row, padding the missing cells before it with the NullValue
     // text; sets its text unless e is iconic.
-    void EnsureSubItem(const FieldNameMapItem& e, ListItems& items, const RowRef& row,
-                       TextView text);
+    void EnsureSubItem(const FieldNameMapItem& e, RowBuilder& row, TextView text);
     // The forward-only copy: a new in-memory record source with the mapped fields and the role
     // fields (AddRoleFields), filled by reading recordSource to its end; null without a source or
     // a field map. A value a field of the copy cannot take ends the copy before that record: the

@@ -235,24 +235,18 @@ bool ListView::cellNullTag(int32_t row, int32_t cell) const {
 ListView::CellView ListView::cellView(int32_t row, int32_t cell) const {
     noteRead(row);
     CellView v;
-    auto fill = [&](const auto& thing, const auto* extra) {
+    auto fill = [&](const auto& thing) {
         v.exists = true;
         v.nullMark = (thing.bits & detail::kBitTagNull) != 0;
-        if (thing.bits & detail::kBitTagSame) {
-            v.tagIsText = true;
-            v.tag = thing.text.view();
-        } else if ((thing.bits & detail::kBitTagStored) && extra && extra->tag.isText()) {
-            v.tagIsText = true;
-            v.tag = extra->tag.text();
-        }
+        v.tagIsText = data_->tagTextOf(thing, v.tag);
     };
     if (cell == 0) {
         if (auto* r = rowAt(*data_, row)) {
-            fill(*r, data_->extraOf(*r));
+            fill(*r);
             v.picture = data_->smallIconOf(*r);
         }
     } else if (auto* c = cellAt(*data_, row, cell)) {
-        fill(*c, data_->extraOf(*c));
+        fill(*c);
         v.picture = data_->reportIconOf(*c);
     }
     return v;
@@ -278,10 +272,10 @@ void ListView::prefetchAhead(int32_t row) const {
         const detail::Row& r = d.rowInSlot(d.slotAt(row + kClose));
         for (uint16_t c = 0; r.cells && c < r.cellCount; ++c) {
             const detail::Cell& cell = r.cells[c];
-            if (cell.extra && (cell.bits & detail::kBitTagStored)) {
-                const Variant& tag = d.cellExtraAt(cell.extra).tag;
-                if (tag.isText()) __builtin_prefetch(tag.text().data());
-            }
+            TextView tag;
+            if (cell.extra && (cell.bits & (detail::kBitTagStored | detail::kBitTagText)) &&
+                d.tagTextOf(cell, tag))
+                __builtin_prefetch(tag.data());
         }
     }
 }
