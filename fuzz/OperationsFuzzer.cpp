@@ -11,7 +11,8 @@
 //   - a sort keeps the multiset of rows with their marks (texts, Tags, keys, pictures, tool tips,
 //     checks, bold, grey) and never loses rows;
 //   - a snapshot assigned back reproduces the list, where the snapshot is defined (a list that a
-//     fill built without a failure, with no check mark toggled since).
+//     fill built without a failure, with no check mark toggled since), and keeps the picture
+//     fields unless a number that picks one by position is also another one's name.
 // A broken invariant aborts with a description; sanitizers catch the rest. The number of checks
 // passed is printed when the run ends.
 
@@ -468,6 +469,13 @@ struct Run {
               joined(before) + "----\n" + joined(sorted));
     }
 
+    std::set<Text> pictureFields() {
+        std::set<Text> out;
+        for (const auto& e : h.ctl->fieldMap()->items())
+            if (e->IsIconic) out.insert(toUpper(e->RSName));
+        return out;
+    }
+
     void roundTrip() {
         trace += "snapshot\n";
         if (h.ctl->boundListView() != h.list) return;
@@ -487,7 +495,23 @@ struct Run {
             " tip " + toUtf8(h.ctl->toolTipFieldName()) + " check " +
             toUtf8(h.ctl->checkFieldName()) + " null " + toUtf8(h.ctl->nullValue()).substr(0, 20) +
             "\n" + describeMap();
+        // With columns made from the fields, a picture field given by a number that is also the
+        // name of a shown field picks that field by name and another by position: in the
+        // snapshot's order of fields no text may pick the same ones. Only then may the picture
+        // fields change, and the list with them.
+        const bool iconNumberIsAName = [&] {
+            if (!h.ctl->removeUserField() || !readsAsNumber(Variant(h.ctl->iconFieldName())))
+                return false;
+            for (const auto& e : h.ctl->fieldMap()->items())
+                if (equalsNoCase(e->RSName, h.ctl->iconFieldName())) return true;
+            return false;
+        }();
+        const std::set<Text> picturesBefore = pictureFields();
         bind(rs);
+        const bool samePictures = pictureFields() == picturesBefore;
+        check(samePictures || iconNumberIsAName,
+              "a snapshot assigned back keeps the picture fields", describeMap());
+        if (!samePictures) return;
         const std::vector<std::string> after = listLines(*h.list);
         std::string sinkAll;
         for (const auto& t : h.sink) sinkAll += t.substr(0, 200) + "\n";
