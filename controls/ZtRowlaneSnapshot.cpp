@@ -131,6 +131,10 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
             if (icon.empty()) tag = cell->tag(), nullMark = cell->nullTag();
         }
         if (!icon.empty()) return {true, Variant(mid(icon, 2)), false};
+        // The fill writes the first entry's value into the row's text and Tag too, whichever
+        // column shows it: without pictures that is where a later entry's Tag leaves it.
+        if (e.IsIconic && !hasImages && tagOverwritten[i] && i == 0 && rowTagEntry == 0)
+            return {true, row.tag(), row.nullTag()};
         if (e.IsIconic && (hasImages || tagOverwritten[i])) return {true, Variant::null(), false};
         return {true, std::move(tag), nullMark};
     };
@@ -325,11 +329,15 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
                 const bool asNull =
                     h.nullMark && (e.DataType != FieldNameMapItem::kText || !sharing[i].empty());
                 v = asNull ? Variant::null() : std::move(h.value);
-                // (A value the fill could not read for the role stays: the fill failed on it, and
-                // a refill does so again.)
+                // A value the fill could not read for the role on a row without it stays: the
+                // fill failed on it, and a refill does so again. A row that has the role was read
+                // in the value's own type (a Boolean is a whole number, its text is not): the
+                // role's value replaces it, as it does a value that gives another role.
                 for (const RoleTarget* t : sharing[i]) {
                     const RowRole rr = roleOf(*row, t->role);
-                    if (readsAsRole(t->role, v, rr) == false) v = roleValue(t->role, rr, v);
+                    const std::optional<bool> reads = readsAsRole(t->role, v, rr);
+                    if (reads == false || (!reads && !rr.text.empty()))
+                        v = roleValue(t->role, rr, v);
                 }
             } else if (e.IsFilter || e.IsBold) {
                 v = conditionValue(e, *row, sharing[i]);

@@ -266,6 +266,22 @@ TEST(Snapshot, AShownKeyColumnKeepsValuesThatAreNotWholeNumbers) {
     EXPECT_EQ(h.sink, kPlacementTraces);
 }
 
+TEST(Snapshot, ABooleanKeyShownInAColumnKeepsEveryRowAndKey) {
+    // The key field is a Boolean (keys ~-1 and ~0) that a column shows as "True" and "False";
+    // the snapshot's text field cannot give the key back from those texts, so it holds the key
+    // values, and a refill keeps every row and key, the column showing the numbers.
+    ControlHost h(plainSetup({{u"C", u"fData", u""}, {u"K", u"KEY", u""}}));
+    h.bind(makeSource({{u"fData", 8}, {u"KEY", 11}},
+                      {{Variant(u"a"), Variant(true)}, {Variant(u"b"), Variant(false)}}));
+    ASSERT_EQ(rows(*h.list),
+              "a tag=a key=~-1 +sel | True tag=True\nb tag=b key=~0 | False tag=False\n");
+    h.bind(h.ctl->recordSource());
+    EXPECT_EQ(rows(*h.list), "a tag=a key=~-1 +sel | -1 tag=-1\nb tag=b key=~0 | 0 tag=0\n");
+    h.ctl->SortOnColumn(2, true);
+    EXPECT_EQ(rows(*h.list), "a tag=a key=~-1 +sel | -1 tag=-1\nb tag=b key=~0 | 0 tag=0\n");
+    EXPECT_EQ(h.sink, kPlacementTraces);
+}
+
 // Cases the operation fuzzer found: the list assigned back from its snapshot, twice, is the list.
 TEST(Snapshot, RoundTripsKeepListsWhoseFieldsServeTwoPurposes) {
     struct Case {
@@ -328,6 +344,13 @@ TEST(Snapshot, RoundTripsKeepListsWhoseFieldsServeTwoPurposes) {
                      plainSetup({{u"C", u"fA", u""}}, {{u"BoldCondition", Variant(u"fD=d")}}),
                      {{u"fA", 8}, {u"fD", 7}},
                      {{Variant(u"a"), kN}, {Variant(u"b"), kN}}});
+    // The first field is a picture column's, behind a column that binds nothing, and the list
+    // has no pictures: the row's text and Tag hold its value, the cell the text field's.
+    cases.push_back(
+        {"the first field in a picture column without pictures, behind an unbound column",
+         plainSetup({{u"A", u"fNone", u""}, {u"P", u"fB+fa", u"icon"}}),
+         {{u"fB", 11}, {u"fa", 8}},
+         {{Variant(false), Variant(u"c")}, {Variant(true), kN}}});
     // Columns made from the fields with the picture field given by position: the key field
     // before it is no column, and the snapshot puts it after the columns.
     auto withPictures = [](HostSetup s) {
