@@ -131,6 +131,10 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
             if (icon.empty()) tag = cell->tag(), nullMark = cell->nullTag();
         }
         if (!icon.empty()) return {true, Variant(mid(icon, 2)), false};
+        // The fill writes the first entry's value into the row's text and Tag too, whichever
+        // column shows it: without pictures that is where a later entry's Tag leaves it.
+        if (e.IsIconic && !hasImages && tagOverwritten[i] && i == 0 && rowTagEntry == 0)
+            return {true, row.tag(), row.nullTag()};
         if (e.IsIconic && (hasImages || tagOverwritten[i])) return {true, Variant::null(), false};
         return {true, std::move(tag), nullMark};
     };
@@ -243,6 +247,7 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
     unplaced(m_hasKeyField, Text(m_keyFieldName), &ZtRowlane::setKeyFieldName);
     unplaced(m_hasToolTipField, Text(m_toolTipFieldName), &ZtRowlane::setToolTipFieldName);
     unplaced(m_hasCheckField, Text(m_checkFieldName), &ZtRowlane::setCheckFieldName);
+    PlaceIconField(count);
     rs->open();
 
     std::vector<std::shared_ptr<Field>> to;
@@ -263,16 +268,19 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
     auto conditionValue = [this](const FieldNameMapItem& e, const ListItem& row,
                                  const std::vector<const RoleTarget*>& sharing) -> Variant {
         const bool ghosted = row.ghosted(), bold = row.bold();
-        auto matches = [&](const Variant& candidate, const Text& condition) {
+        // As the fill compares them; nothing where the fill fails on the comparison (a date
+        // field's value beside a condition that is no date).
+        auto matches = [&](const Variant& candidate, const Text& condition) -> std::optional<bool> {
             if (candidate.isNull()) return condition == m_nullValue;
             try {
                 if (e.DataType == FieldNameMapItem::kDate) {
                     auto d = parseDate(condition);
-                    return d && sameInstant(toDate(candidate), *d);
+                    if (!d) return std::nullopt;
+                    return sameInstant(toDate(candidate), *d);
                 }
                 return plainText(candidate) == condition;
             } catch (const AutomationError&) {
-                return false;
+                return std::nullopt;
             }
         };
         auto fitsMarks = [&](const Variant& candidate) {
@@ -321,11 +329,15 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
                 const bool asNull =
                     h.nullMark && (e.DataType != FieldNameMapItem::kText || !sharing[i].empty());
                 v = asNull ? Variant::null() : std::move(h.value);
-                // (A value the fill could not read for the role stays: the fill failed on it, and
-                // a refill does so again.)
+                // A value the fill could not read for the role on a row without it stays: the
+                // fill failed on it, and a refill does so again. A row that has the role was read
+                // in the value's own type (a Boolean is a whole number, its text is not): the
+                // role's value replaces it, as it does a value that gives another role.
                 for (const RoleTarget* t : sharing[i]) {
                     const RowRole rr = roleOf(*row, t->role);
-                    if (readsAsRole(t->role, v, rr) == false) v = roleValue(t->role, rr, v);
+                    const std::optional<bool> reads = readsAsRole(t->role, v, rr);
+                    if (reads == false || (!reads && !rr.text.empty()))
+                        v = roleValue(t->role, rr, v);
                 }
             } else if (e.IsFilter || e.IsBold) {
                 v = conditionValue(e, *row, sharing[i]);
@@ -343,6 +355,36 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
         rs->update();
     }
     return rs;
+}
+
+void ZtRowlane::PlaceIconField(int32_t fieldCount) {
+    if (!m_removeUserField || !readsAsNumber(Variant(m_iconFieldName))) return;
+    // The snapshot's field at position i is entry i's; a binding of it makes entry i a picture
+    // column when the text names it or its position.
+    const auto& entries = m_fieldMap->items();
+    auto wrongPicks = [&](TextView text) {
+        const Text upper = toUpper(text);
+        size_t wrong = 0;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const bool picked = upper == toUpper(entries[i]->RSName) ||
+                                MatchesFieldOrdinal(text, static_cast<int32_t>(i));
+            wrong += picked != entries[i]->IsIconic;
+        }
+        return wrong;
+    };
+    // The candidates: the text as it is (it keeps what it picks by name), the position of the
+    // entry it picked by position, and a position past the last field (it picks none there).
+    std::vector<Text> candidates{m_iconFieldName};
+    const Text upper = toUpper(m_iconFieldName);
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i]->IsIconic && toUpper(entries[i]->RSName) != upper)
+            candidates.push_back(decimalText(static_cast<int64_t>(i)));
+    candidates.push_back(decimalText(fieldCount));
+    size_t best = 0, bestWrong = wrongPicks(candidates[0]);
+    for (size_t c = 1; c < candidates.size() && bestWrong > 0; ++c)
+        if (const size_t wrong = wrongPicks(candidates[c]); wrong < bestWrong)
+            best = c, bestWrong = wrong;
+    if (best != 0) setIconFieldName(candidates[best]);
 }
 
 }  // namespace zt

@@ -8,6 +8,7 @@
 //   build/bin/zt_perf_bench --rows 1000000 --rounds 5
 //   build/bin/zt_perf_bench --only <scenario> --rows N   one scenario, prints its peak memory
 //                                            (bench/perf/peak-memory.sh runs each in turn)
+//   build/bin/zt_perf_bench --only widget.times --rows N  the widget's figures alone
 //
 // Each round runs every scenario once; the ratios are taken inside a round and the table shows
 // the median over the rounds. Times are wall-clock on one thread.
@@ -232,9 +233,11 @@ size_t textLimit(const Data& d) {
     return rows.size();
 }
 
-std::u16string fromUtf8Bytes(const unsigned char* p, int bytes) {
-    std::u16string out;
-    out.reserve(static_cast<size_t>(bytes));
+// Trusts its input (SQLite holds well-formed UTF-8 here); UTF-16 never takes more units than
+// UTF-8 takes bytes, so the text is decoded in place and cut to length.
+void fromUtf8Bytes(const unsigned char* p, int bytes, std::u16string& out) {
+    out.resize(static_cast<size_t>(bytes));
+    char16_t* o = out.data();
     for (int i = 0; i < bytes;) {
         uint32_t c = p[i];
         int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
@@ -243,26 +246,34 @@ std::u16string fromUtf8Bytes(const unsigned char* p, int bytes) {
         i += extra + 1;
         if (c >= 0x10000) {
             c -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+            *o++ = static_cast<char16_t>(0xD800 + (c >> 10));
+            *o++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
         } else {
-            out.push_back(static_cast<char16_t>(c));
+            *o++ = static_cast<char16_t>(c);
         }
     }
-    return out;
+    out.resize(static_cast<size_t>(o - out.data()));
 }
 
 // A sqlite3_step loop making the same texts.
 size_t stepLimit(const std::string& path) {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    // One thread: no mutexes (as the record source opens its databases).
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, kQuery, -1, &st, nullptr);
     TextRows rows;
+    // Each column's value is looked up once and its parts read from it (the column routines
+    // would look it up again for each part).
+    auto text = [&](int column, std::u16string& out) {
+        sqlite3_value* v = sqlite3_column_value(st, column);
+        const unsigned char* p = sqlite3_value_text(v);
+        fromUtf8Bytes(p, sqlite3_value_bytes(v), out);
+    };
     while (sqlite3_step(st) == SQLITE_ROW) {
         auto& row = rows.emplace_back();
-        row[0] = fromUtf8Bytes(sqlite3_column_text(st, 1), sqlite3_column_bytes(st, 1));
-        row[1] = fromUtf8Bytes(sqlite3_column_text(st, 2), sqlite3_column_bytes(st, 2));
+        text(1, row[0]);
+        text(2, row[1]);
         decimal(sqlite3_column_int(st, 3), row[2]);
         const char* w = reinterpret_cast<const char*>(sqlite3_column_text(st, 4));
         int y = 0, m = 0, dd = 0;
@@ -471,50 +482,9 @@ struct Inputs {
 
 using Figures = std::map<std::string, double>;
 
-void runRound(Inputs& in, Figures& f) {
-    const Data& d = in.data;
-    {
-        auto t0 = Clock::now();
-        textLimit(d);
-        f["limit.text"] = msSince(t0);
-        t0 = Clock::now();
-        stepLimit(in.db);
-        f["limit.step"] = msSince(t0);
-        f["limit.sort_int"] = intSortLimit(d);
-        f["limit.sort_keys"] = textSortLimit(d);
-    }
-    {
-        Host host;
-        f["fill.memory"] = host.fill(in.records);
-        f["sort.text"] = timeClickHeader(*host.list, 1);
-        f["sort.reverse"] = timeClickHeader(*host.list, 1);
-        f["sort.int"] = timeClickHeader(*host.list, 3);
-        f["sort.date"] = timeClickHeader(*host.list, 4);
-        auto t0 = Clock::now();
-        RecordsetRef got = host.ctl->recordSource();
-        f["rs.get"] = msSince(t0);
-    }
-    {
-        Host host;
-        f["fill.sqlite_fo"] = host.fill(openSql(in.db, 0));
-    }
-    {
-        Host host;
-        f["fill.sqlite_static"] = host.fill(openSql(in.db, 3));
-    }
-    f["peer.sqlquerymodel"] = queryModel(in.db);
-    {
-        auto t0 = Clock::now();
-        auto model = standardModel(d);
-        f["peer.standarditem"] = msSince(t0);
-        f["peer.proxy_int"] = proxySort(*model, 2, true);
-        f["peer.proxy_text"] = proxySort(*model, 0, false);
-    }
-    {
-        auto t0 = Clock::now();
-        auto tree = treeWidget(d);
-        f["peer.treewidget"] = msSince(t0);
-    }
+// A widget made over a list that is already filled: its first paint, selection changes at the
+// end of the list, PageDown, and a header click round trip.
+void widgetFigures(const Inputs& in, Figures& f) {
     {
         // A widget made over a list that is already filled: to its first paint.
         Host host;
@@ -573,6 +543,56 @@ void runRound(Inputs& in, Figures& f) {
             toInt32(Variant(host.list->cellText(0, 2))) > toInt32(Variant(host.list->cellText(1, 2))))
             std::fprintf(stderr, "the header click did not sort\n");
     }
+}
+
+void runRound(Inputs& in, Figures& f) {
+    const Data& d = in.data;
+    {
+        auto t0 = Clock::now();
+        textLimit(d);
+        f["limit.text"] = msSince(t0);
+        t0 = Clock::now();
+        stepLimit(in.db);
+        f["limit.step"] = msSince(t0);
+        f["limit.sort_int"] = intSortLimit(d);
+        f["limit.sort_keys"] = textSortLimit(d);
+    }
+    {
+        Host host;
+        f["fill.memory"] = host.fill(in.records);
+        f["sort.text"] = timeClickHeader(*host.list, 1);
+        f["sort.reverse"] = timeClickHeader(*host.list, 1);
+        f["sort.int"] = timeClickHeader(*host.list, 3);
+        f["sort.date"] = timeClickHeader(*host.list, 4);
+        auto t0 = Clock::now();
+        RecordsetRef got = host.ctl->recordSource();
+        f["rs.get"] = msSince(t0);
+    }
+    // From SQLite the open is counted with the fill: a static cursor reads every row in Open,
+    // and the step-loop limit and QSqlQueryModel both start from the query text too.
+    auto fillFromSql = [&](int32_t cursor) {
+        Host host;
+        auto t0 = Clock::now();
+        RecordsetRef rs = openSql(in.db, cursor);
+        host.ctl->setRecordSource(rs);
+        return msSince(t0);
+    };
+    f["fill.sqlite_fo"] = fillFromSql(0);
+    f["fill.sqlite_static"] = fillFromSql(3);
+    f["peer.sqlquerymodel"] = queryModel(in.db);
+    {
+        auto t0 = Clock::now();
+        auto model = standardModel(d);
+        f["peer.standarditem"] = msSince(t0);
+        f["peer.proxy_int"] = proxySort(*model, 2, true);
+        f["peer.proxy_text"] = proxySort(*model, 0, false);
+    }
+    {
+        auto t0 = Clock::now();
+        auto tree = treeWidget(d);
+        f["peer.treewidget"] = msSince(t0);
+    }
+    widgetFigures(in, f);
     {
         // Assigning the records to a list a widget already shows: to the first paint after it.
         Host host;
@@ -687,7 +707,8 @@ long statusKb(const char* field) {
 int runOnly(const std::string& scenario, int32_t n) {
     Inputs in;
     in.data = makeData(n);
-    const bool sql = scenario.rfind("sqlite", 0) == 0 || scenario == "peer.sqlquerymodel";
+    const bool sql = scenario.rfind("sqlite", 0) == 0 || scenario == "peer.sqlquerymodel" ||
+                     scenario == "limit.step";
     const bool qt = scenario.rfind("peer.", 0) == 0 && !sql;
     if (sql) in.db = databaseOf(in.data);
     if (!sql && !qt && scenario != "none") in.records = toRecordset(in.data);
@@ -696,6 +717,20 @@ int runOnly(const std::string& scenario, int32_t n) {
     const long before = statusKb("VmRSS:");
     {
         std::ofstream("/proc/self/clear_refs") << "5";  // the peak from here on
+    }
+    if (scenario == "widget.times") {
+        // The widget's figures alone, median of 5 runs, without the peak memory.
+        std::vector<Figures> runs(5);
+        for (Figures& f : runs) widgetFigures(in, f);
+        for (const char* key : {"widget.first_paint", "select.key", "select.click",
+                                "widget.pagedown", "widget.header_click", "reads.first_paint",
+                                "reads.key", "reads.click", "reads.pagedown"}) {
+            std::vector<double> v;
+            for (const Figures& f : runs) v.push_back(f.at(key));
+            std::printf("%s=%.2f ", key, median(v));
+        }
+        std::printf("rows=%d\n", n);
+        return 0;
     }
     std::unique_ptr<Host> host;
     std::unique_ptr<ListViewWidget> widget;
@@ -722,6 +757,8 @@ int runOnly(const std::string& scenario, int32_t n) {
         host->fill(openSql(in.db, scenario == "sqlite.static" ? 3 : 0));
     } else if (scenario == "peer.sqlquerymodel") {
         queryModel(in.db);
+    } else if (scenario == "limit.step") {
+        stepLimit(in.db);
     } else if (scenario == "peer.standarditem") {
         model = standardModel(in.data);
     } else if (scenario == "peer.treewidget") {

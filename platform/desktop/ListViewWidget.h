@@ -1,8 +1,9 @@
 #pragma once
 #pragma GCC visibility push(default)
-// The list view widget: a report view (QTreeView without root decoration, rows of one height) over
-// a ListViewModel. It draws the model and turns real input into the simulated-input calls of the
-// list view (ListViewInput.h), so a real click runs exactly the code a test click runs:
+// The list view widget: a report view (ReportView.h: rows of one height under a header, nothing
+// kept per row) over a ListViewModel. It draws the model and turns real input into the
+// simulated-input calls of the list view (ListViewInput.h), so a real click runs exactly the code a
+// test click runs:
 //
 //   left press on a row           clickRow(row, shift, point); on its check box (Checkboxes on)
 //                                 clickCheckBox(row, point)
@@ -31,15 +32,17 @@
 // what a report view without full-row select highlights; with FullRowSelect, the whole row). With
 // HideSelection on, the selection is not drawn while the widget has no focus. GridLines draws a
 // light line under every row and at the right of every column. A header the user drags wider writes
-// its new Width back to the column header.
+// its new Width back to the column header. Screen readers read the rows as a table, with the
+// list view's selection.
 //
 // Failures: any automation error an event sink raises while input is forwarded is caught here and
 // goes to the boundary handler (ErrorBoundary.h); it never reaches Qt's event loop.
 
 #include <QElapsedTimer>
-#include <QTreeView>
 #include <functional>
 #include <memory>
+
+#include "platform/desktop/ReportView.h"
 
 namespace zt {
 
@@ -52,7 +55,7 @@ int16_t virtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
 // Shift 1, Control 2, Alt 4.
 int16_t shiftStateOf(Qt::KeyboardModifiers modifiers);
 
-class ListViewWidget : public QTreeView {
+class ListViewWidget : public ReportView {
     Q_OBJECT
   public:
     explicit ListViewWidget(std::shared_ptr<ListView> list, QWidget* parent = nullptr);
@@ -67,6 +70,10 @@ class ListViewWidget : public QTreeView {
     // The rectangle of a row in viewport coordinates (the whole row, every column).
     QRect rowRect(int row) const;
 
+    // The list view's selection, for screen readers.
+    bool isRowSelected(int row) const override;
+    QList<int> selectedRows() const override;
+
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -76,8 +83,7 @@ class ListViewWidget : public QTreeView {
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
-                 const QModelIndex& index) const override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, int row) const override;
 
   private:
     void syncSelection();

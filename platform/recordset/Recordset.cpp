@@ -1,5 +1,6 @@
 #include "platform/recordset/Recordset.h"
 
+#include <algorithm>
 #include <cassert>
 #include <climits>
 #include <unordered_map>
@@ -248,12 +249,23 @@ void Recordset::open(const Variant& source, const Variant& connection, int32_t c
             d.streamEnd = d.streamEmpty = !hasRow;
             d.mode = Mode::Stream;
         } else {
+            // The columns grow in doubling blocks of records rather than one record at a time,
+            // and are cut to the records read at the end.
+            size_t room = 0;
             for (bool more = hasRow; more; more = query->step()) {
-                d.addRecord();
+                if (d.rows == room) {
+                    if (room >= static_cast<size_t>(INT32_MAX))
+                        raiseError(err::kOverflow, u"ADODB.Recordset",
+                                   u"A record source holds at most 2147483647 records");
+                    room = std::min<size_t>(std::max<size_t>(1024, room * 2), INT32_MAX);
+                    for (Column& c : d.columns) c.resize(room);
+                }
                 for (int i = 0; i < n; ++i)
                     query->read(i, types[static_cast<size_t>(i)], d.columns[static_cast<size_t>(i)],
-                                d.rows - 1);
+                                d.rows);
+                ++d.rows;
             }
+            for (Column& c : d.columns) c.resize(d.rows);
             d.mode = Mode::Static;
         }
     } catch (...) {
@@ -397,9 +409,9 @@ void Recordset::moveNext() {
                     d.rows = 0;
                     return;
                 }
+                // The one-record columns are the row buffer, reused from record to record.
                 for (size_t i = 0; i < d.columns.size(); ++i) {
-                    d.columns[i].clear();
-                    d.columns[i].resize(1);
+                    d.columns[i].recycleSingleRecord();
                     d.query->read(static_cast<int>(i), d.defs[i].handle->type(), d.columns[i], 0);
                 }
             } catch (...) {
