@@ -239,6 +239,8 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
     }
 
     ListItems& items = *rows;
+    // Every null shows the NullValue text: the list keeps it once, however long it is.
+    items.shareText(m_nullValue);
 
     {
         // Observers hear the rows as one change; the end-of-fill selection below is announced on

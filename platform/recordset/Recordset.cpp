@@ -10,8 +10,8 @@
 #include "platform/automation/DispatchBuilders.h"
 #include "platform/automation/ErrorCodes.h"
 #include "platform/recordset/ColumnStore.h"
-#include "platform/recordset/SortExpression.h"
 #include "platform/recordset/QueryProvider.h"
+#include "platform/recordset/SortExpression.h"
 
 namespace zt {
 
@@ -590,24 +590,17 @@ const DispatchTable& Recordset::dispatchTable() const {
          method<Recordset>(u"Update", 4, [](Recordset& r) { r.update(); }),
          getter<Recordset>(u"EOF", 5, [](Recordset& r) -> Variant { return r.eof(); }),
          getter<Recordset>(u"BOF", 6, [](Recordset& r) -> Variant { return r.bof(); }),
-         {u"CursorType", 7, InvokeKind::Get | InvokeKind::Let, false,
-          [](Object& self, Args& args) -> Variant {
-              if (args.empty()) return rs(self).cursorType();
-              requireArgs(args, 1, 1, u"CursorType");
-              rs(self).setCursorType(toInt32(args.back()));
-              return {};
-          }},
+         getter<Recordset>(u"CursorType", 7,
+                           [](Recordset& r) -> Variant { return r.cursorType(); }),
+         putter<Recordset>(u"CursorType", 7,
+                           [](Recordset& r, const Variant& v) { r.setCursorType(toInt32(v)); }),
          method<Recordset>(u"MoveFirst", 8, [](Recordset& r) { r.moveFirst(); }),
          method<Recordset>(u"MoveNext", 9, [](Recordset& r) { r.moveNext(); }),
          method<Recordset>(u"MovePrevious", 10, [](Recordset& r) { r.movePrevious(); }),
          method<Recordset>(u"MoveLast", 11, [](Recordset& r) { r.moveLast(); }),
-         {u"Sort", 12, InvokeKind::Get | InvokeKind::Let, false,
-          [](Object& self, Args& args) -> Variant {
-              if (args.empty()) return rs(self).sort();
-              requireArgs(args, 1, 1, u"Sort");
-              rs(self).setSort(plainText(args.back()));
-              return {};
-          }},
+         getter<Recordset>(u"Sort", 12, [](Recordset& r) -> Variant { return r.sort(); }),
+         putter<Recordset>(u"Sort", 12,
+                           [](Recordset& r, const Variant& v) { r.setSort(plainText(v)); }),
          getter<Recordset>(u"RecordCount", 13,
                            [](Recordset& r) -> Variant { return r.recordCount(); }),
          getter<Recordset>(u"State", 14, [](Recordset& r) -> Variant { return r.state(); }),

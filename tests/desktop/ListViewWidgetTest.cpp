@@ -329,6 +329,41 @@ TEST(ListViewWidget, RowsAndHeaderStayInStepWhenScrolled) {
     EXPECT_GT(widget.rowRect(499).bottom(), height - 1 - widget.rowRect(499).height());
 }
 
+// Rows added and removed one at a time (no reset) move the end of the scroll range with them,
+// and a change of the first row's height (a bold font, check boxes) changes every row's.
+TEST(ListViewWidget, ScrollRangeFollowsRowsAddedAndRemoved) {
+    auto list = sampleList(2);
+    qtApp();
+    ListViewWidget widget(list);
+    widget.resize(300, 120);
+    widget.show();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = widget.verticalScrollBar();
+    EXPECT_EQ(bar->maximum(), 0);
+    for (int r = 3; r <= 40; ++r) list->listItems()->add(u"row " + decimalText(r));
+    QCoreApplication::processEvents();
+    EXPECT_GT(bar->maximum(), 0);
+    QTest::keyClick(&widget, Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_LE(widget.rowRect(39).bottom(), widget.viewport()->height() - 1);
+    while (list->listItems()->count() > 2) list->listItems()->remove(Variant(int32_t{1}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->maximum(), 0);
+    EXPECT_EQ(widget.rowRect(1).top(), widget.rowRect(0).bottom() + 1);
+    EXPECT_EQ(widget.indexAt(widget.rowRect(1).center()).row(), 1);
+
+    const int plain = widget.rowRect(0).height();
+    auto images = ImageList::create();
+    images->setImageWidth(plain * 2);
+    images->setImageHeight(plain * 2);
+    images->add(testing::solidPicture(Qt::red, plain * 2), u"_tall");
+    list->setSmallIcons(images);
+    list->listItems()->item(1)->setSmallIcon(u"_tall");
+    QCoreApplication::processEvents();
+    EXPECT_GE(widget.rowRect(1).height(), plain * 2);
+    EXPECT_EQ(widget.rowRect(1).height(), widget.rowRect(0).height());
+}
+
 // Resting the pointer on a row shows the row's tool tip.
 TEST(ListViewWidget, HoverShowsTheRowsToolTip) {
     auto list = sampleList(3);
