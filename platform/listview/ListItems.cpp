@@ -207,6 +207,8 @@ void ListItems::reserve(size_t rows) { data_->reserveRows(rows); }
 
 void ListItems::reserveKeys(size_t rows) { data_->reserveKeys(rows); }
 
+void ListItems::shareText(TextView text) { data_->shareText(text); }
+
 RowRef ListItems::addRow(TextView text) {
     return data_->refOf(data_->addRow(std::nullopt, {}, text, {}));
 }

@@ -176,6 +176,12 @@ class ListItems : public Object {
     void reserve(size_t rows);
     // Room in the key index for `rows` more keyed rows.
     void reserveKeys(size_t rows);
+    // A long text that many rows and cells will show (a fill's text for nulls): from now on a
+    // row text, cell text, Tag, tool tip or picture key equal to it keeps no copy of its own,
+    // the list keeps one for all of them until it is cleared. Nothing a host can see changes:
+    // each row and cell still has its own text, and changing one changes no other. Texts of a
+    // few units are never shared; "" shares nothing.
+    void shareText(TextView text);
     // Appends a row with that text, as add(text) does.
     RowRef addRow(TextView text);
     // The same, with a builder for the new row.

@@ -82,7 +82,10 @@ TextView Column::text(size_t row) const {
 void Column::setText(size_t row, TextView s) {
     assert(storage_ == Storage::Text && "text access to a column of another storage");
     // Stored first, so that a text the arena cannot take leaves the record as it was.
-    const TextSlot slot = texts_.add(s);
+    keepText(row, texts_.add(s));
+}
+
+void Column::keepText(size_t row, TextSlot slot) {
     if (!isNull(row)) staleUnits_ += TextArena::length(load<TextSlot>(row));
     store(row, slot);
     if (staleUnits_ > (1u << 16) && staleUnits_ > texts_.units() / 2) compactTexts();
@@ -99,34 +102,7 @@ void Column::compactTexts() {
     staleUnits_ = 0;
 }
 
-Variant Column::get(size_t row) const {
-    if (isNull(row)) return Variant::null();
-    switch (storage_) {
-        case Storage::Int8:
-            return Variant(static_cast<int16_t>(load<int8_t>(row)));
-        case Storage::UInt8:
-            return Variant(static_cast<int16_t>(load<uint8_t>(row)));
-        case Storage::Int16:
-            return Variant(load<int16_t>(row));
-        case Storage::Int32:
-            return Variant(load<int32_t>(row));
-        case Storage::Int64:
-            return Variant(load<int64_t>(row));
-        case Storage::Float:
-            return Variant(static_cast<double>(load<float>(row)));
-        case Storage::Double:
-            return Variant(load<double>(row));
-        case Storage::Currency:
-            return Variant(static_cast<double>(load<int64_t>(row)) / 10000.0);
-        case Storage::Date:
-            return Variant(Date{load<double>(row)});
-        case Storage::Bool:
-            return Variant(load<uint8_t>(row) != 0);
-        case Storage::Text:
-            return Variant(Text(text(row)));
-    }
-    return Variant::null();
-}
+Variant Column::get(size_t row) const { return read(row).toVariant(); }
 
 size_t Column::bytesUsed() const {
     return data_.capacity() + nulls_.capacity() * sizeof(uint64_t) + texts_.bytesUsed();
@@ -156,17 +132,38 @@ TextSlot TextArena::add(TextView s) {
     return {offset, n};
 }
 
-TextView TextArena::view(TextSlot slot) const {
-    if (slot.length & kOwnText) return ownTexts_[slot.offset];
-    if (slot.length == 0) return {};
-    return TextView(chunks_[slot.offset / kChunkUnits].get() + slot.offset % kChunkUnits,
-                    slot.length);
+char16_t* TextArena::reserveTail(size_t maxUnits) {
+    assert(maxUnits > 0 && maxUnits <= kChunkUnits && "room for 1 to kChunkUnits units");
+    if (kChunkUnits - usedInLast_ < maxUnits) {
+        if (chunks_.size() >= (size_t{1} << 32) / kChunkUnits)
+            raiseError(err::kOverflow, u"ADODB.Recordset",
+                       u"The texts of one field exceed 4 G characters");
+        chunks_.emplace_back(new char16_t[kChunkUnits]);
+        usedInLast_ = 0;
+    }
+    return chunks_.back().get() + usedInLast_;
+}
+
+TextSlot TextArena::commitTail(size_t units) {
+    assert(!chunks_.empty() && units <= kChunkUnits - usedInLast_ && "commit beyond the room");
+    const auto n = static_cast<uint32_t>(units);
+    const auto offset = static_cast<uint32_t>((chunks_.size() - 1) * kChunkUnits + usedInLast_);
+    usedInLast_ += n;
+    units_ += n;
+    return {offset, n};
 }
 
 void TextArena::clear() {
     chunks_.clear();
     ownTexts_.clear();
     usedInLast_ = kChunkUnits;
+    units_ = 0;
+}
+
+void TextArena::rewind() {
+    if (chunks_.size() > 1) chunks_.resize(1);
+    ownTexts_.clear();
+    usedInLast_ = chunks_.empty() ? kChunkUnits : 0;
     units_ = 0;
 }
 

@@ -109,6 +109,55 @@ TEST(Filling, AKeyFieldGivesRowKeysAndSelectsTheFirstRow) {
     EXPECT_FALSE(h.list->hideSelection());
 }
 
+// Every kind of stored value shows its plain text and keeps it as its Tag; whole numbers at their
+// limits and around each change in their number of digits, as the key's text too.
+TEST(Filling, ValuesOfEveryKindShowTheirPlainText) {
+    using L = int64_t;
+    struct Case {
+        const char* name;
+        int32_t type;
+        std::vector<Variant> values;
+    };
+    const std::vector<Case> cases = {
+        {"tiny", fieldtype::kTinyInt, {int16_t{-128}, int16_t{127}}},
+        {"unsigned tiny", fieldtype::kUnsignedTinyInt, {int16_t{0}, int16_t{255}}},
+        {"small", fieldtype::kSmallInt, {int16_t{-32768}, int16_t{32767}}},
+        {"integer",
+         fieldtype::kInteger,
+         {I(INT32_MIN), I(-10), I(-9), I(0), I(9), I(10), I(99), I(100), I(101), I(1000000),
+          I(INT32_MAX)}},
+        {"big", fieldtype::kBigInt, {L(INT64_MIN), L(-1), L(1000000000000), L(INT64_MAX)}},
+        {"double", fieldtype::kDouble, {Variant(-1.5), Variant(1e300)}},
+        {"single", fieldtype::kSingle, {Variant(0.25)}},
+        {"currency", fieldtype::kCurrency, {Variant(12.3456)}},
+        {"boolean", fieldtype::kBoolean, {Variant(true), Variant(false)}},
+        {"text", fieldtype::kBSTR, {Variant(u"x"), Variant(u"Łódź")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Record> records;
+        for (const auto& v : c.values) records.push_back({v});
+        RecordsetRef src = makeSource({{u"f", c.type}}, records);
+        std::string expected;
+        for (src->moveFirst(); !src->eof(); src->moveNext()) {
+            const std::string text = toUtf8(plainText(src->fields()->item(0)->value()));
+            expected += text + " tag=" + text + "\n";
+        }
+        src->moveFirst();
+        ControlHost h(plainSetup({{u"C", u"f", u""}}));
+        h.bind(src);
+        EXPECT_EQ(rows(*h.list), expected);
+    }
+    // Row keys of whole numbers of every size.
+    ControlHost h(plainSetup({{u"C", u"fData", u""}}));
+    h.bind(makeSource({{u"KEY", fieldtype::kInteger}, {u"fData", fieldtype::kBSTR}},
+                      {{I(INT32_MIN), Variant(u"a")}, {I(0), Variant(u"b")}, {I(99), Variant(u"c")},
+                       {I(INT32_MAX), Variant(u"d")}}));
+    EXPECT_EQ(rows(*h.list),
+              "a tag=a key=~-2147483648 +sel\nb tag=b key=~0\nc tag=c key=~99\n"
+              "d tag=d key=~2147483647\n");
+}
+
 TEST(Filling, DatesEmptyDatesAndColumnFormats) {
     ControlHost h(plainSetup(
         {{u"Year", u"fWhen", u"yyyy"}, {u"When", u"fWhen2", u"d mmm yyyy"}, {u"Raw", u"fRaw", u""}},
@@ -359,4 +408,70 @@ TEST(PlatformRecordset, ForwardOnlyPendingRecordIsReadOnce) {
         rs->moveNext();
     }
     EXPECT_EQ(seen, (std::vector<Text>{u"a", u"b"}));
+}
+
+// A long NullValue is kept once for the whole list, yet every null cell still reads as its own:
+// each shows the text and gives it back as Text and Tag with the null mark, a real value with
+// the same text stays a value (no mark), the snapshot and a value sort keep the nulls, and
+// changing one cell's text (even to another text of the same length) changes no other cell.
+TEST(Filling, ALongNullTextReadsAsEachNullCellsOwn) {
+    const Text nullText = u"nothing recorded here, " + Text(400, u'n');
+    ControlHost h(plainSetup({{u"Name", u"fName", u""}, {u"Count", u"fCount", u""}},
+                             {{u"NullValue", Variant(nullText)}}));
+    h.bind(makeSource({{u"KEY", 3}, {u"fName", 8}, {u"fCount", 3}},
+                      {{I(1), Variant(u"a"), kNull},
+                       {I(2), kNull, I(5)},
+                       {I(3), Variant(nullText), kNull},
+                       {I(4), kNull, kNull}}));
+    auto items = h.list->listItems();
+    ASSERT_EQ(items->count(), 4);
+    struct Expected {
+        bool nameNull, countNull;
+    };
+    const Expected expected[] = {{false, true}, {true, false}, {false, true}, {true, true}};
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (int32_t i = 1; i <= 4; ++i) {
+            SCOPED_TRACE(i);
+            auto row = items->item(i);
+            const Expected& e = expected[row->key()[1] - u'1'];  // keys "~1" to "~4"
+            EXPECT_EQ(row->nullTag(), e.nameNull);
+            if (e.nameNull || row->key() == u"~3") {
+                EXPECT_EQ(row->text(), nullText);
+                EXPECT_EQ(row->tag(), Variant(nullText));
+            }
+            auto cell = row->listSubItems()->item(1);
+            EXPECT_EQ(cell->text(), e.countNull ? nullText : Text(u"5"));
+            EXPECT_EQ(h.list->cellNullTag(i - 1, 1), e.countNull);
+        }
+        auto rs = h.ctl->recordSource();
+        ASSERT_NE(rs, nullptr);
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+            const int32_t key = toInt32(rs->fields()->item(u"KEY")->value());
+            const Expected& e = expected[key - 1];
+            // (A text field gives back the text a null was shown with, an integer field null.)
+            const Variant name = rs->fields()->item(u"fName")->value();
+            if (e.nameNull || key == 3) {
+                EXPECT_EQ(name, Variant(nullText)) << "key " << key;
+            }
+            EXPECT_EQ(rs->fields()->item(u"fCount")->value().isNull(), e.countNull) << "key " << key;
+        }
+    };
+    check("filled");
+    h.ctl->SortOnColumn(2, false);
+    check("sorted by value");
+
+    // One null cell changed, to a text of the same length and to a short one: no other changes.
+    Text sameLength = nullText;
+    sameLength[0] = u'N';
+    auto first = items->itemByKey(u"~1");
+    first->listSubItems()->item(1)->setText(sameLength);
+    items->itemByKey(u"~4")->setText(u"x");
+    EXPECT_EQ(first->listSubItems()->item(1)->text(), sameLength);
+    EXPECT_EQ(first->listSubItems()->item(1)->tag(), Variant(nullText));  // the Tag stays
+    EXPECT_EQ(items->itemByKey(u"~4")->text(), u"x");
+    EXPECT_TRUE(items->itemByKey(u"~4")->nullTag());
+    EXPECT_EQ(items->itemByKey(u"~2")->text(), nullText);
+    EXPECT_EQ(items->itemByKey(u"~3")->listSubItems()->item(1)->text(), nullText);
+    EXPECT_EQ(items->itemByKey(u"~4")->listSubItems()->item(1)->text(), nullText);
 }

@@ -180,6 +180,8 @@ class ListData {
     // Room for `rows` more rows; room in the key index for `rows` more keyed rows.
     void reserveRows(size_t rows) { rows_.reserve(rows); }
     void reserveKeys(size_t rows) { rows_.reserveKeys(rows); }
+    // Texts equal to `text` stored once for the list from now on (see RowStore::shareText).
+    void shareText(TextView text) { rows_.shareText(text); }
 
     // ---- headers, as stored -------------------------------------------------------------------
     const std::vector<Header>& headerList() const { return headers_.items(); }

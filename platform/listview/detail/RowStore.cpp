@@ -40,8 +40,8 @@ uint32_t RowStore::make(TextView key, TextView text) {
         position_.push_back(0);
     }
     Row& r = slots_[slot];
-    r.text.assign(text, pool_);
-    r.key.assign(key, pool_);
+    assign(r.text, text);
+    assign(r.key, key);
     r.bits = kBitLive;
     r.foreColor = kColorWindowText;
     if (!key.empty()) keys_.insert(key, slot);
@@ -105,6 +105,8 @@ void RowStore::clear() {
     std::vector<uint32_t>().swap(freeSlots_);
     std::vector<uint32_t>().swap(order_);
     std::vector<uint32_t>().swap(position_);
+    shared_ = SmallText();
+    sharedSize_ = 0;
     pool_.clear();
     rowExtras_.clear();
     cellExtras_.clear();
@@ -117,6 +119,16 @@ void RowStore::reserve(size_t rows) {
     order_.reserve(order_.size() + rows);
 }
 
+void RowStore::shareText(TextView text) {
+    if (text.size() == sharedSize_ && shared_ == text) return;
+    // The old block stays: texts stored while it was shared still name it.
+    shared_ = SmallText();
+    sharedSize_ = 0;
+    if (text.size() <= SmallText::kInline) return;
+    shared_.assign(text, pool_);
+    sharedSize_ = text.size();
+}
+
 // ---- keys -------------------------------------------------------------------------------------
 
 uint32_t RowStore::setKey(uint32_t slot, TextView key) {
@@ -126,12 +138,12 @@ uint32_t RowStore::setKey(uint32_t slot, TextView key) {
         const uint32_t holder =
             keys_.insertUnique(key, slot, [this](uint32_t s) { return slots_[s].key.view(); });
         if (holder != KeyIndex::kNone) return holder;
-        r.key.assign(key, pool_);
+        assign(r.key, key);
         return kNoSlot;
     }
     if (const uint32_t holder = slotOfKey(key); holder != kNoSlot && holder != slot) return holder;
     if (!r.key.empty()) keys_.erase(r.key.view(), slot);
-    r.key.assign(key, pool_);
+    assign(r.key, key);
     if (!key.empty()) keys_.insert(key, slot);
     return kNoSlot;
 }
@@ -272,7 +284,7 @@ void RowStore::storeTagText(Row& r, TextView tag) {
         r.bits |= kBitTagSame;
     } else {
         SmallText copy;
-        copy.assign(tag, pool_);
+        assign(copy, tag);
         dropTag(r, r.extra ? &rowExtras_[r.extra] : nullptr, pool_);
         rowExtra(r).tagText = copy;
         r.bits |= kBitTagText;
@@ -286,7 +298,7 @@ void RowStore::storeTagText(Cell& c, TextView tag) {
         c.bits |= kBitTagSame;
     } else {
         SmallText copy;
-        copy.assign(tag, pool_);
+        assign(copy, tag);
         dropTag(c, c.extra ? &cellExtras_[c.extra] : nullptr, pool_);
         cellExtra(c).tagText = copy;
         c.bits |= kBitTagText;
@@ -294,18 +306,21 @@ void RowStore::storeTagText(Cell& c, TextView tag) {
     trimExtra(c);
 }
 
+// The Tag becomes a text Tag of its own (a shared text stays shared); the null mark stays.
 void RowStore::detachTag(Row& r) {
     if (!(r.bits & kBitTagSame)) return;
-    Variant tag(r.text.text());
-    rowExtra(r).tag = std::move(tag);
-    r.bits = static_cast<uint16_t>((r.bits & ~kBitTagSame) | kBitTagStored);
+    SmallText copy;
+    assign(copy, r.text.view());
+    rowExtra(r).tagText = copy;
+    r.bits = static_cast<uint16_t>((r.bits & ~kBitTagSame) | kBitTagText);
 }
 
 void RowStore::detachTag(Cell& c) {
     if (!(c.bits & kBitTagSame)) return;
-    Variant tag(c.text.text());
-    cellExtra(c).tag = std::move(tag);
-    c.bits = static_cast<uint16_t>((c.bits & ~kBitTagSame) | kBitTagStored);
+    SmallText copy;
+    assign(copy, c.text.view());
+    cellExtra(c).tagText = copy;
+    c.bits = static_cast<uint16_t>((c.bits & ~kBitTagSame) | kBitTagText);
 }
 
 }  // namespace zt::detail

@@ -177,7 +177,20 @@ class RowStore {
     uint32_t setKey(uint32_t slot, TextView key);
 
     // ---- texts and cells --------------------------------------------------------------------
-    void assign(SmallText& t, TextView text) { t.assign(text, pool_); }
+    // Every text of a row, a cell or their extras is stored through assign: a text equal to the
+    // shared text names the list's one copy of it instead of getting its own. `text` must not
+    // be a view of t's own block.
+    void assign(SmallText& t, TextView text) {
+        if (text.size() == sharedSize_ && sharedSize_ != 0 && shared_ == text) {
+            t.share(shared_, pool_);
+            return;
+        }
+        t.assign(text, pool_);
+    }
+    // From now on texts equal to `text` are stored once for the list (until clear() or the next
+    // shareText; texts stored before keep what they have, and the block of a shared text stays
+    // until clear()). A text short enough to be kept inline is never shared, "" shares nothing.
+    void shareText(TextView text);
     // A new empty cell at the end of the row (error 5 past kMaxCells).
     Cell& appendCell(Row& r);
     // Room for `cells` cells (at most kMaxCells) in a row, so that appending them allocates
@@ -238,6 +251,8 @@ class RowStore {
     ExtraTable<RowExtra> rowExtras_;
     ExtraTable<CellExtra> cellExtras_;
     KeyIndex keys_;
+    SmallText shared_;       // owns its block, which the texts equal to it name
+    size_t sharedSize_ = 0;  // its length, 0 when there is none
     uint64_t epoch_ = 1;
     uint64_t removals_ = 0;
 };
