@@ -1,6 +1,7 @@
 #include "platform/listview/ListView.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ImageList.h"
@@ -232,28 +233,62 @@ bool ListView::cellNullTag(int32_t row, int32_t cell) const {
     auto* c = cellAt(*data_, row, cell);
     return c && (c->bits & detail::kBitTagNull) != 0;
 }
+namespace {
+// The view of a row's own Tag and picture (cell 0) or of a cell's.
+template <class Thing, class Extra>
+ListView::CellView viewOf(const Thing& thing, const Extra* extra, TextView picture) {
+    ListView::CellView v;
+    v.exists = true;
+    v.nullMark = (thing.bits & detail::kBitTagNull) != 0;
+    if (thing.bits & detail::kBitTagSame) {
+        v.tagIsText = true;
+        v.tag = thing.text.view();
+    } else if ((thing.bits & detail::kBitTagStored) && extra && extra->tag.isText()) {
+        v.tagIsText = true;
+        v.tag = extra->tag.text();
+    }
+    v.picture = picture;
+    return v;
+}
+}  // namespace
+
 ListView::CellView ListView::cellView(int32_t row, int32_t cell) const {
     noteRead(row);
-    CellView v;
-    auto fill = [&](const auto& thing, const auto* extra) {
-        v.exists = true;
-        v.nullMark = (thing.bits & detail::kBitTagNull) != 0;
-        if (thing.bits & detail::kBitTagSame) {
-            v.tagIsText = true;
-            v.tag = thing.text.view();
-        } else if ((thing.bits & detail::kBitTagStored) && extra && extra->tag.isText()) {
-            v.tagIsText = true;
-            v.tag = extra->tag.text();
-        }
-    };
     if (cell == 0) {
-        if (auto* r = rowAt(*data_, row)) {
-            fill(*r, data_->extraOf(*r));
-            v.picture = data_->smallIconOf(*r);
-        }
+        if (auto* r = rowAt(*data_, row))
+            return viewOf(*r, data_->extraOf(*r), data_->smallIconOf(*r));
     } else if (auto* c = cellAt(*data_, row, cell)) {
-        fill(*c, data_->extraOf(*c));
-        v.picture = data_->reportIconOf(*c);
+        return viewOf(*c, data_->extraOf(*c), data_->reportIconOf(*c));
+    }
+    return {};
+}
+
+ListView::RowView ListView::readRow(int32_t row, std::span<const int32_t> cells,
+                                    std::span<CellView> out) const {
+    assert(cells.size() <= out.size() && "a view for every cell asked for");
+    const auto& d = *data_;
+    const detail::Row* r = rowAt(d, row);
+    if (!r) {
+        for (size_t i = 0; i < cells.size(); ++i) out[i] = {};
+        return {};
+    }
+    RowView v;
+    v.exists = true;
+    v.key = r->key.view();
+    v.toolTip = d.toolTipOf(*r);
+    v.flags = RowFlags{(r->bits & detail::kBitSelected) != 0, (r->bits & detail::kBitChecked) != 0,
+                       (r->bits & detail::kBitBold) != 0, (r->bits & detail::kBitGhosted) != 0};
+    v.cellCount = r->cellCount;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const int32_t k = cells[i];
+        if (k == 0) {
+            out[i] = viewOf(*r, d.extraOf(*r), d.smallIconOf(*r));
+        } else if (k >= 1 && k <= r->cellCount) {
+            const detail::Cell& c = r->cells[k - 1];
+            out[i] = viewOf(c, d.extraOf(c), d.reportIconOf(c));
+        } else {
+            out[i] = {};
+        }
     }
     return v;
 }

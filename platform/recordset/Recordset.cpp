@@ -104,7 +104,7 @@ struct Recordset::Impl {
         if (rows >= static_cast<size_t>(INT32_MAX))
             raiseError(err::kOverflow, u"ADODB.Recordset",
                        u"A record source holds at most 2147483647 records");
-        for (Column& c : columns) c.resize(rows + 1);
+        for (Column& c : columns) c.appendNull();
         if (sorted) order.push_back(static_cast<uint32_t>(rows));
         ++rows;
     }
@@ -290,6 +290,13 @@ void Recordset::addNew() {
     d.addRecord();
     d.pending = static_cast<int64_t>(d.rows - 1);
     if (d.mode == Mode::Static) d.pos = static_cast<int64_t>(d.rows - 1);
+}
+
+void Recordset::reserve(size_t records) {
+    Impl& d = *d_;
+    if (d.mode != Mode::Static && d.mode != Mode::ForwardMemory) return;
+    if (d.readOnly) return;
+    for (Column& c : d.columns) c.reserve(d.rows + records);
 }
 
 void Recordset::update() {
@@ -509,6 +516,45 @@ bool Recordset::fieldIsNull(int32_t position) const {
     const int64_t row = d.currentRow();
     if (row < 0) noCurrentRecord(*this);
     return d.columns[static_cast<size_t>(position)].isNull(static_cast<size_t>(row));
+}
+
+void Recordset::setFieldText(int32_t position, TextView s) {
+    Impl& d = *d_;
+    if (d.mode != Mode::Closed && !d.readOnly) {
+        if (const int64_t row = d.currentRow(); row >= 0) {
+            auto& column = d.columns[static_cast<size_t>(position)];
+            const auto r = static_cast<size_t>(row);
+            const Field& f = *d.defs[static_cast<size_t>(position)].handle;
+            switch (column.storage()) {
+                case fieldtype::Storage::Text:
+                    if (f.definedSize() <= 0 || s.size() <= static_cast<size_t>(f.definedSize())) {
+                        try {
+                            column.setText(r, s);
+                            return;
+                        } catch (const AutomationError&) {
+                            break;  // (the arena is full: raised below as setValue raises it)
+                        }
+                    }
+                    break;
+                case fieldtype::Storage::Int32:
+                    if (const auto v = canonicalWhole(s)) {
+                        column.store(r, *v);
+                        return;
+                    }
+                    break;
+                case fieldtype::Storage::Date:
+                    if (const auto v = canonicalDate(s)) {
+                        column.store(r, v->serial);
+                        return;
+                    }
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    // Everything else, failures included, as a value.
+    setFieldValue(position, Variant(Text(s)));
 }
 
 void Recordset::setFieldValue(int32_t position, const Variant& v) {

@@ -88,6 +88,10 @@ class Recordset : public Object {
 
     void addNew();
     void update();
+    // Room for `records` more records in an open in-memory record source (others ignore it), so
+    // that adding them one at a time does not grow the storage again and again. Changes nothing
+    // that can be read.
+    void reserve(size_t records);
 
     // Where the reader stands; a closed record source is error 5. Not a plain read: on a
     // forward-only record source in memory, asking either one first stores a new record still
@@ -131,6 +135,7 @@ class Recordset : public Object {
     std::optional<TextView> fieldTextView(int32_t position) const;  // see Field::textView
     bool fieldIsNull(int32_t position) const;
     void setFieldValue(int32_t position, const Variant& v);
+    void setFieldText(int32_t position, TextView s);  // see Field::setText
 
     std::unique_ptr<Impl> d_;
     std::shared_ptr<Fields> fields_;
