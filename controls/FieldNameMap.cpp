@@ -53,6 +53,15 @@ void FieldNameMap::removeAll() {
 }
 
 const DispatchTable& FieldNameMap::dispatchTable() const {
+    using T = FieldNameMap;
+    static const CollectionMembers c = collectionMembers<T>(
+        [](T& o, const Variant& indexOrKey) { return o.item(indexOrKey); }, &T::count,
+        [](T& o) {
+            std::vector<Variant> v;
+            for (auto& i : o.items()) v.emplace_back(i);
+            return std::make_shared<Enumerator>(std::move(v));
+        },
+        {.countId = 0x68030000, .countKinds = InvokeKind::Get, .enumName = u"NewEnum"});
     static const DispatchTable table(
         u"_FieldNameMap",
         {{u"Add", 0x60030001, InvokeKind::Method, false,
@@ -61,26 +70,12 @@ const DispatchTable& FieldNameMap::dispatchTable() const {
               return static_cast<FieldNameMap&>(o).add(plainText(a[0]), toInt32(a[1]),
                                                        toInt32(a[2]));
           }},
-         {u"Item", kDispidValue, InvokeKind::Method | InvokeKind::Get, false,
-          [](Object& o, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"Item");
-              return static_cast<FieldNameMap&>(o).item(a[0]);
-          }},
-         getter<FieldNameMap>(u"Count", 0x68030000,
-                              [](FieldNameMap& o) { return Variant(o.count()); }),
-         {u"Remove", 0x60030002, InvokeKind::Method, false,
-          [](Object& o, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"Remove");
-              static_cast<FieldNameMap&>(o).remove(a[0]);
-              return {};
-          }},
+         c.item,
+         c.count,
+         method<FieldNameMap>(u"Remove", 0x60030002,
+                              [](FieldNameMap& s, const Variant& v) { s.remove(v); }),
          method<FieldNameMap>(u"RemoveAll", 0x60030003, [](FieldNameMap& o) { o.removeAll(); }),
-         {u"NewEnum", kDispidNewEnum, InvokeKind::Get | InvokeKind::Method, true,
-          [](Object& o, Args&) -> Variant {
-              std::vector<Variant> v;
-              for (auto& i : static_cast<FieldNameMap&>(o).items()) v.emplace_back(i);
-              return std::make_shared<Enumerator>(std::move(v));
-          }}});
+         c.newEnum});
     return table;
 }
 

@@ -154,30 +154,21 @@ const std::vector<EventDecl>& colSelectedItems::eventTable() {
 }
 
 const DispatchTable& colSelectedItems::dispatchTable() const {
+    using T = colSelectedItems;
+    static const CollectionMembers c = collectionMembers<T>(
+        &T::Item, &T::Count, &T::NewEnum,
+        {.countId = Dispid::Count, .countKinds = InvokeKind::Get, .enumName = u"NewEnum"});
     static const DispatchTable table(
-        u"_colSelectedItems",
-        {{u"Add", Dispid::Add, InvokeKind::Method, false,
-          [](Object& o, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"Add");
-              return static_cast<colSelectedItems&>(o).Add(plainText(a[0]));
-          }},
-         {u"Item", Dispid::Item, InvokeKind::Method | InvokeKind::Get, false,
-          [](Object& o, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"Item");
-              return Variant(static_cast<colSelectedItems&>(o).Item(a[0]));
-          }},
-         getter<colSelectedItems>(u"Count", Dispid::Count,
-                                  [](colSelectedItems& o) { return Variant(o.Count()); }),
-         {u"Remove", Dispid::Remove, InvokeKind::Method, false,
-          [](Object& o, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"Remove");
-              static_cast<colSelectedItems&>(o).Remove(plainText(a[0]));
-              return {};
-          }},
-         {u"NewEnum", Dispid::NewEnum, InvokeKind::Get | InvokeKind::Method, true,
-          [](Object& o, Args&) -> Variant {
-              return Variant(static_cast<colSelectedItems&>(o).NewEnum());
-          }}});
+        u"_colSelectedItems", {{u"Add", Dispid::Add, InvokeKind::Method, false,
+                                [](Object& o, Args& a) -> Variant {
+                                    requireArgs(a, 1, 1, u"Add");
+                                    return static_cast<colSelectedItems&>(o).Add(plainText(a[0]));
+                                }},
+                               c.item,
+                               c.count,
+                               method<T>(u"Remove", Dispid::Remove,
+                                         [](T& o, const Variant& v) { o.Remove(plainText(v)); }),
+                               c.newEnum});
     return table;
 }
 

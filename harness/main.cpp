@@ -6,7 +6,7 @@
 // with --png, it does not wait for the user: it renders the window off-screen to FILE (default
 // trialbed.png in the current folder), prints the list to standard output and exits with 0.
 // Exit status 1: the form could not be loaded or shown (the reason goes to standard error);
-// 2: a bad command line.
+// 64: a bad command line, as for the script host and the design host.
 
 #include <QApplication>
 #include <cstdio>
@@ -31,9 +31,11 @@ bool hasEnv(const char* name) {
     return v && *v;
 }
 
+constexpr int kUsage = 64;
+
 int usage() {
     std::cerr << "usage: Trialbed [--png FILE]\n";
-    return 2;
+    return kUsage;
 }
 
 }  // namespace

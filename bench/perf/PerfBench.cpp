@@ -8,6 +8,7 @@
 //   build/bin/zt_perf_bench --rows 1000000 --rounds 5
 //   build/bin/zt_perf_bench --only <scenario> --rows N   one scenario, prints its peak memory
 //                                            (bench/perf/peak-memory.sh runs each in turn)
+//   build/bin/zt_perf_bench --only widget.times --rows N  the widget's figures alone
 //
 // Each round runs every scenario once; the ratios are taken inside a round and the table shows
 // the median over the rounds. Times are wall-clock on one thread.
@@ -471,50 +472,9 @@ struct Inputs {
 
 using Figures = std::map<std::string, double>;
 
-void runRound(Inputs& in, Figures& f) {
-    const Data& d = in.data;
-    {
-        auto t0 = Clock::now();
-        textLimit(d);
-        f["limit.text"] = msSince(t0);
-        t0 = Clock::now();
-        stepLimit(in.db);
-        f["limit.step"] = msSince(t0);
-        f["limit.sort_int"] = intSortLimit(d);
-        f["limit.sort_keys"] = textSortLimit(d);
-    }
-    {
-        Host host;
-        f["fill.memory"] = host.fill(in.records);
-        f["sort.text"] = timeClickHeader(*host.list, 1);
-        f["sort.reverse"] = timeClickHeader(*host.list, 1);
-        f["sort.int"] = timeClickHeader(*host.list, 3);
-        f["sort.date"] = timeClickHeader(*host.list, 4);
-        auto t0 = Clock::now();
-        RecordsetRef got = host.ctl->recordSource();
-        f["rs.get"] = msSince(t0);
-    }
-    {
-        Host host;
-        f["fill.sqlite_fo"] = host.fill(openSql(in.db, 0));
-    }
-    {
-        Host host;
-        f["fill.sqlite_static"] = host.fill(openSql(in.db, 3));
-    }
-    f["peer.sqlquerymodel"] = queryModel(in.db);
-    {
-        auto t0 = Clock::now();
-        auto model = standardModel(d);
-        f["peer.standarditem"] = msSince(t0);
-        f["peer.proxy_int"] = proxySort(*model, 2, true);
-        f["peer.proxy_text"] = proxySort(*model, 0, false);
-    }
-    {
-        auto t0 = Clock::now();
-        auto tree = treeWidget(d);
-        f["peer.treewidget"] = msSince(t0);
-    }
+// A widget made over a list that is already filled: its first paint, selection changes at the
+// end of the list, PageDown, and a header click round trip.
+void widgetFigures(const Inputs& in, Figures& f) {
     {
         // A widget made over a list that is already filled: to its first paint.
         Host host;
@@ -573,6 +533,53 @@ void runRound(Inputs& in, Figures& f) {
             toInt32(Variant(host.list->cellText(0, 2))) > toInt32(Variant(host.list->cellText(1, 2))))
             std::fprintf(stderr, "the header click did not sort\n");
     }
+}
+
+void runRound(Inputs& in, Figures& f) {
+    const Data& d = in.data;
+    {
+        auto t0 = Clock::now();
+        textLimit(d);
+        f["limit.text"] = msSince(t0);
+        t0 = Clock::now();
+        stepLimit(in.db);
+        f["limit.step"] = msSince(t0);
+        f["limit.sort_int"] = intSortLimit(d);
+        f["limit.sort_keys"] = textSortLimit(d);
+    }
+    {
+        Host host;
+        f["fill.memory"] = host.fill(in.records);
+        f["sort.text"] = timeClickHeader(*host.list, 1);
+        f["sort.reverse"] = timeClickHeader(*host.list, 1);
+        f["sort.int"] = timeClickHeader(*host.list, 3);
+        f["sort.date"] = timeClickHeader(*host.list, 4);
+        auto t0 = Clock::now();
+        RecordsetRef got = host.ctl->recordSource();
+        f["rs.get"] = msSince(t0);
+    }
+    {
+        Host host;
+        f["fill.sqlite_fo"] = host.fill(openSql(in.db, 0));
+    }
+    {
+        Host host;
+        f["fill.sqlite_static"] = host.fill(openSql(in.db, 3));
+    }
+    f["peer.sqlquerymodel"] = queryModel(in.db);
+    {
+        auto t0 = Clock::now();
+        auto model = standardModel(d);
+        f["peer.standarditem"] = msSince(t0);
+        f["peer.proxy_int"] = proxySort(*model, 2, true);
+        f["peer.proxy_text"] = proxySort(*model, 0, false);
+    }
+    {
+        auto t0 = Clock::now();
+        auto tree = treeWidget(d);
+        f["peer.treewidget"] = msSince(t0);
+    }
+    widgetFigures(in, f);
     {
         // Assigning the records to a list a widget already shows: to the first paint after it.
         Host host;
@@ -696,6 +703,20 @@ int runOnly(const std::string& scenario, int32_t n) {
     const long before = statusKb("VmRSS:");
     {
         std::ofstream("/proc/self/clear_refs") << "5";  // the peak from here on
+    }
+    if (scenario == "widget.times") {
+        // The widget's figures alone, median of 5 runs, without the peak memory.
+        std::vector<Figures> runs(5);
+        for (Figures& f : runs) widgetFigures(in, f);
+        for (const char* key : {"widget.first_paint", "select.key", "select.click",
+                                "widget.pagedown", "widget.header_click", "reads.first_paint",
+                                "reads.key", "reads.click", "reads.pagedown"}) {
+            std::vector<double> v;
+            for (const Figures& f : runs) v.push_back(f.at(key));
+            std::printf("%s=%.2f ", key, median(v));
+        }
+        std::printf("rows=%d\n", n);
+        return 0;
     }
     std::unique_ptr<Host> host;
     std::unique_ptr<ListViewWidget> widget;

@@ -61,33 +61,24 @@ std::shared_ptr<Enumerator> Collection::newEnum() const {
 }
 
 const DispatchTable& Collection::dispatchTable() const {
+    using T = Collection;
+    static const CollectionMembers c = collectionMembers<T>(
+        [](T& s, const Variant& indexOrKey) { return s.item(indexOrKey); }, &T::count, &T::newEnum,
+        {.countId = 2, .itemKinds = InvokeKind::Method});
     static const DispatchTable table(
-        u"_Collection", {{u"Item", kDispidValue, InvokeKind::Method, false,
-                          [](Object& self, Args& a) -> Variant {
-                              requireArgs(a, 1, 1, u"Item");
-                              return static_cast<Collection&>(self).item(a[0]);
-                          }},
-                         {u"Add", 1, InvokeKind::Method, false,
-                          [](Object& self, Args& a) -> Variant {
-                              requireArgs(a, 1, 2, u"Add");
-                              std::optional<Text> key;
-                              if (a.size() > 1 && !a[1].isEmpty()) key = plainText(a[1]);
-                              static_cast<Collection&>(self).add(a[0], key);
-                              return {};
-                          }},
-                         getter<Collection>(
-                             u"Count", 2, [](Collection& self) { return Variant(self.count()); },
-                             InvokeKind::Method | InvokeKind::Get),
-                         {u"Remove", 3, InvokeKind::Method, false,
-                          [](Object& self, Args& a) -> Variant {
-                              requireArgs(a, 1, 1, u"Remove");
-                              static_cast<Collection&>(self).remove(a[0]);
-                              return {};
-                          }},
-                         {u"_NewEnum", kDispidNewEnum, InvokeKind::Method | InvokeKind::Get, true,
-                          [](Object& self, Args&) -> Variant {
-                              return static_cast<Collection&>(self).newEnum();
-                          }}});
+        u"_Collection",
+        {c.item,
+         {u"Add", 1, InvokeKind::Method, false,
+          [](Object& self, Args& a) -> Variant {
+              requireArgs(a, 1, 2, u"Add");
+              std::optional<Text> key;
+              if (a.size() > 1 && !a[1].isEmpty()) key = plainText(a[1]);
+              static_cast<Collection&>(self).add(a[0], key);
+              return {};
+          }},
+         c.count,
+         method<Collection>(u"Remove", 3, [](Collection& s, const Variant& v) { s.remove(v); }),
+         c.newEnum});
     return table;
 }
 

@@ -182,14 +182,9 @@ class ListViewWidget::Delegate : public QStyledItemDelegate {
 };
 
 ListViewWidget::ListViewWidget(std::shared_ptr<ListView> list, QWidget* parent)
-    : QTreeView(parent), model_(new ListViewModel(std::move(list), this)) {
+    : ReportView(parent), model_(new ListViewModel(std::move(list), this)) {
     setModel(model_);
     setItemDelegate(new Delegate(this));
-    setRootIsDecorated(false);
-    setUniformRowHeights(true);
-    setItemsExpandable(false);
-    setExpandsOnDoubleClick(false);
-    setSortingEnabled(false);
     setAllColumnsShowFocus(false);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -302,16 +297,15 @@ void ListViewWidget::applyProperties() {
     viewport()->update();
 }
 
-void ListViewWidget::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
-                             const QModelIndex& index) const {
-    QTreeView::drawRow(painter, option, index);
+void ListViewWidget::drawRow(QPainter* painter, const QStyleOptionViewItem& option, int row) const {
+    ReportView::drawRow(painter, option, row);
     // The current row shows a focus frame while the widget has the focus, as report views draw
     // it: a dotted rectangle in the row's text colour (the selected-text colour on a selected
     // row), around the whole row with FullRowSelect, around the first column's cell otherwise.
-    if (hasFocus() && currentIndex().isValid() && currentIndex().row() == index.row()) {
-        const QRect frame = listView().fullRowSelect() ? rowRect(index.row())
-                                                       : visualRect(model()->index(index.row(), 0));
-        const bool selected = listView().rowFlags(index.row()).selected;
+    if (hasFocus() && currentIndex().isValid() && currentIndex().row() == row) {
+        const QRect frame =
+            listView().fullRowSelect() ? rowRect(row) : visualRect(model()->index(row, 0));
+        const bool selected = listView().rowFlags(row).selected;
         painter->save();
         QPen pen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
         pen.setStyle(Qt::DotLine);
@@ -426,26 +420,24 @@ void ListViewWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 void ListViewWidget::focusInEvent(QFocusEvent* event) {
-    QTreeView::focusInEvent(event);
+    ReportView::focusInEvent(event);
     // Qt's view makes its first row current when it gains focus without one; the list view has
     // not moved, so the widget follows the list view again.
     syncSelection();
 }
 
 void ListViewWidget::focusOutEvent(QFocusEvent* event) {
-    QTreeView::focusOutEvent(event);
+    ReportView::focusOutEvent(event);
     viewport()->update();
 }
 
 void ListViewWidget::resizeEvent(QResizeEvent* event) {
-    QTreeView::resizeEvent(event);
+    ReportView::resizeEvent(event);
     updatePageRows();
 }
 
 void ListViewWidget::updatePageRows() {
-    int rowHeight = model_->rowCount() > 0 ? sizeHintForRow(0) : 0;
-    if (rowHeight <= 0) rowHeight = fontMetrics().height() + 4;
-    int rows = viewport()->height() / rowHeight;
+    const int rows = viewport()->height() / rowHeight();
     listView().input().setPageRows(rows > 1 ? rows - 1 : 1);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 #pragma GCC visibility push(default)
-// The list view widget: a report view (QTreeView without root decoration, rows of one height) over
-// a ListViewModel. It draws the model and turns real input into the simulated-input calls of the
-// list view (ListViewInput.h), so a real click runs exactly the code a test click runs:
+// The list view widget: a report view (ReportView.h: rows of one height under a header, nothing
+// kept per row) over a ListViewModel. It draws the model and turns real input into the
+// simulated-input calls of the list view (ListViewInput.h), so a real click runs exactly the code a
+// test click runs:
 //
 //   left press on a row           clickRow(row, shift, point); on its check box (Checkboxes on)
 //                                 clickCheckBox(row, point)
@@ -37,9 +38,10 @@
 // goes to the boundary handler (ErrorBoundary.h); it never reaches Qt's event loop.
 
 #include <QElapsedTimer>
-#include <QTreeView>
 #include <functional>
 #include <memory>
+
+#include "platform/desktop/ReportView.h"
 
 namespace zt {
 
@@ -52,7 +54,7 @@ int16_t virtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
 // Shift 1, Control 2, Alt 4.
 int16_t shiftStateOf(Qt::KeyboardModifiers modifiers);
 
-class ListViewWidget : public QTreeView {
+class ListViewWidget : public ReportView {
     Q_OBJECT
   public:
     explicit ListViewWidget(std::shared_ptr<ListView> list, QWidget* parent = nullptr);
@@ -76,8 +78,7 @@ class ListViewWidget : public QTreeView {
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
-                 const QModelIndex& index) const override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, int row) const override;
 
   private:
     void syncSelection();

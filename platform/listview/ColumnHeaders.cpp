@@ -120,44 +120,30 @@ std::shared_ptr<Enumerator> ColumnHeaders::newEnum() const {
 
 const DispatchTable& ColumnHeaders::dispatchTable() const {
     using T = ColumnHeaders;
+    static const CollectionMembers c = collectionMembers<T>(
+        [](T& s, const Variant& indexOrKey) { return s.item(indexOrKey); }, &T::count, &T::newEnum);
     static const DispatchTable table(
-        u"IColumnHeaders",
-        {{u"Item", kDispidValue, InvokeKind::Method | InvokeKind::Get, false,
-          [](Object& s, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"Item");
-              return static_cast<T&>(s).item(a[0]);
-          }},
-         getter<T>(
-             u"Count", 1, [](T& s) -> Variant { return s.count(); },
-             InvokeKind::Get | InvokeKind::Method),
-         // Add([Index], [Key], [Text], [Width], [Alignment], [Icon])
-         {u"Add", 2, InvokeKind::Method, false,
-          [](Object& s, Args& a) -> Variant {
-              requireArgs(a, 0, 6, u"Add");
-              auto arg = [&](size_t i) -> Variant { return i < a.size() ? a[i] : Variant(); };
-              HeaderInit init;
-              if (!arg(0).isEmpty()) init.index = toInt32(arg(0));
-              init.key = textArg(arg(1));
-              init.text = textArg(arg(2));
-              if (!arg(3).isEmpty()) init.width = toDouble(arg(3));
-              if (!arg(4).isEmpty()) init.alignment = toInt32(arg(4));
-              init.icon = textArg(arg(5));
-              return static_cast<T&>(s).add(init);
-          }},
-         {u"Remove", 3, InvokeKind::Method, false,
-          [](Object& s, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"Remove");
-              static_cast<T&>(s).remove(a[0]);
-              return {};
-          }},
-         {u"Clear", 4, InvokeKind::Method, false,
-          [](Object& s, Args& a) -> Variant {
-              requireArgs(a, 0, 0, u"Clear");
-              static_cast<T&>(s).clear();
-              return {};
-          }},
-         {u"_NewEnum", kDispidNewEnum, InvokeKind::Method | InvokeKind::Get, true,
-          [](Object& s, Args&) -> Variant { return static_cast<T&>(s).newEnum(); }}});
+        u"IColumnHeaders", {c.item,
+                            c.count,
+                            // Add([Index], [Key], [Text], [Width], [Alignment], [Icon])
+                            {u"Add", 2, InvokeKind::Method, false,
+                             [](Object& s, Args& a) -> Variant {
+                                 requireArgs(a, 0, 6, u"Add");
+                                 auto arg = [&](size_t i) -> Variant {
+                                     return i < a.size() ? a[i] : Variant();
+                                 };
+                                 HeaderInit init;
+                                 if (!arg(0).isEmpty()) init.index = toInt32(arg(0));
+                                 init.key = textArg(arg(1));
+                                 init.text = textArg(arg(2));
+                                 if (!arg(3).isEmpty()) init.width = toDouble(arg(3));
+                                 if (!arg(4).isEmpty()) init.alignment = toInt32(arg(4));
+                                 init.icon = textArg(arg(5));
+                                 return static_cast<T&>(s).add(init);
+                             }},
+                            method<T>(u"Remove", 3, [](T& s, const Variant& v) { s.remove(v); }),
+                            method<T>(u"Clear", 4, [](T& s) { s.clear(); }),
+                            c.newEnum});
     return table;
 }
 

@@ -166,19 +166,11 @@ const DispatchTable& ImageList::dispatchTable() const {
         u"IImageList",
         {getter<ImageList>(u"ImageHeight", 1,
                            [](ImageList& s) { return Variant(s.imageHeight()); }),
-         {u"ImageHeight", 1, InvokeKind::Let, false,
-          [](Object& s, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"ImageHeight");
-              static_cast<ImageList&>(s).setImageHeight(toInt32(a.back()));
-              return {};
-          }},
+         putter<ImageList>(u"ImageHeight", 1,
+                           [](ImageList& s, const Variant& v) { s.setImageHeight(toInt32(v)); }),
          getter<ImageList>(u"ImageWidth", 2, [](ImageList& s) { return Variant(s.imageWidth()); }),
-         {u"ImageWidth", 2, InvokeKind::Let, false,
-          [](Object& s, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"ImageWidth");
-              static_cast<ImageList&>(s).setImageWidth(toInt32(a.back()));
-              return {};
-          }},
+         putter<ImageList>(u"ImageWidth", 2,
+                           [](ImageList& s, const Variant& v) { s.setImageWidth(toInt32(v)); }),
          // Without arguments: "ImageList1.ListImages(1)" reaches the collection's Item.
          getter<ImageList>(
              u"ListImages", 3, [](ImageList& s) { return Variant(s.listImages()); },
@@ -186,43 +178,36 @@ const DispatchTable& ImageList::dispatchTable() const {
     return table;
 }
 
+std::shared_ptr<Enumerator> ListImages::newEnum() const {
+    std::vector<Variant> v;
+    for (int32_t i = 1; i <= owner_->count(); ++i) v.emplace_back(owner_->item(Variant(i)));
+    return std::make_shared<Enumerator>(std::move(v));
+}
+
 const DispatchTable& ListImages::dispatchTable() const {
+    using T = ListImages;
+    static const CollectionMembers c = collectionMembers<T>(
+        [](T& s, const Variant& indexOrKey) { return s.imageList().item(indexOrKey); },
+        [](T& s) { return s.imageList().count(); }, &T::newEnum);
     static const DispatchTable table(
-        u"IImages", {{u"Item", kDispidValue, InvokeKind::Method | InvokeKind::Get, false,
-                      [](Object& s, Args& a) -> Variant {
-                          requireArgs(a, 1, 1, u"Item");
-                          return static_cast<ListImages&>(s).imageList().item(a[0]);
-                      }},
-                     getter<ListImages>(
-                         u"Count", 1, [](ListImages& s) { return Variant(s.imageList().count()); },
-                         InvokeKind::Get | InvokeKind::Method),
-                     // Add(Index, Key, Picture): the picture is the name of a PNG or BMP file.
-                     {u"Add", 2, InvokeKind::Method, false,
-                      [](Object& s, Args& a) -> Variant {
-                          requireArgs(a, 3, 3, u"Add");
-                          std::optional<int32_t> index;
-                          if (!a[0].isEmpty()) index = toInt32(a[0]);
-                          Text key = a[1].isEmpty() ? Text() : plainText(a[1]);
-                          auto& il = static_cast<ListImages&>(s).imageList();
-                          Picture p =
-                              Picture::fromFile(std::filesystem::path(toUtf8(plainText(a[2]))));
-                          return il.add(std::move(p), key, index);
-                      }},
-                     {u"Remove", 3, InvokeKind::Method, false,
-                      [](Object& s, Args& a) -> Variant {
-                          requireArgs(a, 1, 1, u"Remove");
-                          static_cast<ListImages&>(s).imageList().remove(a[0]);
-                          return {};
-                      }},
-                     method<ListImages>(u"Clear", 4, [](ListImages& s) { s.imageList().clear(); }),
-                     {u"_NewEnum", kDispidNewEnum, InvokeKind::Method | InvokeKind::Get, true,
-                      [](Object& s, Args&) -> Variant {
-                          auto& il = static_cast<ListImages&>(s).imageList();
-                          std::vector<Variant> v;
-                          for (int32_t i = 1; i <= il.count(); ++i)
-                              v.emplace_back(il.item(Variant(i)));
-                          return std::make_shared<Enumerator>(std::move(v));
-                      }}});
+        u"IImages",
+        {c.item,
+         c.count,
+         // Add(Index, Key, Picture): the picture is the name of a PNG or BMP file.
+         {u"Add", 2, InvokeKind::Method, false,
+          [](Object& s, Args& a) -> Variant {
+              requireArgs(a, 3, 3, u"Add");
+              std::optional<int32_t> index;
+              if (!a[0].isEmpty()) index = toInt32(a[0]);
+              Text key = a[1].isEmpty() ? Text() : plainText(a[1]);
+              auto& il = static_cast<ListImages&>(s).imageList();
+              Picture p = Picture::fromFile(std::filesystem::path(toUtf8(plainText(a[2]))));
+              return il.add(std::move(p), key, index);
+          }},
+         method<ListImages>(u"Remove", 3,
+                            [](ListImages& s, const Variant& v) { s.imageList().remove(v); }),
+         method<ListImages>(u"Clear", 4, [](ListImages& s) { s.imageList().clear(); }),
+         c.newEnum});
     return table;
 }
 

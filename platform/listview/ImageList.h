@@ -106,6 +106,8 @@ class ListImages : public Object {
   public:
     explicit ListImages(ImageList& owner) : owner_(&owner) {}
     ImageList& imageList() const { return *owner_; }
+    // The pictures in order, as ListImage handles.
+    std::shared_ptr<Enumerator> newEnum() const;
 
     const DispatchTable& dispatchTable() const override;
     Text typeName() const override { return u"ListImages"; }

@@ -209,7 +209,6 @@ void requireCell(const detail::Row& r, int32_t n) {
         detail::ListData::fail(lverr::kIndexOutOfBounds,
                                u"Cell index " + decimalText(n) + u" is out of bounds");
 }
-constexpr uint16_t kTagBits = detail::kBitTagSame | detail::kBitTagStored | detail::kBitTagNull;
 }  // namespace
 
 void ListItems::reserve(size_t rows) { data_->reserveRows(rows); }
@@ -229,15 +228,8 @@ void ListItems::setRowTag(const RowRef& row, Variant tag) {
     data_->setRowTag(row.slot, std::move(tag));
 }
 void ListItems::setRowTagText(const RowRef& row, TextView tag) {
-    detail::Row& r = data_->row(row);
-    // A row without extras whose text is the Tag: the Tag is the flag alone, which is what
-    // storing the text value would leave.
-    if (r.extra == 0 && r.text == tag) {
-        r.bits = static_cast<uint16_t>((r.bits & ~kTagBits) | detail::kBitTagSame);
-        data_->noteContentChange();
-        return;
-    }
-    data_->setRowTag(row.slot, Variant(Text(tag)));
+    data_->row(row);
+    data_->setRowTagText(row.slot, tag);
 }
 void ListItems::setRowNullTag(const RowRef& row, TextView nullText) {
     setRowTagText(row, nullText);
@@ -293,15 +285,8 @@ void ListItems::setCellTag(const RowRef& row, int32_t n, Variant tag) {
     data_->setCellTag(row.slot, n, std::move(tag));
 }
 void ListItems::setCellTagText(const RowRef& row, int32_t n, TextView tag) {
-    detail::Row& r = data_->row(row);
-    requireCell(r, n);
-    detail::Cell& c = r.cells[n - 1];
-    if (c.extra == 0 && c.text == tag) {
-        c.bits = static_cast<uint16_t>((c.bits & ~kTagBits) | detail::kBitTagSame);
-        data_->noteContentChange();
-        return;
-    }
-    data_->setCellTag(row.slot, n, Variant(Text(tag)));
+    requireCell(data_->row(row), n);
+    data_->setCellTagText(row.slot, n, tag);
 }
 void ListItems::setCellNullTag(const RowRef& row, int32_t n, TextView nullText) {
     setCellTagText(row, n, nullText);
@@ -322,16 +307,12 @@ void ListItems::setCellForeColor(const RowRef& row, int32_t n, OleColor color) {
 
 const DispatchTable& ListItems::dispatchTable() const {
     using T = ListItems;
+    static const CollectionMembers c = collectionMembers<T>(
+        [](T& s, const Variant& indexOrKey) { return s.item(indexOrKey); }, &T::count, &T::newEnum);
     static const DispatchTable table(
         u"IListItems",
-        {{u"Item", kDispidValue, InvokeKind::Method | InvokeKind::Get, false,
-          [](Object& s, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"Item");
-              return static_cast<T&>(s).item(a[0]);
-          }},
-         getter<T>(
-             u"Count", 1, [](T& s) -> Variant { return s.count(); },
-             InvokeKind::Get | InvokeKind::Method),
+        {c.item,
+         c.count,
          // Add([Index], [Key], [Text], [Icon], [SmallIcon]); large icons are not kept, so Icon
          // must be left out.
          {u"Add", 2, InvokeKind::Method, false,
@@ -346,20 +327,9 @@ const DispatchTable& ListItems::dispatchTable() const {
               return static_cast<T&>(s).add(index, textArg(arg(1)), textArg(arg(2)),
                                             textArg(arg(4)));
           }},
-         {u"Remove", 3, InvokeKind::Method, false,
-          [](Object& s, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"Remove");
-              static_cast<T&>(s).remove(a[0]);
-              return {};
-          }},
-         {u"Clear", 4, InvokeKind::Method, false,
-          [](Object& s, Args& a) -> Variant {
-              requireArgs(a, 0, 0, u"Clear");
-              static_cast<T&>(s).clear();
-              return {};
-          }},
-         {u"_NewEnum", kDispidNewEnum, InvokeKind::Method | InvokeKind::Get, true,
-          [](Object& s, Args&) -> Variant { return static_cast<T&>(s).newEnum(); }}});
+         method<T>(u"Remove", 3, [](T& s, const Variant& v) { s.remove(v); }),
+         method<T>(u"Clear", 4, [](T& s) { s.clear(); }),
+         c.newEnum});
     return table;
 }
 

@@ -123,16 +123,12 @@ std::shared_ptr<Enumerator> ListSubItems::newEnum() const {
 
 const DispatchTable& ListSubItems::dispatchTable() const {
     using T = ListSubItems;
+    static const CollectionMembers c = collectionMembers<T>(
+        [](T& s, const Variant& index) { return s.item(index); }, &T::count, &T::newEnum);
     static const DispatchTable table(
         u"IListSubItems",
-        {{u"Item", kDispidValue, InvokeKind::Method | InvokeKind::Get, false,
-          [](Object& s, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"Item");
-              return static_cast<T&>(s).item(a[0]);
-          }},
-         getter<T>(
-             u"Count", 1, [](T& s) -> Variant { return s.count(); },
-             InvokeKind::Get | InvokeKind::Method),
+        {c.item,
+         c.count,
          // Add([Index], [Key], [Text], [ReportIcon], [ToolTipText]): cells are appended, have no
          // keys and no tool tips of their own.
          {u"Add", 2, InvokeKind::Method, false,
@@ -154,8 +150,7 @@ const DispatchTable& ListSubItems::dispatchTable() const {
               if (!icon.empty()) cell->setReportIcon(icon);
               return cell;
           }},
-         {u"_NewEnum", kDispidNewEnum, InvokeKind::Method | InvokeKind::Get, true,
-          [](Object& s, Args&) -> Variant { return static_cast<T&>(s).newEnum(); }}});
+         c.newEnum});
     return table;
 }
 

@@ -235,18 +235,12 @@ bool ListView::cellNullTag(int32_t row, int32_t cell) const {
 }
 namespace {
 // The view of a row's own Tag and picture (cell 0) or of a cell's.
-template <class Thing, class Extra>
-ListView::CellView viewOf(const Thing& thing, const Extra* extra, TextView picture) {
+template <class Thing>
+ListView::CellView viewOf(const detail::ListData& d, const Thing& thing, TextView picture) {
     ListView::CellView v;
     v.exists = true;
     v.nullMark = (thing.bits & detail::kBitTagNull) != 0;
-    if (thing.bits & detail::kBitTagSame) {
-        v.tagIsText = true;
-        v.tag = thing.text.view();
-    } else if ((thing.bits & detail::kBitTagStored) && extra && extra->tag.isText()) {
-        v.tagIsText = true;
-        v.tag = extra->tag.text();
-    }
+    v.tagIsText = d.tagTextOf(thing, v.tag);
     v.picture = picture;
     return v;
 }
@@ -255,10 +249,9 @@ ListView::CellView viewOf(const Thing& thing, const Extra* extra, TextView pictu
 ListView::CellView ListView::cellView(int32_t row, int32_t cell) const {
     noteRead(row);
     if (cell == 0) {
-        if (auto* r = rowAt(*data_, row))
-            return viewOf(*r, data_->extraOf(*r), data_->smallIconOf(*r));
+        if (auto* r = rowAt(*data_, row)) return viewOf(*data_, *r, data_->smallIconOf(*r));
     } else if (auto* c = cellAt(*data_, row, cell)) {
-        return viewOf(*c, data_->extraOf(*c), data_->reportIconOf(*c));
+        return viewOf(*data_, *c, data_->reportIconOf(*c));
     }
     return {};
 }
@@ -282,10 +275,10 @@ ListView::RowView ListView::readRow(int32_t row, std::span<const int32_t> cells,
     for (size_t i = 0; i < cells.size(); ++i) {
         const int32_t k = cells[i];
         if (k == 0) {
-            out[i] = viewOf(*r, d.extraOf(*r), d.smallIconOf(*r));
+            out[i] = viewOf(d, *r, d.smallIconOf(*r));
         } else if (k >= 1 && k <= r->cellCount) {
             const detail::Cell& c = r->cells[k - 1];
-            out[i] = viewOf(c, d.extraOf(c), d.reportIconOf(c));
+            out[i] = viewOf(d, c, d.reportIconOf(c));
         } else {
             out[i] = {};
         }
@@ -313,10 +306,10 @@ void ListView::prefetchAhead(int32_t row) const {
         const detail::Row& r = d.rowInSlot(d.slotAt(row + kClose));
         for (uint16_t c = 0; r.cells && c < r.cellCount; ++c) {
             const detail::Cell& cell = r.cells[c];
-            if (cell.extra && (cell.bits & detail::kBitTagStored)) {
-                const Variant& tag = d.cellExtraAt(cell.extra).tag;
-                if (tag.isText()) __builtin_prefetch(tag.text().data());
-            }
+            TextView tag;
+            if (cell.extra && (cell.bits & (detail::kBitTagStored | detail::kBitTagText)) &&
+                d.tagTextOf(cell, tag))
+                __builtin_prefetch(tag.data());
         }
     }
 }

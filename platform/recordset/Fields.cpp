@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/automation/Conversions.h"
+#include "platform/automation/DispatchBuilders.h"
 #include "platform/automation/ErrorCodes.h"
 #include "platform/recordset/Recordset.h"
 
@@ -76,17 +77,13 @@ std::shared_ptr<Enumerator> Fields::newEnum() const {
 }
 
 const DispatchTable& Fields::dispatchTable() const {
+    using T = Fields;
+    static const CollectionMembers c = collectionMembers<T>(
+        [](T& s, const Variant& positionOrName) { return s.item(positionOrName); }, &T::count,
+        &T::newEnum, {.countKinds = InvokeKind::Get});
     static const DispatchTable table(
-        u"Fields", {{u"Item", kDispidValue, InvokeKind::Method | InvokeKind::Get, false,
-                     [](Object& self, Args& args) -> Variant {
-                         requireArgs(args, 1, 1, u"Item");
-                         return static_cast<Fields&>(self).item(args[0]);
-                     }},
-                    {u"Count", 1, InvokeKind::Get, false,
-                     [](Object& self, Args& args) -> Variant {
-                         requireArgs(args, 0, 0, u"Count");
-                         return static_cast<Fields&>(self).count();
-                     }},
+        u"Fields", {c.item,
+                    c.count,
                     {u"Append", 2, InvokeKind::Method, false,
                      [](Object& self, Args& args) -> Variant {
                          requireArgs(args, 2, 5, u"Append");
@@ -98,11 +95,7 @@ const DispatchTable& Fields::dispatchTable() const {
                                                            toInt32(size), toInt32(attributes));
                          return {};
                      }},
-                    {u"_NewEnum", kDispidNewEnum, InvokeKind::Method | InvokeKind::Get, true,
-                     [](Object& self, Args& args) -> Variant {
-                         requireArgs(args, 0, 0, u"_NewEnum");
-                         return static_cast<Fields&>(self).newEnum();
-                     }}});
+                    c.newEnum});
     return table;
 }
 

@@ -251,11 +251,15 @@ TEST_F(FormControlsFiles, BadStoredValuesRefuseTheFileAtTheirLine) {
         int32_t number;
     } rows[] = {
         {"scroll value outside its range",
-         "   Begin HScrollBar s\n      Min = 1\n      Max = 3\n      Value = 7\n   End\n", 380},
-        {"check box value 3", "   Begin CheckBox c\n      Value = 3\n   End\n", 380},
+         "   Begin HScrollBar s\n      Min = 1\n      Max = 3\n      Value = 7\n   End\n",
+         err::kInvalidPropertyValue},
+        {"check box value 3", "   Begin CheckBox c\n      Value = 3\n   End\n",
+         err::kInvalidPropertyValue},
         {"list text that is no item",
-         "   Begin ComboBox c\n      Style = 2\n      Text = \"x\"\n   End\n", 380},
-        {"frame border 2", "   Begin Frame f\n      BorderStyle = 2\n   End\n", 380},
+         "   Begin ComboBox c\n      Style = 2\n      Text = \"x\"\n   End\n",
+         err::kInvalidPropertyValue},
+        {"frame border 2", "   Begin Frame f\n      BorderStyle = 2\n   End\n",
+         err::kInvalidPropertyValue},
         {"a text box holding a block",
          "   Begin TextBox t\n      Begin Label l\n      End\n   End\n", err::kFileError},
         {"a picture that is no picture", "   Begin Image i\n      Picture = \"face.png\"\n   End\n",
@@ -306,7 +310,10 @@ TEST_F(TextBoxFixture, AKeyFilterThatZeroesKeyAsciiDiscardsTheCharacter) {
     EXPECT_EQ(box->text(), u"12,5");
     box->pressKey(ctl::kKeyBack);
     EXPECT_EQ(box->text(), u"12,");
-    EXPECT_EQ(log.lines.size(), 6u + 4u + 2u);  // six KeyPress, four Change; Backspace: both
+    // Every key is reported as typed; only the four that pass change the text, Backspace too.
+    EXPECT_EQ(log.take(), (Lines{"KeyPress(49)", "Change", "KeyPress(97)", "KeyPress(50)", "Change",
+                                 "KeyPress(44)", "Change", "KeyPress(1046)", "KeyPress(53)",
+                                 "Change", "KeyPress(8)", "Change"}));
 }
 
 TEST_F(TextBoxFixture, AHandlerMayTypeAnotherCharacterButNotANonCharacter) {

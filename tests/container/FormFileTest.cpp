@@ -13,6 +13,7 @@
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ImageList.h"
 #include "platform/listview/ListView.h"
+#include "platform/listview/ListViewErrors.h"
 #include "tests/container/RecordingControl.h"
 #include "tests/support/TinyPng.h"
 
@@ -280,60 +281,70 @@ TEST_F(FormFiles, ABrokenLineIsReportedByItsNumberAndNoFormIsBuilt) {
         int32_t number;
     };
     const Row rows[] = {
-        {"unterminated text", head + "   Caption = \"Exit\nEnd\n", 5, 75},
-        {"a number with letters", head + "   ClientWidth = 12x\nEnd\n", 5, 75},
-        {"a bare word", head + "   Caption = Exit\nEnd\n", 5, 75},
-        {"text after the quote", head + "   Caption = \"a\" b\nEnd\n", 5, 75},
-        {"a line that is no property", head + "   just words\nEnd\n", 5, 75},
-        {"a key given twice", head + "   Caption = \"a\"\n   caption = \"b\"\nEnd\n", 6, 75},
-        {"End without Begin", head + "End\nEnd\n", 6, 75},
-        {"a block without End", head + "   Begin Label L\n      Caption = \"x\"\nEnd\n", 2, 75},
-        {"a date that is none", head + "   Stamp = #2024-13-45#\nEnd\n", 5, 75},
-        {"an unknown code page", "FormFile 1 CodePage=4242\nBegin Form f\nEnd\n", 1, 75},
-        {"no header", "Begin Form f\nEnd\n", 1, 75},
-        {"broken UTF-8", head + "   Caption = \"\xC3(\"\nEnd\n", 5, 75},
+        {"unterminated text", head + "   Caption = \"Exit\nEnd\n", 5, err::kFileError},
+        {"a number with letters", head + "   ClientWidth = 12x\nEnd\n", 5, err::kFileError},
+        {"a bare word", head + "   Caption = Exit\nEnd\n", 5, err::kFileError},
+        {"text after the quote", head + "   Caption = \"a\" b\nEnd\n", 5, err::kFileError},
+        {"a line that is no property", head + "   just words\nEnd\n", 5, err::kFileError},
+        {"a key given twice", head + "   Caption = \"a\"\n   caption = \"b\"\nEnd\n", 6,
+         err::kFileError},
+        {"End without Begin", head + "End\nEnd\n", 6, err::kFileError},
+        {"a block without End", head + "   Begin Label L\n      Caption = \"x\"\nEnd\n", 2,
+         err::kFileError},
+        {"a date that is none", head + "   Stamp = #2024-13-45#\nEnd\n", 5, err::kFileError},
+        {"an unknown code page", "FormFile 1 CodePage=4242\nBegin Form f\nEnd\n", 1,
+         err::kFileError},
+        {"no header", "Begin Form f\nEnd\n", 1, err::kFileError},
+        {"broken UTF-8", head + "   Caption = \"\xC3(\"\nEnd\n", 5, err::kFileError},
         {"a negative width", head + "   Begin Label L\n      Width = -5\n   End\nEnd\n", 6,
          err::kInvalidPropertyValue},
         {"a wrong kind of value",
-         head + "   Begin ListView L\n      Sorted = \"sometimes\"\n   End\nEnd\n", 6, 13},
+         head + "   Begin ListView L\n      Sorted = \"sometimes\"\n   End\nEnd\n", 6,
+         err::kTypeMismatch},
         {"an unknown list view property",
-         head + "   Begin ListView L\n      Colour = 3\n   End\nEnd\n", 6, 75},
+         head + "   Begin ListView L\n      Colour = 3\n   End\nEnd\n", 6, err::kFileError},
         {"a duplicate column key",
          head + "   Begin ListView L\n      Begin ColumnHeader 1\n         Key = \"k\"\n"
                 "      End\n      Begin ColumnHeader 2\n         Key = \"k\"\n      End\n"
                 "   End\nEnd\n",
-         10, 457},
+         10, err::kDuplicateKey},
         {"a view out of range", head + "   Begin ListView L\n      View = 9\n   End\nEnd\n", 6,
-         380},
+         err::kInvalidPropertyValue},
         {"an image list that is not there",
-         head + "   Begin ListView L\n      SmallIcons = \"Nowhere\"\n   End\nEnd\n", 6, 380},
+         head + "   Begin ListView L\n      SmallIcons = \"Nowhere\"\n   End\nEnd\n", 6,
+         err::kInvalidPropertyValue},
         {"an unknown class", head + "   Begin No.Such Thing\n   End\nEnd\n", 5,
          err::kCannotCreateObject},
         {"a label with nested blocks",
-         head + "   Begin Label L\n      Begin Label M\n      End\n   End\nEnd\n", 6, 75},
-        {"a picture up and out", head + "   Icon = File(\"../secret.png\")\nEnd\n", 5, 75},
+         head + "   Begin Label L\n      Begin Label M\n      End\n   End\nEnd\n", 6,
+         err::kFileError},
+        {"a picture up and out", head + "   Icon = File(\"../secret.png\")\nEnd\n", 5,
+         err::kFileError},
         {"a picture through .. inside", head + "   Icon = File(\"sub/../pictures/1.png\")\nEnd\n",
-         5, 75},
-        {"an absolute picture", head + "   Icon = File(\"/etc/hostname\")\nEnd\n", 5, 75},
-        {"a drive letter", head + "   Icon = File(\"C:\\\\x.png\")\nEnd\n", 5, 75},
-        {"a missing picture", head + "   Icon = File(\"pictures/9.png\")\nEnd\n", 5, 75},
-        {"a link that leads out", head + "   Icon = File(\"escape.png\")\nEnd\n", 5, 75},
+         5, err::kFileError},
+        {"an absolute picture", head + "   Icon = File(\"/etc/hostname\")\nEnd\n", 5,
+         err::kFileError},
+        {"a drive letter", head + "   Icon = File(\"C:\\\\x.png\")\nEnd\n", 5, err::kFileError},
+        {"a missing picture", head + "   Icon = File(\"pictures/9.png\")\nEnd\n", 5,
+         err::kFileError},
+        {"a link that leads out", head + "   Icon = File(\"escape.png\")\nEnd\n", 5,
+         err::kFileError},
         {"a folder for a picture",
          head + "   Begin ImageList I\n      Begin ListImage 1\n         Picture = "
                 "File(\"sub\")\n      End\n   End\nEnd\n",
-         7, 75},
+         7, err::kFileError},
         {"a picture that is no picture",
          head + "   Begin ImageList I\n      Begin ListImage 1\n         Picture = "
                 "File(\"bad.png\")\n      End\n   End\nEnd\n",
-         7, 481},
+         7, lverr::kInvalidPicture},
         {"a duplicate picture key",
          head + "   Begin ImageList I\n      Begin ListImage 1\n         Key = \"k\"\n"
                 "         Picture = File(\"pictures/1.png\")\n      End\n"
                 "      Begin ListImage 2\n         Key = \"k\"\n"
                 "         Picture = File(\"pictures/2.png\")\n      End\n   End\nEnd\n",
-         11, 457},
+         11, err::kDuplicateKey},
         {"a control character in a picture name",
-         head + "   Icon = File(\"pictures/1\tx.png\")\nEnd\n", 5, 75},
+         head + "   Icon = File(\"pictures/1\tx.png\")\nEnd\n", 5, err::kFileError},
         {"blocks nested without end",
          head +
              [] {
@@ -341,9 +352,9 @@ TEST_F(FormFiles, ABrokenLineIsReportedByItsNumberAndNoFormIsBuilt) {
                  for (int i = 0; i < 100000; ++i) deep += "Begin Label L\n";
                  return deep;
              }(),
-         12, 75},
-        {"a form inside a form", head + "   Begin Form g\n   End\nEnd\n", 5, 75},
-        {"something after the form", head + "End\nCaption = \"late\"\n", 6, 75},
+         12, err::kFileError},
+        {"a form inside a form", head + "   Begin Form g\n   End\nEnd\n", 5, err::kFileError},
+        {"something after the form", head + "End\nCaption = \"late\"\n", 6, err::kFileError},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -392,9 +403,10 @@ TEST_F(FormFiles, ValuesAFormFileCannotHoldAreRefused) {
         Variant value;
         int32_t number;
     };
-    const Row rows[] = {{"a line break", Text(u"two\nlines"), 5},
-                        {"a null", Variant::null(), 13},
-                        {"an object that is no picture", ObjectRef(Label::create()), 13}};
+    const Row rows[] = {
+        {"a line break", Text(u"two\nlines"), err::kInvalidCall},
+        {"a null", Variant::null(), err::kTypeMismatch},
+        {"an object that is no picture", ObjectRef(Label::create()), err::kTypeMismatch}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Form form(u"f");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/automation/AutomationError.h"
+#include "platform/automation/ErrorCodes.h"
 #include "platform/container/CommandButton.h"
 #include "platform/container/PropertyPageSite.h"
 
@@ -23,7 +24,7 @@ class LoggingPage : public PropertyPage {
     void paint() override { note("Paint"); }
     void applyChanges() override {
         note("ApplyChanges");
-        if (failApply) raiseError(380, u"Page", u"refused");
+        if (failApply) raiseError(err::kInvalidPropertyValue, u"Page", u"refused");
     }
     void terminate() override { note("Terminate"); }
 

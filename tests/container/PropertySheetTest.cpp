@@ -50,7 +50,7 @@ class FieldPage : public PropertyPage {
     void paint() override { note("Paint"); }
     void applyChanges() override {
         note("ApplyChanges");
-        if (failApply) raiseError(380, u"FieldPage", u"refused");
+        if (failApply) raiseError(err::kInvalidPropertyValue, u"FieldPage", u"refused");
         auto box = std::dynamic_pointer_cast<TextBox>(firstSelectedControl());
         box->setText(txtValue->text());
         box->setEnabled(chkFlag->value() == 1);

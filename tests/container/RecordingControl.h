@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/automation/ErrorCodes.h"
 #include "platform/container/ControlSite.h"
 #include "platform/container/HostedControl.h"
 #include "platform/container/PropertyBag.h"
@@ -70,7 +71,8 @@ class RecordingControl : public Object, public HostedControl {
   private:
     void note(const char* call) { log_->push_back(name_ + ":" + call); }
     void maybeFail(const char* call) {
-        if (failIn == call) raiseError(5, u"Test.Recording", u"asked to fail in " + fromUtf8(call));
+        if (failIn == call)
+            raiseError(err::kInvalidCall, u"Test.Recording", u"asked to fail in " + fromUtf8(call));
     }
     std::shared_ptr<CallLog> log_;
     std::string name_ = "?";

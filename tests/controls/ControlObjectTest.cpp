@@ -571,7 +571,11 @@ TEST(Diagnostics, AHostSeesTheControlsTextsByItsName) {
                             "ZtRowlane1: UserControl_ReadProperties:DstListView:ListVeiw1",
                             "ZtRowlane1: UserControl_Resize",
                             "ZtRowlane1: ZtADOControls.ZtRowlane DstListView not set"}));
-        EXPECT_EQ(h.sink.size(), seen.size());  // the control's own observer sees the same
+        // The control's own observer sees the same texts.
+        EXPECT_EQ(h.sink,
+                  (std::vector<std::string>{"UserControl_ReadProperties:DstListView:ListVeiw1",
+                                            "UserControl_Resize",
+                                            "ZtADOControls.ZtRowlane DstListView not set"}));
     }
     setDiagnosticHandler([](TextView, TextView) { throw std::runtime_error("handler failed"); });
     ControlHost h(twoTextColumns());

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <functional>
 #include <set>
 
@@ -215,8 +216,9 @@ TEST(ListViewWidget, ShowsTheSelectionTheListViewHolds) {
     EXPECT_FALSE(widget.selectionModel()->hasSelection());
 }
 
-// A selection change costs in proportion to the rows shown: at 100,000 rows a PageDown, a click
-// and their repaints read only rows the widget shows.
+// A selection change costs in proportion to the rows shown: at 100,000 rows a widget made for the
+// filled list, its first paint, a PageDown, a click and their repaints read only rows the widget
+// shows.
 TEST(ListViewWidget, SelectionChangesReadOnlyTheShownRows) {
     auto list = ListView::create();
     list->columnHeaders()->add(u"A", u"A");
@@ -228,17 +230,17 @@ TEST(ListViewWidget, SelectionChangesReadOnlyTheShownRows) {
         for (int i = 0; i < 100000; ++i) items->addRow(u"row " + decimalText(i + 1));
     }
     qtApp();
-    ListViewWidget widget(list);
-    widget.resize(300, 200);
-    widget.show();
-    (void)widget.viewport()->grab();
-    const int shown = widget.viewport()->height() / widget.rowRect(0).height() + 2;
     std::set<int32_t> read;
     uint64_t calls = 0;
     list->watchRowReads([&](int32_t row) {
         read.insert(row);
         ++calls;
     });
+    ListViewWidget widget(list);
+    widget.resize(300, 200);
+    widget.show();
+    (void)widget.viewport()->grab();
+    const int shown = widget.viewport()->height() / widget.rowRect(0).height() + 2;
     auto check = [&](const char* what, int firstShown) {
         SCOPED_TRACE(what);
         EXPECT_FALSE(read.empty());
@@ -250,6 +252,7 @@ TEST(ListViewWidget, SelectionChangesReadOnlyTheShownRows) {
         read.clear();
         calls = 0;
     };
+    check("first paint", 0);
     QTest::keyClick(&widget, Qt::Key_PageDown);
     (void)widget.viewport()->grab();
     check("PageDown", 0);
@@ -264,6 +267,64 @@ TEST(ListViewWidget, SelectionChangesReadOnlyTheShownRows) {
     EXPECT_EQ(list->currentRow(), first + 2);
     check("click", first);
     list->watchRowReads({});
+}
+
+// Rows are placed by arithmetic, not kept: whatever the scroll, a row's rectangle, the row found
+// at its centre and the header's sections agree, and the last row can be scrolled fully into view.
+TEST(ListViewWidget, RowsAndHeaderStayInStepWhenScrolled) {
+    auto list = sampleList(500);
+    for (int c = 0; c < 4; ++c)
+        list->columnHeaders()->add(u"Wide", u"wide" + fromUtf8(std::to_string(c)));
+    qtApp();
+    ListViewWidget widget(list);
+    widget.resize(260, 160);
+    widget.show();
+    QCoreApplication::processEvents();
+    QScrollBar* vertical = widget.verticalScrollBar();
+    QScrollBar* horizontal = widget.horizontalScrollBar();
+    const int height = widget.viewport()->height();
+    auto wheel = [&](int notches) {
+        const QPoint at(20, 20);
+        QWheelEvent e(at, widget.viewport()->mapToGlobal(at), {}, {0, -120 * notches}, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(widget.viewport(), &e);
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        int row;     // a row that must be wholly shown
+        bool atTop;  // ... at the top of the viewport
+    };
+    const Step steps[] = {
+        {"End", [&] { QTest::keyClick(&widget, Qt::Key_End); }, 499, false},
+        {"Home", [&] { QTest::keyClick(&widget, Qt::Key_Home); }, 0, true},
+        {"wheel", [&] { wheel(1); }, QApplication::wheelScrollLines(), true},
+        {"scroll bar at its end", [&] { vertical->setValue(vertical->maximum()); }, 499, false},
+        {"scroll bar at its start", [&] { vertical->setValue(0); }, 0, true},
+        {"columns scrolled", [&] { horizontal->setValue(horizontal->maximum() / 2); }, 0, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        QCoreApplication::processEvents();
+        const QRect row = widget.rowRect(step.row);
+        EXPECT_GE(row.top(), 0);
+        EXPECT_LE(row.bottom(), height - 1);
+        if (step.atTop) {
+            EXPECT_EQ(row.top(), 0);
+        }
+        EXPECT_EQ(widget.indexAt(row.center()).row(), step.row);
+        EXPECT_FALSE(widget.indexAt(QPoint(row.center().x(), row.top() - 1)).row() == step.row);
+        QHeaderView* h = widget.header();
+        EXPECT_EQ(h->offset(), horizontal->value());
+        for (int c = 0; c < h->count(); ++c)
+            EXPECT_EQ(widget.visualRect(widget.model()->index(step.row, c)).left(),
+                      h->sectionPosition(c) - horizontal->value());
+    }
+    EXPECT_GT(horizontal->value(), 0);
+    // The last row at the bottom: nothing below it to scroll to.
+    vertical->setValue(vertical->maximum());
+    EXPECT_GT(widget.rowRect(499).bottom(), height - 1 - widget.rowRect(499).height());
 }
 
 // A fill, clear or sort (one reset of the model) runs under a busy cursor, which goes when it
@@ -414,6 +475,11 @@ TEST(ListViewWidget, HeaderDragWritesTheWidthBack) {
     QTest::mouseRelease(hv, Qt::LeftButton, {}, QPoint(edge + 40, y));
     EXPECT_EQ(list->columnHeaders()->item(1)->width(), widget.header()->sectionSize(0) * 15.0);
     EXPECT_GT(widget.header()->sectionSize(0), 200);
+    // A double click on the edge fits the column to its rows and writes the width back too.
+    edge = widget.header()->sectionSize(0) - 1;
+    QTest::mouseDClick(hv, Qt::LeftButton, {}, QPoint(edge, y));
+    EXPECT_LT(widget.header()->sectionSize(0), 200);
+    EXPECT_EQ(list->columnHeaders()->item(1)->width(), widget.header()->sectionSize(0) * 15.0);
 }
 
 TEST(ListViewWidget, VirtualKeysOfQtKeys) {

@@ -212,7 +212,7 @@ TEST_F(Trialbed, ProgramRendersAndPrintsWithoutADisplay) {
     EXPECT_FALSE(QImage(dir.filePath("other.png")).isNull());
     program.start(QString::fromStdString((kBin / "Trialbed").string()), {"--bogus"});
     ASSERT_TRUE(program.waitForFinished(60000));
-    EXPECT_EQ(program.exitCode(), 2);
+    EXPECT_EQ(program.exitCode(), 64);
 }
 
 }  // namespace

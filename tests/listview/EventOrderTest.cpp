@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/automation/Conversions.h"
+#include "platform/automation/ErrorCodes.h"
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ListItems.h"
 #include "platform/listview/ListView.h"
@@ -341,7 +342,7 @@ TEST_F(FourRows, ASinkFailureStopsTheSequenceAndReachesTheCaller) {
     std::vector<std::string> seen;
     auto conn = lv->eventSource().connect([&](const Event& e) {
         seen.push_back(toUtf8(Text(e.name)));
-        if (e.dispid == lvevent::kMouseDown) raiseError(5, u"Host", u"refused");
+        if (e.dispid == lvevent::kMouseDown) raiseError(err::kInvalidCall, u"Host", u"refused");
     });
     EXPECT_THROW(lv->input().clickRow(2), AutomationError);
     EXPECT_EQ(seen, std::vector<std::string>{"MouseDown"});

@@ -48,6 +48,63 @@ TEST(RowBuilding, ReferencesLeaveTheSameRowAsHandles) {
     EXPECT_EQ(byRef->listItems()->itemByKey(u"~1")->tag(), Variant(u"Canada"));
 }
 
+// A text Tag other than the text (a formatted date's value) read back, changed and replaced
+// through either path, as the handle path stores it; a Tag given as a view of the Tag it replaces
+// or of another row's Tag is copied before the old one goes.
+TEST(RowBuilding, TextTagsApartFromTheTextReadBackAsHandlesStoreThem) {
+    auto byHandle = ListView::create();
+    auto byRef = ListView::create();
+    for (auto& lv : {byHandle, byRef}) lv->columnHeaders()->add(u"A");
+    const Text longTag = u"2001-02-03 04:05:06";  // longer than a text kept inline
+    for (int i = 0; i < 3; ++i) {
+        auto row = byHandle->listItems()->add(u"r" + decimalText(i));
+        row->setTag(Variant(longTag + decimalText(i)));
+        row->listSubItems()->add(u"3 Feb 2001")->setTag(Variant(u"2001-02-03"));
+    }
+    ListItems& items = *byRef->listItems();
+    for (int i = 0; i < 3; ++i) {
+        RowBuilder b = items.buildRow(u"r" + decimalText(i));
+        b.setTagText(longTag + decimalText(i));
+        b.addCell(u"3 Feb 2001");
+        b.setCellTagText(1, u"2001-02-03");
+    }
+    EXPECT_EQ(byRef->dump(), byHandle->dump());
+    EXPECT_EQ(byRef->cellTag(1, 1), Variant(u"2001-02-03"));
+    EXPECT_TRUE(byRef->cellView(1, 1).tagIsText);
+    EXPECT_EQ(byRef->cellView(1, 1).tag, u"2001-02-03");
+    EXPECT_EQ(byRef->cellView(2, 0).tag, longTag + u"2");
+
+    // The text changes, the Tag stays; a Tag of another kind replaces the text Tag, and back.
+    for (auto& lv : {byHandle, byRef}) {
+        lv->itemAt(0)->setText(u"changed");
+        lv->itemAt(0)->listSubItems()->item(1)->setText(u"changed");
+        lv->itemAt(1)->setTag(Variant(int32_t{7}));
+        lv->itemAt(1)->listSubItems()->item(1)->setTag(Variant(int32_t{8}));
+    }
+    items.setRowTagText(byRef->listItems()->item(3)->ref(), u"r2");  // the row text: a flag
+    byHandle->itemAt(2)->setTag(Variant(u"r2"));
+    EXPECT_EQ(byRef->dump(), byHandle->dump());
+    EXPECT_EQ(byRef->itemAt(1)->tag(), Variant(int32_t{7}));
+    items.setRowTagText(byRef->listItems()->item(2)->ref(), u"back");
+    EXPECT_EQ(byRef->itemAt(1)->tag(), Variant(u"back"));
+
+    // A view of the Tag being replaced, and of another row's Tag.
+    const RowRef first = byRef->listItems()->item(1)->ref();
+    items.setRowTagText(first, byRef->cellView(0, 0).tag);
+    EXPECT_EQ(byRef->itemAt(0)->tag(), Variant(longTag + u"0"));
+    items.setCellTagText(first, 1, byRef->cellView(0, 1).tag.substr(2));
+    EXPECT_EQ(byRef->cellTag(0, 1), Variant(u"01-02-03"));
+    items.setRowTagText(first, byRef->cellView(1, 0).tag);
+    EXPECT_EQ(byRef->itemAt(0)->tag(), Variant(u"back"));
+
+    // Removing rows gives their Tags' blocks back; rows made after them keep their own.
+    byRef->listItems()->remove(Variant(int32_t{1}));
+    RowBuilder b = items.buildRow(u"new");
+    b.setTagText(longTag + u"new");
+    EXPECT_EQ(byRef->itemAt(0)->tag(), Variant(u"back"));
+    EXPECT_EQ(byRef->itemAt(2)->tag(), Variant(longTag + u"new"));
+}
+
 TEST(RowBuilding, ReferencesRefuseWhatHandlesRefuse) {
     auto lv = ListView::create();
     ListItems& items = *lv->listItems();

@@ -202,8 +202,10 @@ TEST_F(DesignHost, TheWindowSelectsByMouseOpensTheSheetOnADoubleClickAndSavesOnC
     EXPECT_EQ(menus, (QStringList{"&File", "&Control"}));
 }
 
-int runProgram(const std::string& arguments) {
-    std::string command = std::string(ZT_DESIGN_PROGRAM) + " " + arguments + " >/dev/null 2>&1";
+// The program's exit code; what it wrote to standard error goes to `errors` when given.
+int runProgram(const std::string& arguments, const fs::path& errors = "/dev/null") {
+    std::string command =
+        std::string(ZT_DESIGN_PROGRAM) + " " + arguments + " >/dev/null 2>" + errors.string();
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -230,20 +232,26 @@ TEST_F(DesignHost, TheProgramAppliesAScriptWithNoWindowAndAnswersByExitCode) {
     EXPECT_EQ(runProgram("--no-such-option"), 64);
     EXPECT_EQ(runProgram(form + " --sheet 0"), 64);
 
-    // Off-screen pictures of the design window and of the property sheet on its second tab.
-    EXPECT_EQ(runProgram(form + " --select ZtRowlane1 --png " + (folder / "design.png").string()),
-              0);
-    EXPECT_EQ(runProgram(form + " --select ZtRowlane1 --sheet 2 --png " +
-                         (folder / "sheet.png").string()),
-              0);
+    // Off-screen pictures of the design window and of the property sheet on its second tab,
+    // with nothing on standard error.
+    const fs::path errors = folder / "errors.txt";
+    EXPECT_EQ(
+        runProgram(form + " --select ZtRowlane1 --png " + (folder / "design.png").string(), errors),
+        0);
+    EXPECT_EQ(readFile(errors), "");
+    EXPECT_EQ(
+        runProgram(form + " --select ZtRowlane1 --sheet 2 --png " + (folder / "sheet.png").string(),
+                   errors),
+        0);
+    EXPECT_EQ(readFile(errors), "");
     QImage design((folder / "design.png").c_str()), sheet((folder / "sheet.png").c_str());
     EXPECT_GE(design.width(), 418);  // the form is 6270 twips wide
     EXPECT_FALSE(sheet.isNull());
     EXPECT_EQ(runProgram(form + " --sheet 1 --png " + (folder / "none.png").string()), 64)
         << "a sheet needs a selected control";
-    EXPECT_EQ(runProgram(form + " --select ZtRowlane1 --sheet 3 --png " +
-                         (folder / "none.png").string()),
-              2)
+    EXPECT_EQ(
+        runProgram(form + " --select ZtRowlane1 --sheet 3 --png " + (folder / "none.png").string()),
+        2)
         << "the control's sheet has two tabs";
     EXPECT_FALSE(fs::exists(folder / "none.png"));
 }

@@ -69,6 +69,18 @@ bool hasEnv(const char* name) {
     return v && *v;
 }
 
+// The off-screen platform cannot pass a window's size limits on and says so each time a main
+// window's layout sets them: a notice about the platform, not the program, printed on every
+// headless run. Only that message is dropped; every other one goes to the handler before.
+QtMessageHandler qtMessages = nullptr;
+void dropOffscreenSizeHintNotice(QtMsgType type, const QMessageLogContext& context,
+                                 const QString& message) {
+    if (type == QtWarningMsg &&
+        message == QLatin1String("This plugin does not support propagateSizeHints()"))
+        return;
+    if (qtMessages) qtMessages(type, context, message);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,7 +118,8 @@ int main(int argc, char** argv) {
     }
     if (form.empty()) return usage(std::cerr, kUsage, "no form file given");
     if (!sheetPage.empty() && select.empty())
-        return usage(std::cerr, kUsage, "--sheet needs --select NAME, the control whose sheet opens");
+        return usage(std::cerr, kUsage,
+                     "--sheet needs --select NAME, the control whose sheet opens");
 
     std::optional<std::string> source;
     if (!script.empty()) {
@@ -129,6 +142,7 @@ int main(int argc, char** argv) {
     std::optional<QApplication> app;
     if (window) {
         zt::provideRuntimeFolder();
+        if (offscreen) qtMessages = qInstallMessageHandler(dropOffscreenSizeHintNotice);
         app.emplace(argc, argv);
     }
     try {
@@ -148,8 +162,7 @@ int main(int argc, char** argv) {
             const size_t page = static_cast<size_t>(std::stoi(sheetPage));
             if (page > sheet.pageCount()) {
                 std::cerr << "ztdesign: the property sheet of " << select << " has "
-                          << sheet.pageCount() << " tabs; --sheet " << sheetPage
-                          << " names none\n";
+                          << sheet.pageCount() << " tabs; --sheet " << sheetPage << " names none\n";
                 return 2;
             }
             sheet.selectPage(page - 1);

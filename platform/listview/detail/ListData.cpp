@@ -135,6 +135,7 @@ void ListData::freeRow(Row& r) {
         c.text.release(pool);
         if (c.extra) {
             cellExtras.items[c.extra].reportIcon.release(pool);
+            cellExtras.items[c.extra].tagText.release(pool);
             cellExtras.giveBack(c.extra);
         }
     }
@@ -143,6 +144,7 @@ void ListData::freeRow(Row& r) {
         RowExtra& e = rowExtras.items[r.extra];
         e.toolTip.release(pool);
         e.smallIcon.release(pool);
+        e.tagText.release(pool);
         rowExtras.giveBack(r.extra);
     }
     r.text.release(pool);
@@ -217,7 +219,7 @@ CellExtra& ListData::cellExtra(Cell& c) {
 void ListData::trimExtra(Row& r) {
     if (!r.extra) return;
     RowExtra& e = rowExtras.items[r.extra];
-    if (e.toolTip.empty() && e.smallIcon.empty() && !(r.bits & kBitTagStored)) {
+    if (e.toolTip.empty() && e.smallIcon.empty() && !(r.bits & (kBitTagStored | kBitTagText))) {
         rowExtras.giveBack(r.extra);
         r.extra = 0;
     }
@@ -226,7 +228,7 @@ void ListData::trimExtra(Row& r) {
 void ListData::trimExtra(Cell& c) {
     if (!c.extra) return;
     CellExtra& e = cellExtras.items[c.extra];
-    if (e.reportIcon.empty() && !(c.bits & kBitTagStored)) {
+    if (e.reportIcon.empty() && !(c.bits & (kBitTagStored | kBitTagText))) {
         cellExtras.giveBack(c.extra);
         c.extra = 0;
     }
@@ -236,13 +238,37 @@ namespace {
 template <class Thing, class Extra>
 Variant tagOfThing(const Thing& t, const Extra* e) {
     if (t.bits & kBitTagSame) return Variant(t.text.text());
+    if ((t.bits & kBitTagText) && e) return Variant(e->tagText.text());
     if ((t.bits & kBitTagStored) && e) return e->tag;
     return Variant();
+}
+template <class Thing, class Extra>
+bool tagTextOfThing(const Thing& t, const Extra* e, TextView& text) {
+    if (t.bits & kBitTagSame) {
+        text = t.text.view();
+        return true;
+    }
+    if (!e) return false;
+    if (t.bits & kBitTagText) {
+        text = e->tagText.view();
+        return true;
+    }
+    if ((t.bits & kBitTagStored) && e->tag.isText()) {
+        text = e->tag.text();
+        return true;
+    }
+    return false;
 }
 }  // namespace
 
 Variant ListData::tagOf(const Row& r) const { return tagOfThing(r, extraOf(r)); }
 Variant ListData::tagOf(const Cell& c) const { return tagOfThing(c, extraOf(c)); }
+bool ListData::tagTextOf(const Row& r, TextView& text) const {
+    return tagTextOfThing(r, extraOf(r), text);
+}
+bool ListData::tagTextOf(const Cell& c, TextView& text) const {
+    return tagTextOfThing(c, extraOf(c), text);
+}
 TextView ListData::smallIconOf(const Row& r) const {
     const RowExtra* e = extraOf(r);
     return e ? e->smallIcon.view() : TextView();
@@ -273,10 +299,21 @@ void ListData::detachTag(Cell& c) {
 
 namespace {
 // A Tag that is the text itself is kept as a flag; any other value in the side table.
+// Forgets the Tag (the side-table entry stays for the caller to trim).
 template <class Thing, class Table>
-void storeTag(Thing& t, Table& table, Variant tag, uint32_t (*acquire)(Thing&, Table&)) {
-    if (t.extra) table.items[t.extra].tag = Variant();
-    t.bits = static_cast<uint16_t>(t.bits & ~(kBitTagSame | kBitTagStored | kBitTagNull));
+void dropTag(Thing& t, Table& table, BlockPool& pool) {
+    if (t.extra) {
+        auto& e = table.items[t.extra];
+        if (t.bits & kBitTagStored) e.tag = Variant();
+        if (t.bits & kBitTagText) e.tagText.release(pool);
+    }
+    t.bits = static_cast<uint16_t>(t.bits &
+                                   ~(kBitTagSame | kBitTagStored | kBitTagText | kBitTagNull));
+}
+template <class Thing, class Table>
+void storeTag(Thing& t, Table& table, BlockPool& pool, Variant tag,
+              uint32_t (*acquire)(Thing&, Table&)) {
+    dropTag(t, table, pool);
     if (tag.isEmpty()) return;
     if (tag.isText() && t.text == tag.text()) {
         t.bits |= kBitTagSame;
@@ -290,6 +327,22 @@ template <class Thing, class Table>
 uint32_t acquireExtra(Thing& t, Table& table) {
     if (!t.extra) t.extra = table.acquire();
     return t.extra;
+}
+// The text Tag: the thing's own text as a flag, any other text in a pool block. `tag` may be a
+// view of the old Tag or of another entry of the table, so it is copied before either changes.
+template <class Thing, class Table>
+void storeTagText(Thing& t, Table& table, BlockPool& pool, TextView tag) {
+    if (t.text == tag) {
+        dropTag(t, table, pool);
+        t.bits |= kBitTagSame;
+        return;
+    }
+    SmallText copy;
+    copy.assign(tag, pool);
+    dropTag(t, table, pool);
+    const uint32_t i = acquireExtra(t, table);
+    table.items[i].tagText = copy;
+    t.bits |= kBitTagText;
 }
 }  // namespace
 
@@ -328,7 +381,14 @@ void ListData::setRowKey(uint32_t slot, TextView key) {
 void ListData::setRowTag(uint32_t slot, Variant tag) {
     ++contentVersion_;
     Row& r = slots[slot];
-    storeTag<Row, ExtraTable<RowExtra>>(r, rowExtras, std::move(tag), &acquireExtra);
+    storeTag<Row, ExtraTable<RowExtra>>(r, rowExtras, pool, std::move(tag), &acquireExtra);
+    trimExtra(r);
+}
+
+void ListData::setRowTagText(uint32_t slot, TextView tag) {
+    ++contentVersion_;
+    Row& r = slots[slot];
+    storeTagText(r, rowExtras, pool, tag);
     trimExtra(r);
 }
 
@@ -421,7 +481,14 @@ void ListData::setCellText(uint32_t slot, int32_t index1, TextView text) {
 void ListData::setCellTag(uint32_t slot, int32_t index1, Variant tag) {
     ++contentVersion_;
     Cell& c = cell(slot, index1);
-    storeTag<Cell, ExtraTable<CellExtra>>(c, cellExtras, std::move(tag), &acquireExtra);
+    storeTag<Cell, ExtraTable<CellExtra>>(c, cellExtras, pool, std::move(tag), &acquireExtra);
+    trimExtra(c);
+}
+
+void ListData::setCellTagText(uint32_t slot, int32_t index1, TextView tag) {
+    ++contentVersion_;
+    Cell& c = cell(slot, index1);
+    storeTagText(c, cellExtras, pool, tag);
     trimExtra(c);
 }
 

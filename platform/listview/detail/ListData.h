@@ -43,12 +43,17 @@ enum : uint16_t {
     kBitTagStored = 32,  // the Tag lives in the extra block
     kBitLive = 64,       // the slot holds a row
     kBitTagNull = 128,   // the Tag is the text a null value was shown with (see ListItem::nullTag)
+    kBitTagText = 256,   // the Tag is a text kept in the extra block's tagText (a pool block)
 };
 
 // Rarely used parts of a cell or row live in side tables, found by index (0: none), so the
 // common row of texts and flags stays small.
+// A text Tag other than the text itself is kept as a SmallText (tagText, kBitTagText) when it is
+// stored through the text Tag members, which a fill uses for every row; any other Tag is the
+// Variant (kBitTagStored). At most one of the two is set.
 struct CellExtra {
     SmallText reportIcon;
+    SmallText tagText;
     Variant tag;
 };
 
@@ -64,6 +69,7 @@ struct Cell {
 struct RowExtra {
     SmallText toolTip;
     SmallText smallIcon;
+    SmallText tagText;
     Variant tag;
 };
 
@@ -277,6 +283,9 @@ class ListData {
     void setRowText(uint32_t slot, TextView text);
     void setRowKey(uint32_t slot, TextView key);
     void setRowTag(uint32_t slot, Variant tag);
+    // The Tag becomes that text: what setRowTag with a text value leaves, without a Variant (the
+    // row text itself is kept as a flag, another text in a pool block).
+    void setRowTagText(uint32_t slot, TextView tag);
     void setRowSmallIcon(uint32_t slot, TextView key);
     void setRowToolTip(uint32_t slot, TextView text);
     void setRowFlag(uint32_t slot, uint16_t bit, bool on);  // checked, bold, ghosted
@@ -288,6 +297,7 @@ class ListData {
     Cell& cell(uint32_t slot, int32_t index1);  // error 91 when the row has no such cell
     void setCellText(uint32_t slot, int32_t index1, TextView text);
     void setCellTag(uint32_t slot, int32_t index1, Variant tag);
+    void setCellTagText(uint32_t slot, int32_t index1, TextView tag);  // as setRowTagText
     void setCellReportIcon(uint32_t slot, int32_t index1, TextView key);
     void setCellBold(uint32_t slot, int32_t index1, bool on);
     void setCellForeColor(uint32_t slot, int32_t index1, OleColor color);
@@ -302,6 +312,9 @@ class ListData {
     }
     Variant tagOf(const Row& r) const;
     Variant tagOf(const Cell& c) const;
+    // The Tag's text without a copy when the Tag is a text (true), else false.
+    bool tagTextOf(const Row& r, TextView& text) const;
+    bool tagTextOf(const Cell& c, TextView& text) const;
     TextView smallIconOf(const Row& r) const;
     TextView toolTipOf(const Row& r) const;
     TextView reportIconOf(const Cell& c) const;

@@ -56,7 +56,11 @@ class SmallText {
         std::memcpy(&len, raw_ + 8, 4);
         return len;
     }
-    bool operator==(TextView s) const { return view() == s; }
+    // (Lengths first, then the units as bytes: char16_t's traits compare unit by unit.)
+    bool operator==(TextView s) const {
+        const size_t n = size();
+        return n == s.size() && (n == 0 || std::memcmp(begin(), s.data(), n * 2) == 0);
+    }
 
   private:
     static constexpr uint16_t kHeapMarker = 0xFFFF;
