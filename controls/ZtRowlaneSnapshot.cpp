@@ -302,7 +302,6 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
     unplaced(m_hasToolTipField, Text(m_toolTipFieldName), &ZtRowlane::setToolTipFieldName);
     unplaced(m_hasCheckField, Text(m_checkFieldName), &ZtRowlane::setCheckFieldName);
     rs->open();
-    rs->reserve(static_cast<size_t>(rowCount));
 
     std::vector<std::shared_ptr<Field>> fieldOf;
     for (const auto& e : entries) fieldOf.push_back(fields->item(e->RSName));
@@ -364,12 +363,10 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
 
     std::vector<std::vector<const RoleTarget*>> sharing(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) sharing[i] = sharingRoles(i);
+    // Record r of the snapshot from row r of the list.
     RowRead rr;
-    for (int32_t r = 0; r < rowCount; ++r) {
-        // A sorted list keeps its rows where they were made: fetch the next ones ahead.
-        m_list->prefetchAhead(r);
+    auto copyRow = [&](int32_t r) {
         readRow(rr, r);
-        rs->addNew();
         for (size_t i = 0; i < entries.size(); ++i) {
             const FieldNameMapItem& e = *entries[i];
             Field& to = *fieldOf[i];
@@ -408,7 +405,16 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
         }
         for (const RoleTarget& t : roles)
             if (!t.shared) writeRole(*t.field, t.role, rr.row);
-        rs->update();
+    };
+    // The records are made at once, then filled in list order.
+    if (rowCount > 0) {
+        rs->appendRecords(static_cast<size_t>(rowCount));
+        for (int32_t r = 0; r < rowCount; ++r) {
+            // A sorted list keeps its rows where they were made: fetch the next ones ahead.
+            m_list->prefetchAhead(r);
+            rs->setAbsolutePosition(r + 1);
+            copyRow(r);
+        }
     }
     return rs;
 }

@@ -299,6 +299,29 @@ void Recordset::reserve(size_t records) {
     for (Column& c : d.columns) c.reserve(d.rows + records);
 }
 
+void Recordset::appendRecords(size_t count) {
+    if (!isOpen()) closedError(*this);
+    Impl& d = *d_;
+    if (d.readOnly) raise(err::kInvalidCall, u"The records of a query are read-only");
+    if (d.mode != Mode::Static) {
+        for (size_t i = 0; i < count; ++i) {
+            addNew();
+            update();
+        }
+        return;
+    }
+    if (count == 0) return;
+    if (count > static_cast<size_t>(INT32_MAX) - d.rows)
+        raiseError(err::kOverflow, u"ADODB.Recordset",
+                   u"A record source holds at most 2147483647 records");
+    d.pending = -1;
+    for (Column& c : d.columns) c.resize(d.rows + count);
+    if (d.sorted)
+        for (size_t i = 0; i < count; ++i) d.order.push_back(static_cast<uint32_t>(d.rows + i));
+    d.rows += count;
+    d.pos = static_cast<int64_t>(d.rows - 1);
+}
+
 void Recordset::update() {
     if (!isOpen()) closedError(*this);
     Impl& d = *d_;
@@ -360,6 +383,26 @@ void Recordset::moveLast() {
     if (d.mode != Mode::Static) forwardOnlyError(*this, u"MoveLast");
     d.pending = -1;
     d.pos = d.rows == 0 ? 0 : static_cast<int64_t>(d.rows - 1);
+}
+
+int32_t Recordset::absolutePosition() const {
+    const Impl& d = *d_;
+    if (d.mode == Mode::Closed) closedError(*this);
+    if (d.mode != Mode::Static) return -1;
+    if (d.rows == 0 || d.pos < 0) return -2;
+    if (d.pos >= static_cast<int64_t>(d.rows)) return -3;
+    return static_cast<int32_t>(d.pos + 1);
+}
+
+void Recordset::setAbsolutePosition(int32_t position) {
+    Impl& d = *d_;
+    if (d.mode == Mode::Closed) closedError(*this);
+    if (d.mode != Mode::Static) forwardOnlyError(*this, u"AbsolutePosition");
+    if (position < 1 || static_cast<size_t>(position) > d.rows)
+        raise(err::kOutOfRange, u"AbsolutePosition " + decimalText(position) +
+                                    u" is outside the records 1.." + decimalText(d.rows));
+    d.pending = -1;
+    d.pos = position - 1;
 }
 
 void Recordset::movePrevious() {
