@@ -241,8 +241,7 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     Variant RoleFieldRef(TextView roleValue) const;
     // The cell at e.LVIndex of a row, padding the missing cells before it with the NullValue
     // text; sets its text unless e is iconic.
-    void EnsureSubItem(const FieldNameMapItem& e, ListItems& items, const RowRef& row,
-                       TextView text);
+    void EnsureSubItem(const FieldNameMapItem& e, RowBuilder& row, TextView text);
     // The forward-only copy: a new in-memory record source with the mapped fields and the role
     // fields (AddRoleFields), filled by reading recordSource to its end; null without a source or
     // a field map. A value a field of the copy cannot take ends the copy before that record: the
@@ -275,8 +274,9 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     // position (the property-changed notification follows), so that a binding to the derived
     // source finds the role where it was put. A role whose step raises is left out (no field, no
     // rewrite) and the others go on. `fields` must belong to a record source not yet opened.
-    // A role given as a number never takes as its own a name for which `avoid` is true (one that
-    // a binding to the derived source would look for).
+    // A role given as a number never takes as its own a name that another role property gives
+    // by name, nor one for which `avoid` is true (one that a binding to the derived source would
+    // look for).
     std::vector<DerivedRole> AddRoleFields(
         Fields& fields, const RoleFieldCheck& check,
         const std::function<bool(TextView name)>& avoid = nullptr);
@@ -304,6 +304,11 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
     // Snapshot: see recordSource(). On failure the role properties may already be rewritten and
     // the partly built record source is dropped; the list is not touched.
     RecordsetRef BuildSnapshot();
+    // With columns made from the fields, IconFieldName given as a number picks the picture
+    // field by its position; the snapshot's fields (columns first, role fields after them) hold
+    // it elsewhere. Rewrites the property to a text that picks the same fields among the first
+    // `fieldCount` of the snapshot, or leaves it when no text does better.
+    void PlaceIconField(int32_t fieldCount);
 
     // Selection tracking and events.
     bool IsSelectionUsable(bool checkSelection);

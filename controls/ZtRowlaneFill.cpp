@@ -39,17 +39,16 @@ bool ZtRowlane::IsCheckedValue(const Variant& value) {
     return toInt32(value) != 0;
 }
 
-void ZtRowlane::EnsureSubItem(const FieldNameMapItem& e, ListItems& items, const RowRef& row,
-                              TextView text) {
+void ZtRowlane::EnsureSubItem(const FieldNameMapItem& e, RowBuilder& row, TextView text) {
     // Missing cells up to LVIndex are padded with the NullValue text; the cell at LVIndex itself,
     // when it is new, is made with the text it ends up with (the padding text for an iconic one).
-    int32_t count = items.cellCount(row);
+    int32_t count = row.cellCount();
     if (count < e.LVIndex) {
-        for (; count < e.LVIndex - 1; ++count) items.addCell(row, m_nullValue);
-        items.addCell(row, e.IsIconic ? TextView(m_nullValue) : text);
+        for (; count < e.LVIndex - 1; ++count) row.addCell(m_nullValue);
+        row.addCell(e.IsIconic ? TextView(m_nullValue) : text);
     } else if (!e.IsIconic || e.LVIndex < 1) {
         // (An index below 1 is error 9 here, before anything changes, as for a cell handle.)
-        items.setCellText(row, e.LVIndex, text);
+        row.setCellText(e.LVIndex, text);
     }
 }
 
@@ -216,6 +215,8 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
     }
 
     ListItems& items = *rows;
+    // Every null shows the NullValue text: the list keeps it once, however long it is.
+    items.shareText(m_nullValue);
 
     {
         // Observers hear the rows as one change; the end-of-fill selection below is announced on
@@ -282,10 +283,10 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 }
                 if (e.InListHeaders && e.LVIndex != 0) {
                     if (vals[i].isNull()) {
-                        EnsureSubItem(e, items, row.ref(), m_nullValue);
+                        EnsureSubItem(e, row, m_nullValue);
                         row.setCellNullTag(e.LVIndex, m_nullValue);
                     } else {
-                        EnsureSubItem(e, items, row.ref(), cellText(i, e.LVIndex + 1));
+                        EnsureSubItem(e, row, cellText(i, e.LVIndex + 1));
                         if (hasImages && e.IsIconic) {
                             const TextView plain = plainOf(i);
                             row.setCellTagText(e.LVIndex, plain);

@@ -25,6 +25,14 @@ std::vector<ZtRowlane::DerivedRole> ZtRowlane::AddRoleFields(
         {RoleKind::Check, m_hasCheckField, m_checkFieldName, &ZtRowlane::setCheckFieldName,
          u"CHECKBOX", 3},
     };
+    // A name that a role gives by name is that role's field, never another role's given as a
+    // number: a binding of the derived source would give it the role named after it.
+    auto taken = [&](TextView name) {
+        if (avoid && avoid(name)) return true;
+        for (const RoleProperty& p : properties)
+            if (!readsAsNumber(Variant(p.value)) && equalsNoCase(p.value, name)) return true;
+        return false;
+    };
     std::vector<DerivedRole> roles;
     for (const RoleProperty& prop : properties) {
         if (!prop.has) continue;
@@ -36,8 +44,8 @@ std::vector<ZtRowlane::DerivedRole> ZtRowlane::AddRoleFields(
         try {
             std::shared_ptr<Field> existing = fields.find(name);
             const bool carries = check(role, existing.get());
-            if (role.numeric && (role.separate || (!existing && avoid && avoid(name)))) {
-                for (int k = 1; fields.find(name) || (avoid && avoid(name)); ++k)
+            if (role.numeric && (role.separate || (!existing && taken(name)))) {
+                for (int k = 1; fields.find(name) || taken(name); ++k)
                     name = Text(prop.numericName) + decimalText(k);
                 existing = nullptr;
             }

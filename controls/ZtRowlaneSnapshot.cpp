@@ -123,7 +123,12 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
     // Each row is read once, through views into the list: the row (key, tool tip, marks) and for
     // entry i the cell it reads (0: the row's own Tag and picture; -1: none, a condition-only
     // entry).
-    std::vector<int32_t> cellOf(entries.size(), -1);
+    // After the entries' views the row's own, where a picture column's Tag may hide the first
+    // entry's value (see heldOf).
+    const size_t kSelf = entries.size();
+    std::vector<int32_t> cellOf(entries.size() + 1, -1);
+    if (entries[0]->IsIconic && !hasImages && tagOverwritten[0] && rowTagEntry == 0)
+        cellOf[kSelf] = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         if (entries[i]->InListHeaders)
             cellOf[i] = entries[i]->LVIndex;
@@ -137,7 +142,7 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
     };
     auto readRow = [&](RowRead& rr, int32_t r) {
         rr.at = r;
-        rr.cells.resize(entries.size());
+        rr.cells.resize(cellOf.size());
         rr.row = m_list->readRow(r, cellOf, rr.cells);
     };
 
@@ -185,6 +190,10 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
             h.text = c.picture.substr(1);
             return h;
         }
+        // The fill writes the first entry's value into the row's text and Tag too, whichever
+        // column shows it: without pictures that is where a later entry's Tag leaves it.
+        if (e.IsIconic && !hasImages && tagOverwritten[i] && i == 0 && rowTagEntry == 0)
+            return tagOf(rr, kSelf, rr.cells[kSelf]);
         if (e.IsIconic && (hasImages || tagOverwritten[i])) {
             Held h;
             h.kind = Held::Null;
@@ -301,6 +310,7 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
     unplaced(m_hasKeyField, Text(m_keyFieldName), &ZtRowlane::setKeyFieldName);
     unplaced(m_hasToolTipField, Text(m_toolTipFieldName), &ZtRowlane::setToolTipFieldName);
     unplaced(m_hasCheckField, Text(m_checkFieldName), &ZtRowlane::setCheckFieldName);
+    PlaceIconField(count);
     rs->open();
 
     std::vector<std::shared_ptr<Field>> fieldOf;
@@ -321,16 +331,19 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
     auto conditionValue = [this](const FieldNameMapItem& e, const ListView::RowView& row,
                                  const std::vector<const RoleTarget*>& sharing) -> Variant {
         const bool ghosted = row.flags.ghosted, bold = row.flags.bold;
-        auto matches = [&](const Variant& candidate, const Text& condition) {
+        // As the fill compares them; nothing where the fill fails on the comparison (a date
+        // field's value beside a condition that is no date).
+        auto matches = [&](const Variant& candidate, const Text& condition) -> std::optional<bool> {
             if (candidate.isNull()) return condition == m_nullValue;
             try {
                 if (e.DataType == FieldNameMapItem::kDate) {
                     auto d = parseDate(condition);
-                    return d && sameInstant(toDate(candidate), *d);
+                    if (!d) return std::nullopt;
+                    return sameInstant(toDate(candidate), *d);
                 }
                 return plainText(candidate) == condition;
             } catch (const AutomationError&) {
-                return false;
+                return std::nullopt;
             }
         };
         auto fitsMarks = [&](const Variant& candidate) {
@@ -386,11 +399,15 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
                     continue;
                 }
                 Variant v = asNull ? Variant::null() : h.value();
-                // (A value the fill could not read for the role stays: the fill failed on it, and
-                // a refill does so again.)
+                // A value the fill could not read for the role on a row without it stays: the
+                // fill failed on it, and a refill does so again. A row that has the role was read
+                // in the value's own type (a Boolean is a whole number, its text is not): the
+                // role's value replaces it, as it does a value that gives another role.
                 for (const RoleTarget* t : sharing[i]) {
                     const RowRole role = roleOf(rr.row, t->role);
-                    if (readsAsRole(t->role, v, role) == false) v = roleValue(t->role, role, v);
+                    const std::optional<bool> reads = readsAsRole(t->role, v, role);
+                    if (reads == false || (!reads && !role.text.empty()))
+                        v = roleValue(t->role, role, v);
                 }
                 to.setValue(v);
             } else if (e.IsFilter || e.IsBold) {
@@ -417,6 +434,36 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
         }
     }
     return rs;
+}
+
+void ZtRowlane::PlaceIconField(int32_t fieldCount) {
+    if (!m_removeUserField || !readsAsNumber(Variant(m_iconFieldName))) return;
+    // The snapshot's field at position i is entry i's; a binding of it makes entry i a picture
+    // column when the text names it or its position.
+    const auto& entries = m_fieldMap->items();
+    auto wrongPicks = [&](TextView text) {
+        const Text upper = toUpper(text);
+        size_t wrong = 0;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const bool picked = upper == toUpper(entries[i]->RSName) ||
+                                MatchesFieldOrdinal(text, static_cast<int32_t>(i));
+            wrong += picked != entries[i]->IsIconic;
+        }
+        return wrong;
+    };
+    // The candidates: the text as it is (it keeps what it picks by name), the position of the
+    // entry it picked by position, and a position past the last field (it picks none there).
+    std::vector<Text> candidates{m_iconFieldName};
+    const Text upper = toUpper(m_iconFieldName);
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i]->IsIconic && toUpper(entries[i]->RSName) != upper)
+            candidates.push_back(decimalText(static_cast<int64_t>(i)));
+    candidates.push_back(decimalText(fieldCount));
+    size_t best = 0, bestWrong = wrongPicks(candidates[0]);
+    for (size_t c = 1; c < candidates.size() && bestWrong > 0; ++c)
+        if (const size_t wrong = wrongPicks(candidates[c]); wrong < bestWrong)
+            best = c, bestWrong = wrong;
+    if (best != 0) setIconFieldName(candidates[best]);
 }
 
 }  // namespace zt

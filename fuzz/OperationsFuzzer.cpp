@@ -10,8 +10,10 @@
 //   - a property written reads back the same, typed, late-bound and through a property bag;
 //   - a sort keeps the multiset of rows with their marks (texts, Tags, keys, pictures, tool tips,
 //     checks, bold, grey) and never loses rows;
-//   - a snapshot assigned back reproduces the list, where the snapshot is defined (a list that a
-//     fill built without a failure, with no check mark toggled since).
+//   - a snapshot assigned back reproduces the list (a column that shows a Boolean key field
+//     may show the key's number in place of the Boolean's text), where the snapshot is defined (a
+//     list that a fill built without a failure, with no check mark toggled since), and keeps the
+//     picture fields unless a number that picks one by position is also another one's name.
 // A broken invariant aborts with a description; sanitizers catch the rest. The number of checks
 // passed is printed when the run ends.
 
@@ -283,26 +285,45 @@ std::string tagOf(const Variant& v) {
     }
 }
 
+// A column that shows the key field gets the key's number from a snapshot where it showed a
+// Boolean's text ("True" for the key -1, "False" for 0): that text gives no whole number, so the
+// snapshot keeps the key. Such a text reads here as the number it stands for.
+std::string asKey(const std::string& part, const Text& key) {
+    const std::string prefix = !part.empty() && part[0] == '_' ? "_" : "";
+    const std::string bare = part.substr(prefix.size());
+    if ((key == u"~-1" && bare == "True") || (key == u"~0" && bare == "False"))
+        return prefix + toUtf8(mid(key, 2));
+    return part;
+}
+
 // One row as text: every member the snapshot and a sort must keep, selection left out. Cells at
-// positions in `skipCells` are left out (a check column whose value follows a toggled mark).
-std::string rowLine(const ListItem& item, const std::set<int32_t>& skipCells = {}) {
-    std::string line = toUtf8(item.text()) + "\x1f" + tagOf(item.tag()) + "\x1f" +
-                       toUtf8(item.smallIcon()) + "\x1f" + toUtf8(item.key()) + "\x1f" +
+// positions in `skipCells` are left out (a check column whose value follows a toggled mark); at
+// positions in `keyCells` (0 the row's own) a Boolean's text reads as the key (asKey).
+std::string rowLine(const ListItem& item, const std::set<int32_t>& skipCells = {},
+                    const std::set<int32_t>& keyCells = {}) {
+    const Text key = item.key();
+    auto part = [&](int32_t at, const std::string& text) {
+        return keyCells.count(at) ? asKey(text, key) : text;
+    };
+    std::string line = part(0, toUtf8(item.text())) + "\x1f" + part(0, tagOf(item.tag())) + "\x1f" +
+                       part(0, toUtf8(item.smallIcon())) + "\x1f" + toUtf8(key) + "\x1f" +
                        toUtf8(item.toolTipText()) + (item.checked() ? "\x1f+chk" : "") +
                        (item.bold() ? "\x1f+bold" : "") + (item.ghosted() ? "\x1f+ghost" : "");
     auto cells = item.listSubItems();
     for (int32_t c = 1; c <= cells->count(); ++c) {
         if (skipCells.count(c)) continue;
         auto cell = cells->item(c);
-        line += "\x1e" + toUtf8(cell->text()) + "\x1f" + tagOf(cell->tag()) + "\x1f" +
-                toUtf8(cell->reportIcon()) + (cell->bold() ? "\x1f+bold" : "");
+        line += "\x1e" + part(c, toUtf8(cell->text())) + "\x1f" + part(c, tagOf(cell->tag())) +
+                "\x1f" + part(c, toUtf8(cell->reportIcon())) + (cell->bold() ? "\x1f+bold" : "");
     }
     return line;
 }
 
-std::vector<std::string> listLines(const ListView& lv, const std::set<int32_t>& skipCells = {}) {
+std::vector<std::string> listLines(const ListView& lv, const std::set<int32_t>& skipCells = {},
+                                   const std::set<int32_t>& keyCells = {}) {
     std::vector<std::string> out;
-    for (int32_t r = 0; r < lv.rowCount(); ++r) out.push_back(rowLine(*lv.itemAt(r), skipCells));
+    for (int32_t r = 0; r < lv.rowCount(); ++r)
+        out.push_back(rowLine(*lv.itemAt(r), skipCells, keyCells));
     return out;
 }
 
@@ -396,6 +417,21 @@ struct Run {
         }
     }
 
+    // The positions that show the key field, a role given by name (0 the row's own text, which
+    // the first entry gives wherever it is shown).
+    std::set<int32_t> keyCells() {
+        std::set<int32_t> cells;
+        const Text& key = h.ctl->keyFieldName();
+        if (!h.ctl->state().hasKeyField || readsAsNumber(Variant(key))) return cells;
+        const auto& entries = h.ctl->fieldMap()->items();
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (!equalsNoCase(entries[i]->RSName, key)) continue;
+            if (entries[i]->InListHeaders) cells.insert(entries[i]->LVIndex);
+            if (i == 0) cells.insert(0);
+        }
+        return cells;
+    }
+
     // Cells whose text follows the check mark after a toggle: the columns of the check field.
     std::set<int32_t> checkCells() {
         std::set<int32_t> cells;
@@ -439,7 +475,8 @@ struct Run {
         trace += (byClick ? "header " : "sort ") + std::to_string(column) +
                  (ascending ? " asc\n" : " desc\n");
         const auto skip = checkCells();
-        std::vector<std::string> before = listLines(*h.list, skip);
+        const auto keys = keyCells();
+        std::vector<std::string> before = listLines(*h.list, skip, keys);
         const bool bound = h.ctl->boundListView() == h.list;
         bool raised = false;
         try {
@@ -451,7 +488,7 @@ struct Run {
             raised = true;
         }
         if (!bound) return;
-        std::vector<std::string> after = listLines(*h.list, skip);
+        std::vector<std::string> after = listLines(*h.list, skip, keys);
         check(raised || after.size() == before.size(), "a sort keeps every row",
               joined(before) + "----\n" + joined(after));
         if (raised) {
@@ -468,6 +505,13 @@ struct Run {
               joined(before) + "----\n" + joined(sorted));
     }
 
+    std::set<Text> pictureFields() {
+        std::set<Text> out;
+        for (const auto& e : h.ctl->fieldMap()->items())
+            if (e->IsIconic) out.insert(toUpper(e->RSName));
+        return out;
+    }
+
     void roundTrip() {
         trace += "snapshot\n";
         if (h.ctl->boundListView() != h.list) return;
@@ -481,14 +525,31 @@ struct Run {
             if (rs && in.ConsumeBool()) bind(rs);
             return;
         }
-        const std::vector<std::string> before = listLines(*h.list);
+        const auto keys = keyCells();
+        const std::vector<std::string> before = listLines(*h.list, {}, keys);
         const std::string described =
             "before " + describeMap() + describe(*rs) + "key " + toUtf8(h.ctl->keyFieldName()) +
             " tip " + toUtf8(h.ctl->toolTipFieldName()) + " check " +
             toUtf8(h.ctl->checkFieldName()) + " null " + toUtf8(h.ctl->nullValue()).substr(0, 20) +
             "\n" + describeMap();
+        // With columns made from the fields, a picture field given by a number that is also the
+        // name of a shown field picks that field by name and another by position: in the
+        // snapshot's order of fields no text may pick the same ones. Only then may the picture
+        // fields change, and the list with them.
+        const bool iconNumberIsAName = [&] {
+            if (!h.ctl->removeUserField() || !readsAsNumber(Variant(h.ctl->iconFieldName())))
+                return false;
+            for (const auto& e : h.ctl->fieldMap()->items())
+                if (equalsNoCase(e->RSName, h.ctl->iconFieldName())) return true;
+            return false;
+        }();
+        const std::set<Text> picturesBefore = pictureFields();
         bind(rs);
-        const std::vector<std::string> after = listLines(*h.list);
+        const bool samePictures = pictureFields() == picturesBefore;
+        check(samePictures || iconNumberIsAName,
+              "a snapshot assigned back keeps the picture fields", describeMap());
+        if (!samePictures) return;
+        const std::vector<std::string> after = listLines(*h.list, {}, keys);
         std::string sinkAll;
         for (const auto& t : h.sink) sinkAll += t.substr(0, 200) + "\n";
         const std::string state = "after " + describeMap() + "remove " +

@@ -32,6 +32,4 @@ scripts/build.sh build -DCMAKE_BUILD_TYPE=Release "${extra[@]}"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
 
 scripts/check-package.sh build
-# The operation fuzzer has an open finding (a list a failed fill left behind does not come back
-# through a snapshot); until it is mended it runs in the longer runs only, not here.
-ZT_FUZZ_SEED=1 scripts/fuzz.sh 60 2 fuzz_formfile fuzz_texts fuzz_sort_connection fuzz_script
+ZT_FUZZ_SEED=1 scripts/fuzz.sh 60 2

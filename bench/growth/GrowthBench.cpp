@@ -5,18 +5,27 @@
 //   BM_AddColumnHeaders       N column headers added to a list view, each with a key
 //   BM_LoadFormControls       the script host loading a form file of N controls (`load form`)
 //   BM_CreateControls         the script host creating N controls under default names (`create`)
+//   BM_FillLongNullText       a ZtRowlane filling N records, two null cells each, with a 1 MiB
+//                             NullValue; its counter `heap_MB` is the heap in use with the list
+//                             filled (the NullValue itself, about 2 MB, counted once), which must
+//                             grow with the records, not with records times the NullValue
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "controls/ZtRowlane.h"
 #include "platform/container/Form.h"
 #include "platform/container/FormFile.h"
+#include "platform/container/PropertyBag.h"
 #include "platform/listview/ColumnHeaders.h"
+#include "platform/listview/ListItems.h"
 #include "platform/listview/ListView.h"
+#include "platform/recordset/Recordset.h"
 #include "tools/scripthost/Interpreter.h"
 
 using namespace zt;
@@ -98,5 +107,51 @@ void BM_CreateControls(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_CreateControls)->Arg(kSmall / 10)->Arg(4 * kSmall / 10)->Unit(benchmark::kMillisecond);
+
+// Bytes the heap has handed out and not had back (small blocks and mapped large ones).
+double heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd);
+}
+
+void BM_FillLongNullText(benchmark::State& state) {
+    const Text nullValue(size_t{1} << 20, u'n');
+    auto records = Recordset::create();
+    auto fields = records->fields();
+    fields->append(u"KEY", 3);
+    fields->append(u"fName", 8);
+    fields->append(u"fCity", 8);
+    fields->append(u"fCount", 3);
+    records->open();
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        records->addNew();
+        fields->item(u"KEY")->setValue(Variant(static_cast<int32_t>(i)));
+        fields->item(u"fName")->setValue(Variant(u"name " + decimalText(i)));
+        fields->item(u"fCity")->setValue(Variant::null());
+        fields->item(u"fCount")->setValue(Variant::null());
+        records->update();
+    }
+    double filled = 0;
+    for (auto _ : state) {
+        Form form(u"frmGrowth", UserMode::Run);
+        auto list = ListView::create();
+        for (const char16_t* f : {u"fName", u"fCity", u"fCount"}) list->columnHeaders()->add(f, f);
+        form.addControl(list, u"ListView1");
+        auto ctl = ZtRowlane::create();
+        PropertyBag bag;
+        bag.set(u"DstListView", Variant(u"ListView1"));
+        bag.set(u"NullValue", Variant(nullValue));
+        form.addControl(ctl, u"ZtRowlane1", &bag);
+        const double before = heapInUse();
+        RecordsetRef rs = records;
+        ctl->setRecordSource(rs);
+        filled = heapInUse() - before;
+        benchmark::DoNotOptimize(list->listItems()->count());
+        form.destroy();
+    }
+    state.counters["heap_MB"] = filled / (1024.0 * 1024.0);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_FillLongNullText)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -233,9 +233,11 @@ size_t textLimit(const Data& d) {
     return rows.size();
 }
 
-std::u16string fromUtf8Bytes(const unsigned char* p, int bytes) {
-    std::u16string out;
-    out.reserve(static_cast<size_t>(bytes));
+// Trusts its input (SQLite holds well-formed UTF-8 here); UTF-16 never takes more units than
+// UTF-8 takes bytes, so the text is decoded in place and cut to length.
+void fromUtf8Bytes(const unsigned char* p, int bytes, std::u16string& out) {
+    out.resize(static_cast<size_t>(bytes));
+    char16_t* o = out.data();
     for (int i = 0; i < bytes;) {
         uint32_t c = p[i];
         int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
@@ -244,26 +246,34 @@ std::u16string fromUtf8Bytes(const unsigned char* p, int bytes) {
         i += extra + 1;
         if (c >= 0x10000) {
             c -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+            *o++ = static_cast<char16_t>(0xD800 + (c >> 10));
+            *o++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
         } else {
-            out.push_back(static_cast<char16_t>(c));
+            *o++ = static_cast<char16_t>(c);
         }
     }
-    return out;
+    out.resize(static_cast<size_t>(o - out.data()));
 }
 
 // A sqlite3_step loop making the same texts.
 size_t stepLimit(const std::string& path) {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    // One thread: no mutexes (as the record source opens its databases).
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, kQuery, -1, &st, nullptr);
     TextRows rows;
+    // Each column's value is looked up once and its parts read from it (the column routines
+    // would look it up again for each part).
+    auto text = [&](int column, std::u16string& out) {
+        sqlite3_value* v = sqlite3_column_value(st, column);
+        const unsigned char* p = sqlite3_value_text(v);
+        fromUtf8Bytes(p, sqlite3_value_bytes(v), out);
+    };
     while (sqlite3_step(st) == SQLITE_ROW) {
         auto& row = rows.emplace_back();
-        row[0] = fromUtf8Bytes(sqlite3_column_text(st, 1), sqlite3_column_bytes(st, 1));
-        row[1] = fromUtf8Bytes(sqlite3_column_text(st, 2), sqlite3_column_bytes(st, 2));
+        text(1, row[0]);
+        text(2, row[1]);
         decimal(sqlite3_column_int(st, 3), row[2]);
         const char* w = reinterpret_cast<const char*>(sqlite3_column_text(st, 4));
         int y = 0, m = 0, dd = 0;
@@ -558,14 +568,17 @@ void runRound(Inputs& in, Figures& f) {
         RecordsetRef got = host.ctl->recordSource();
         f["rs.get"] = msSince(t0);
     }
-    {
+    // From SQLite the open is counted with the fill: a static cursor reads every row in Open,
+    // and the step-loop limit and QSqlQueryModel both start from the query text too.
+    auto fillFromSql = [&](int32_t cursor) {
         Host host;
-        f["fill.sqlite_fo"] = host.fill(openSql(in.db, 0));
-    }
-    {
-        Host host;
-        f["fill.sqlite_static"] = host.fill(openSql(in.db, 3));
-    }
+        auto t0 = Clock::now();
+        RecordsetRef rs = openSql(in.db, cursor);
+        host.ctl->setRecordSource(rs);
+        return msSince(t0);
+    };
+    f["fill.sqlite_fo"] = fillFromSql(0);
+    f["fill.sqlite_static"] = fillFromSql(3);
     f["peer.sqlquerymodel"] = queryModel(in.db);
     {
         auto t0 = Clock::now();
@@ -694,7 +707,8 @@ long statusKb(const char* field) {
 int runOnly(const std::string& scenario, int32_t n) {
     Inputs in;
     in.data = makeData(n);
-    const bool sql = scenario.rfind("sqlite", 0) == 0 || scenario == "peer.sqlquerymodel";
+    const bool sql = scenario.rfind("sqlite", 0) == 0 || scenario == "peer.sqlquerymodel" ||
+                     scenario == "limit.step";
     const bool qt = scenario.rfind("peer.", 0) == 0 && !sql;
     if (sql) in.db = databaseOf(in.data);
     if (!sql && !qt && scenario != "none") in.records = toRecordset(in.data);
@@ -743,6 +757,8 @@ int runOnly(const std::string& scenario, int32_t n) {
         host->fill(openSql(in.db, scenario == "sqlite.static" ? 3 : 0));
     } else if (scenario == "peer.sqlquerymodel") {
         queryModel(in.db);
+    } else if (scenario == "limit.step") {
+        stepLimit(in.db);
     } else if (scenario == "peer.standarditem") {
         model = standardModel(in.data);
     } else if (scenario == "peer.treewidget") {

@@ -1,5 +1,6 @@
 #include "platform/desktop/ListViewWidget.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -259,6 +260,24 @@ QRect ListViewWidget::rowRect(int row) const {
     return r;
 }
 
+bool ListViewWidget::isRowSelected(int row) const {
+    return row >= 0 && row < listView().rowCount() && listView().rowFlags(row).selected;
+}
+
+// Walks the rows only until every selected row is found; the current row is tried first, as in
+// a single-select list it is the one.
+QList<int> ListViewWidget::selectedRows() const {
+    const ListView& list = listView();
+    const int32_t wanted = list.selectedRowCount();
+    QList<int> rows;
+    if (wanted <= 0) return rows;
+    const int32_t current = list.currentRow();
+    if (wanted == 1 && current >= 0 && list.rowFlags(current).selected) return {current};
+    for (int32_t r = 0; r < list.rowCount() && rows.size() < wanted; ++r)
+        if (list.rowFlags(r).selected) rows.append(r);
+    return rows;
+}
+
 // The delegate draws the selection from the rows it paints; Qt's selection model keeps only the
 // current row, for the focus frame and keyboard scrolling.
 void ListViewWidget::syncSelection() {
@@ -269,6 +288,10 @@ void ListViewWidget::syncSelection() {
     const QModelIndex index = current >= 0 ? model_->index(current, 0) : QModelIndex();
     if (sm->currentIndex() != index) sm->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::SelectionWithin);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void ListViewWidget::applyHeaderWidths(int column) {

@@ -32,7 +32,8 @@
 // what a report view without full-row select highlights; with FullRowSelect, the whole row). With
 // HideSelection on, the selection is not drawn while the widget has no focus. GridLines draws a
 // light line under every row and at the right of every column. A header the user drags wider writes
-// its new Width back to the column header.
+// its new Width back to the column header. Screen readers read the rows as a table, with the
+// list view's selection.
 //
 // Failures: any automation error an event sink raises while input is forwarded is caught here and
 // goes to the boundary handler (ErrorBoundary.h); it never reaches Qt's event loop.
@@ -68,6 +69,10 @@ class ListViewWidget : public ReportView {
 
     // The rectangle of a row in viewport coordinates (the whole row, every column).
     QRect rowRect(int row) const;
+
+    // The list view's selection, for screen readers.
+    bool isRowSelected(int row) const override;
+    QList<int> selectedRows() const override;
 
   protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -1,11 +1,14 @@
 #include "platform/desktop/ReportView.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
 #include <climits>
+
+#include "platform/desktop/ReportViewAccessibility.h"
 
 namespace zt {
 
@@ -19,6 +22,8 @@ int clampToInt(qint64 v) {
 
 ReportView::ReportView(QWidget* parent)
     : QAbstractItemView(parent), header_(new QHeaderView(Qt::Horizontal, this)) {
+    static const bool accessible = (QAccessible::installFactory(&reportViewAccessible), true);
+    (void)accessible;
     header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setHorizontalScrollMode(ScrollPerPixel);
     setVerticalScrollMode(ScrollPerItem);
@@ -35,7 +40,9 @@ ReportView::ReportView(QWidget* parent)
     connect(this, &QAbstractItemView::iconSizeChanged, this, [this] { rowHeight_ = -1; });
 }
 
-ReportView::~ReportView() = default;
+// The header is a child: it is hidden and destroyed after this view's part is gone, and what it
+// signals then must not reach the view.
+ReportView::~ReportView() { disconnect(header_, nullptr, this, nullptr); }
 
 void ReportView::setModel(QAbstractItemModel* m) {
     if (QAbstractItemModel* old = model()) disconnect(old, nullptr, this, nullptr);
@@ -116,6 +123,30 @@ void ReportView::reset() {
     QAbstractItemView::reset();
     rowHeight_ = -1;
     layoutChanged();
+}
+
+bool ReportView::isRowSelected(int row) const {
+    return selectionModel() && selectionModel()->rowIntersectsSelection(row, rootIndex());
+}
+
+QList<int> ReportView::selectedRows() const {
+    QList<int> rows;
+    if (!selectionModel()) return rows;
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        for (int r = range.top(); r <= range.bottom(); ++r) rows.append(r);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+// Screen readers follow the current cell.
+void ReportView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QAbstractItemView::currentChanged(current, previous);
+    if (QAccessible::isActive() && current.isValid() && hasFocus()) {
+        QAccessibleEvent event(this, QAccessible::Focus);
+        event.setChild((current.row() + 1) * columnCount() + current.column());
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void ReportView::rowsInserted(const QModelIndex& parent, int start, int end) {

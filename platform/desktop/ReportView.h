@@ -10,7 +10,7 @@
 //
 // Scrolling: vertically by rows (ScrollPerItem, the default) or by pixels; horizontally by
 // pixels, the header following the scroll bar. A double click on a section's edge fits the
-// section to the rows shown.
+// section to the rows shown. Screen readers see a table of the cells (ReportViewAccessibility.h).
 
 #include <QAbstractItemView>
 
@@ -35,6 +35,12 @@ class ReportView : public QAbstractItemView {
     void setAllColumnsShowFocus(bool enable);
     bool allColumnsShowFocus() const { return allColumnsShowFocus_; }
 
+    // The selection as assistive technology reads it (ReportViewAccessibility.h): by default
+    // the rows Qt's selection model touches; a view that keeps its selection elsewhere answers
+    // from there.
+    virtual bool isRowSelected(int row) const;
+    virtual QList<int> selectedRows() const;  // ascending
+
     void setModel(QAbstractItemModel* model) override;
     void setSelectionModel(QItemSelectionModel* selectionModel) override;
     QRect visualRect(const QModelIndex& index) const override;
@@ -55,6 +61,7 @@ class ReportView : public QAbstractItemView {
     void paintEvent(QPaintEvent* event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;

@@ -1,6 +1,7 @@
 #include "platform/listview/ListItems.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/listview/ListSubItems.h"
@@ -202,107 +203,160 @@ std::shared_ptr<Enumerator> ListItems::newEnum() const {
 
 // ---- building rows without handles ----------------------------------------------------------
 
-namespace {
-// The cell n (1-based) of a live row; error 9 outside 1..cellCount, as ListSubItems::item.
-void requireCell(const detail::Row& r, int32_t n) {
-    if (n < 1 || n > r.cellCount)
-        detail::ListData::fail(lverr::kIndexOutOfBounds,
-                               u"Cell index " + decimalText(n) + u" is out of bounds");
-}
-}  // namespace
-
 void ListItems::reserve(size_t rows) { data_->reserveRows(rows); }
 
 void ListItems::reserveKeys(size_t rows) { data_->reserveKeys(rows); }
+
+void ListItems::shareText(TextView text) { data_->shareText(text); }
 
 RowRef ListItems::addRow(TextView text) {
     return data_->refOf(data_->addRow(std::nullopt, {}, text, {}));
 }
 
+namespace {
+// The slot of a live row (error 91 when it is gone); with a cell n, error 9 unless the row has
+// it, as ListSubItems::item has it.
+uint32_t liveSlot(detail::ListData& d, const RowRef& row) {
+    d.row(row);
+    return row.slot;
+}
+uint32_t liveSlot(detail::ListData& d, const RowRef& row, int32_t n) {
+    d.row(row);
+    d.requireCell(row.slot, n);
+    return row.slot;
+}
+}  // namespace
+
 void ListItems::setRowText(const RowRef& row, TextView text) {
-    data_->row(row);
-    data_->setRowText(row.slot, text);
+    data_->setRowText(liveSlot(*data_, row), text);
 }
 void ListItems::setRowTag(const RowRef& row, Variant tag) {
-    data_->row(row);
-    data_->setRowTag(row.slot, std::move(tag));
+    data_->setRowTag(liveSlot(*data_, row), std::move(tag));
 }
 void ListItems::setRowTagText(const RowRef& row, TextView tag) {
-    data_->row(row);
-    data_->setRowTagText(row.slot, tag);
+    data_->setRowTagText(liveSlot(*data_, row), tag);
 }
 void ListItems::setRowNullTag(const RowRef& row, TextView nullText) {
-    setRowTagText(row, nullText);
-    data_->row(row).bits |= detail::kBitTagNull;
+    data_->setRowTagText(liveSlot(*data_, row), nullText, true);
 }
 void ListItems::setRowKey(const RowRef& row, TextView key) {
-    data_->row(row);
-    data_->setRowKey(row.slot, key);
+    data_->setRowKey(liveSlot(*data_, row), key);
 }
 void ListItems::setRowSmallIcon(const RowRef& row, TextView key) {
-    data_->row(row);
-    data_->setRowSmallIcon(row.slot, key);
+    data_->setRowSmallIcon(liveSlot(*data_, row), key);
 }
 void ListItems::setRowSelected(const RowRef& row, bool on) {
-    data_->row(row);
-    data_->setSelected(row.slot, on);
+    data_->setSelected(liveSlot(*data_, row), on);
 }
 void ListItems::setRowToolTipText(const RowRef& row, TextView text) {
-    data_->row(row);
-    data_->setRowToolTip(row.slot, text);
+    data_->setRowToolTip(liveSlot(*data_, row), text);
 }
 void ListItems::setRowChecked(const RowRef& row, bool on) {
-    data_->row(row);
-    data_->setRowFlag(row.slot, detail::kBitChecked, on);
+    data_->setRowFlag(liveSlot(*data_, row), detail::kBitChecked, on);
 }
 void ListItems::setRowBold(const RowRef& row, bool on) {
-    data_->row(row);
-    data_->setRowFlag(row.slot, detail::kBitBold, on);
+    data_->setRowFlag(liveSlot(*data_, row), detail::kBitBold, on);
 }
 void ListItems::setRowGhosted(const RowRef& row, bool on) {
-    data_->row(row);
-    data_->setRowFlag(row.slot, detail::kBitGhosted, on);
+    data_->setRowFlag(liveSlot(*data_, row), detail::kBitGhosted, on);
 }
 void ListItems::setRowForeColor(const RowRef& row, OleColor color) {
-    data_->row(row);
-    data_->setRowForeColor(row.slot, color);
+    data_->setRowForeColor(liveSlot(*data_, row), color);
 }
 
 void ListItems::reserveCells(const RowRef& row, int32_t cells) {
-    data_->reserveCells(data_->row(row), cells);
+    data_->reserveCells(liveSlot(*data_, row), cells);
 }
 int32_t ListItems::cellCount(const RowRef& row) const { return data_->row(row).cellCount; }
 int32_t ListItems::addCell(const RowRef& row, TextView text) {
-    data_->row(row);
-    return static_cast<int32_t>(data_->addCell(row.slot, text));
+    return static_cast<int32_t>(data_->addCell(liveSlot(*data_, row), text));
 }
 void ListItems::setCellText(const RowRef& row, int32_t n, TextView text) {
-    requireCell(data_->row(row), n);
-    data_->setCellText(row.slot, n, text);
+    data_->setCellText(liveSlot(*data_, row, n), n, text);
 }
 void ListItems::setCellTag(const RowRef& row, int32_t n, Variant tag) {
-    requireCell(data_->row(row), n);
-    data_->setCellTag(row.slot, n, std::move(tag));
+    data_->setCellTag(liveSlot(*data_, row, n), n, std::move(tag));
 }
 void ListItems::setCellTagText(const RowRef& row, int32_t n, TextView tag) {
-    requireCell(data_->row(row), n);
-    data_->setCellTagText(row.slot, n, tag);
+    data_->setCellTagText(liveSlot(*data_, row, n), n, tag);
 }
 void ListItems::setCellNullTag(const RowRef& row, int32_t n, TextView nullText) {
-    setCellTagText(row, n, nullText);
-    data_->row(row).cells[n - 1].bits |= detail::kBitTagNull;
+    data_->setCellTagText(liveSlot(*data_, row, n), n, nullText, true);
 }
 void ListItems::setCellReportIcon(const RowRef& row, int32_t n, TextView key) {
-    requireCell(data_->row(row), n);
-    data_->setCellReportIcon(row.slot, n, key);
+    data_->setCellReportIcon(liveSlot(*data_, row, n), n, key);
 }
 void ListItems::setCellBold(const RowRef& row, int32_t n, bool on) {
-    requireCell(data_->row(row), n);
-    data_->setCellBold(row.slot, n, on);
+    data_->setCellBold(liveSlot(*data_, row, n), n, on);
 }
 void ListItems::setCellForeColor(const RowRef& row, int32_t n, OleColor color) {
-    requireCell(data_->row(row), n);
-    data_->setCellForeColor(row.slot, n, color);
+    data_->setCellForeColor(liveSlot(*data_, row, n), n, color);
+}
+
+// ---- RowBuilder -----------------------------------------------------------------------------
+
+RowBuilder::RowBuilder(ListItems& items, RowRef row)
+    : data_(items.data_.get()),
+      removals_(&data_->removals()),
+      row_(row),
+      checkedAt_(*removals_ - 1) {}
+
+void RowBuilder::recheck() const {
+    data_->row(row_);
+    checkedAt_ = *removals_;
+}
+
+void RowBuilder::setText(TextView text) { data_->setRowText(slot(), text); }
+void RowBuilder::setTag(Variant tag) { data_->setRowTag(slot(), std::move(tag)); }
+void RowBuilder::setTagText(TextView tag) { data_->setRowTagText(slot(), tag); }
+void RowBuilder::setNullTag(TextView nullText) { data_->setRowTagText(slot(), nullText, true); }
+void RowBuilder::setKey(TextView key) { data_->setRowKey(slot(), key); }
+void RowBuilder::setSmallIcon(TextView key) { data_->setRowSmallIcon(slot(), key); }
+void RowBuilder::setSelected(bool on) { data_->setSelected(slot(), on); }
+void RowBuilder::setToolTipText(TextView text) { data_->setRowToolTip(slot(), text); }
+void RowBuilder::setChecked(bool on) { data_->setRowFlag(slot(), detail::kBitChecked, on); }
+void RowBuilder::setBold(bool on) { data_->setRowFlag(slot(), detail::kBitBold, on); }
+void RowBuilder::setGhosted(bool on) { data_->setRowFlag(slot(), detail::kBitGhosted, on); }
+void RowBuilder::setForeColor(OleColor color) { data_->setRowForeColor(slot(), color); }
+void RowBuilder::reserveCells(int32_t cells) { data_->reserveCells(slot(), cells); }
+int32_t RowBuilder::cellCount() const { return data_->rowAt(slot()).cellCount; }
+int32_t RowBuilder::addCell(TextView text) {
+    return static_cast<int32_t>(data_->addCell(slot(), text));
+}
+void RowBuilder::setCellText(int32_t n, TextView text) {
+    const uint32_t s = slot();
+    data_->requireCell(s, n);
+    data_->setCellText(s, n, text);
+}
+void RowBuilder::setCellTag(int32_t n, Variant tag) {
+    const uint32_t s = slot();
+    data_->requireCell(s, n);
+    data_->setCellTag(s, n, std::move(tag));
+}
+void RowBuilder::setCellTagText(int32_t n, TextView tag) {
+    const uint32_t s = slot();
+    data_->requireCell(s, n);
+    data_->setCellTagText(s, n, tag);
+}
+void RowBuilder::setCellNullTag(int32_t n, TextView nullText) {
+    const uint32_t s = slot();
+    data_->requireCell(s, n);
+    data_->setCellTagText(s, n, nullText, true);
+}
+void RowBuilder::setCellReportIcon(int32_t n, TextView key) {
+    const uint32_t s = slot();
+    data_->requireCell(s, n);
+    data_->setCellReportIcon(s, n, key);
+}
+void RowBuilder::setCellBold(int32_t n, bool on) {
+    const uint32_t s = slot();
+    data_->requireCell(s, n);
+    data_->setCellBold(s, n, on);
+}
+void RowBuilder::setCellForeColor(int32_t n, OleColor color) {
+    const uint32_t s = slot();
+    data_->requireCell(s, n);
+    data_->setCellForeColor(s, n, color);
 }
 
 const DispatchTable& ListItems::dispatchTable() const {

@@ -42,10 +42,12 @@ struct RowRef {
 // Builds one row without a ListItem handle, for code that makes many rows at once (a list
 // fill). Every member is the ListItems row-building member of the same name (set... on the row,
 // setCell... on cell n, 1-based), with its checks, refusals and effects, on the row the builder
-// names. A builder holds its ListItems by reference: it must not outlive it.
+// names. The builder checks that its row is there once, and again only after a row was removed
+// or the list cleared (by anyone), so the many members a fill calls on a row cost no lookup each.
+// A builder holds its ListItems' list by reference: it must not outlive it.
 class RowBuilder {
   public:
-    RowBuilder(ListItems& items, RowRef row) : items_(&items), row_(row) {}
+    RowBuilder(ListItems& items, RowRef row);
 
     const RowRef& ref() const { return row_; }
 
@@ -73,8 +75,17 @@ class RowBuilder {
     void setCellForeColor(int32_t n, OleColor color);
 
   private:
-    ListItems* items_;
+    // The row's slot; error 91 when the row is gone.
+    uint32_t slot() const {
+        if (checkedAt_ != *removals_) recheck();
+        return row_.slot;
+    }
+    void recheck() const;
+
+    detail::ListData* data_;
+    const uint64_t* removals_;  // the list's count of removals and clears
     RowRef row_;
+    mutable uint64_t checkedAt_;  // *removals_ when the row was last found
 };
 
 class ListItem : public Object {
@@ -165,6 +176,12 @@ class ListItems : public Object {
     void reserve(size_t rows);
     // Room in the key index for `rows` more keyed rows.
     void reserveKeys(size_t rows);
+    // A long text that many rows and cells will show (a fill's text for nulls): from now on a
+    // row text, cell text, Tag, tool tip or picture key equal to it keeps no copy of its own,
+    // the list keeps one for all of them until it is cleared. Nothing a host can see changes:
+    // each row and cell still has its own text, and changing one changes no other. Texts of a
+    // few units are never shared; "" shares nothing.
+    void shareText(TextView text);
     // Appends a row with that text, as add(text) does.
     RowRef addRow(TextView text);
     // The same, with a builder for the new row.
@@ -202,43 +219,9 @@ class ListItems : public Object {
     Text progId() const override { return u"MSComctlLib.ListView"; }
 
   private:
+    friend class RowBuilder;
     std::shared_ptr<detail::ListData> data_;
 };
-
-inline void RowBuilder::setText(TextView text) { items_->setRowText(row_, text); }
-inline void RowBuilder::setTag(Variant tag) { items_->setRowTag(row_, std::move(tag)); }
-inline void RowBuilder::setTagText(TextView tag) { items_->setRowTagText(row_, tag); }
-inline void RowBuilder::setNullTag(TextView nullText) { items_->setRowNullTag(row_, nullText); }
-inline void RowBuilder::setKey(TextView key) { items_->setRowKey(row_, key); }
-inline void RowBuilder::setSmallIcon(TextView key) { items_->setRowSmallIcon(row_, key); }
-inline void RowBuilder::setSelected(bool on) { items_->setRowSelected(row_, on); }
-inline void RowBuilder::setToolTipText(TextView text) { items_->setRowToolTipText(row_, text); }
-inline void RowBuilder::setChecked(bool on) { items_->setRowChecked(row_, on); }
-inline void RowBuilder::setBold(bool on) { items_->setRowBold(row_, on); }
-inline void RowBuilder::setGhosted(bool on) { items_->setRowGhosted(row_, on); }
-inline void RowBuilder::setForeColor(OleColor color) { items_->setRowForeColor(row_, color); }
-inline void RowBuilder::reserveCells(int32_t cells) { items_->reserveCells(row_, cells); }
-inline int32_t RowBuilder::cellCount() const { return items_->cellCount(row_); }
-inline int32_t RowBuilder::addCell(TextView text) { return items_->addCell(row_, text); }
-inline void RowBuilder::setCellText(int32_t n, TextView text) {
-    items_->setCellText(row_, n, text);
-}
-inline void RowBuilder::setCellTag(int32_t n, Variant tag) {
-    items_->setCellTag(row_, n, std::move(tag));
-}
-inline void RowBuilder::setCellTagText(int32_t n, TextView tag) {
-    items_->setCellTagText(row_, n, tag);
-}
-inline void RowBuilder::setCellNullTag(int32_t n, TextView nullText) {
-    items_->setCellNullTag(row_, n, nullText);
-}
-inline void RowBuilder::setCellReportIcon(int32_t n, TextView key) {
-    items_->setCellReportIcon(row_, n, key);
-}
-inline void RowBuilder::setCellBold(int32_t n, bool on) { items_->setCellBold(row_, n, on); }
-inline void RowBuilder::setCellForeColor(int32_t n, OleColor color) {
-    items_->setCellForeColor(row_, n, color);
-}
 
 }  // namespace zt
 

@@ -35,11 +35,18 @@ class TextArena {
 
     // Stores a copy of s; error 6 once the arena's 4 G units are used up.
     TextSlot add(TextView s);
+    // Room for a text of 1 to kChunkUnits units written in place at the arena's
+    // end, then kept by commitTail with the units really written. Until then nothing else may
+    // be added; room never committed is taken by the next text.
+    char16_t* reserveTail(size_t maxUnits);
+    TextSlot commitTail(size_t units);
     TextView view(TextSlot slot) const;
     static size_t length(TextSlot slot) { return slot.length & kLengthMask; }
     // Units stored so far, live or stale.
     size_t units() const { return units_; }
     void clear();
+    // Forgets every text but keeps the first chunk for the next ones.
+    void rewind();
     size_t bytesUsed() const;
 
   private:
@@ -94,6 +101,20 @@ class Column {
     // The text of a record; valid until the column is next written.
     TextView text(size_t row) const;
     void setText(size_t row, TextView s);
+    // Writes a text of at most maxUnits units in place, with no copy in between: write(room)
+    // fills room and returns how many units it wrote, or nothing to leave the record as it was.
+    template <class Write>
+    bool writeText(size_t row, size_t maxUnits, Write&& write);
+
+    // Readies a column of one record (a streaming cursor's row buffer) for the next record's
+    // value, which the caller then writes (a value or a null): the text storage is reused, not
+    // freed. Views of the old text are invalid from here.
+    void recycleSingleRecord() {
+        if (storage_ != fieldtype::Storage::Text) return;
+        texts_.rewind();
+        staleUnits_ = 0;
+        nulls_[0] |= 1u;
+    }
 
     // The stored value as a variant: null, or the storage's natural kind (8- and 16-bit whole
     // numbers as Int16, Single and Currency as Double, Date as Date, Bool as Bool).
@@ -106,6 +127,7 @@ class Column {
     void markSet(size_t row) { nulls_[row >> 6] &= ~(uint64_t{1} << (row & 63)); }
     // Room in data_ up to at least `end` bytes, zeroed (the bytes past the records are zero).
     void growData(size_t end);
+    void keepText(size_t row, TextSlot slot);
     void compactTexts();
 
     fieldtype::Storage storage_;
@@ -116,6 +138,27 @@ class Column {
     TextArena texts_;                  // Text storage only
     size_t staleUnits_ = 0;
 };
+
+template <class Write>
+bool Column::writeText(size_t row, size_t maxUnits, Write&& write) {
+    if (maxUnits == 0) {
+        setText(row, TextView());
+        return true;
+    }
+    if (maxUnits > TextArena::kChunkUnits) {
+        std::u16string own(maxUnits, u'\0');
+        const auto units = write(own.data());
+        if (!units) return false;
+        own.resize(*units);
+        setText(row, own);
+        return true;
+    }
+    char16_t* room = texts_.reserveTail(maxUnits);
+    const auto units = write(room);
+    if (!units) return false;
+    keepText(row, texts_.commitTail(*units));
+    return true;
+}
 
 // Converts v to the field type's storage and writes it into the record: whole numbers by the
 // platform's conversions (round half to even, out of range error 6), texts by plain text (a text

@@ -1,5 +1,6 @@
 #include "platform/recordset/Recordset.h"
 
+#include <algorithm>
 #include <climits>
 #include <unordered_map>
 
@@ -8,8 +9,8 @@
 #include "platform/automation/DispatchBuilders.h"
 #include "platform/automation/ErrorCodes.h"
 #include "platform/recordset/ColumnStore.h"
-#include "platform/recordset/SortExpression.h"
 #include "platform/recordset/QueryProvider.h"
+#include "platform/recordset/SortExpression.h"
 
 namespace zt {
 
@@ -247,12 +248,23 @@ void Recordset::open(const Variant& source, const Variant& connection, int32_t c
             d.streamEnd = d.streamEmpty = !hasRow;
             d.mode = Mode::Stream;
         } else {
+            // The columns grow in doubling blocks of records rather than one record at a time,
+            // and are cut to the records read at the end.
+            size_t room = 0;
             for (bool more = hasRow; more; more = query->step()) {
-                d.addRecord();
+                if (d.rows == room) {
+                    if (room >= static_cast<size_t>(INT32_MAX))
+                        raiseError(err::kOverflow, u"ADODB.Recordset",
+                                   u"A record source holds at most 2147483647 records");
+                    room = std::min<size_t>(std::max<size_t>(1024, room * 2), INT32_MAX);
+                    for (Column& c : d.columns) c.resize(room);
+                }
                 for (int i = 0; i < n; ++i)
                     query->read(i, types[static_cast<size_t>(i)], d.columns[static_cast<size_t>(i)],
-                                d.rows - 1);
+                                d.rows);
+                ++d.rows;
             }
+            for (Column& c : d.columns) c.resize(d.rows);
             d.mode = Mode::Static;
         }
     } catch (...) {
@@ -446,9 +458,9 @@ void Recordset::moveNext() {
                     d.rows = 0;
                     return;
                 }
+                // The one-record columns are the row buffer, reused from record to record.
                 for (size_t i = 0; i < d.columns.size(); ++i) {
-                    d.columns[i].clear();
-                    d.columns[i].resize(1);
+                    d.columns[i].recycleSingleRecord();
                     d.query->read(static_cast<int>(i), d.defs[i].handle->type(), d.columns[i], 0);
                 }
             } catch (...) {
@@ -657,24 +669,17 @@ const DispatchTable& Recordset::dispatchTable() const {
          method<Recordset>(u"Update", 4, [](Recordset& r) { r.update(); }),
          getter<Recordset>(u"EOF", 5, [](Recordset& r) -> Variant { return r.eof(); }),
          getter<Recordset>(u"BOF", 6, [](Recordset& r) -> Variant { return r.bof(); }),
-         {u"CursorType", 7, InvokeKind::Get | InvokeKind::Let, false,
-          [](Object& self, Args& args) -> Variant {
-              if (args.empty()) return rs(self).cursorType();
-              requireArgs(args, 1, 1, u"CursorType");
-              rs(self).setCursorType(toInt32(args.back()));
-              return {};
-          }},
+         getter<Recordset>(u"CursorType", 7,
+                           [](Recordset& r) -> Variant { return r.cursorType(); }),
+         putter<Recordset>(u"CursorType", 7,
+                           [](Recordset& r, const Variant& v) { r.setCursorType(toInt32(v)); }),
          method<Recordset>(u"MoveFirst", 8, [](Recordset& r) { r.moveFirst(); }),
          method<Recordset>(u"MoveNext", 9, [](Recordset& r) { r.moveNext(); }),
          method<Recordset>(u"MovePrevious", 10, [](Recordset& r) { r.movePrevious(); }),
          method<Recordset>(u"MoveLast", 11, [](Recordset& r) { r.moveLast(); }),
-         {u"Sort", 12, InvokeKind::Get | InvokeKind::Let, false,
-          [](Object& self, Args& args) -> Variant {
-              if (args.empty()) return rs(self).sort();
-              requireArgs(args, 1, 1, u"Sort");
-              rs(self).setSort(plainText(args.back()));
-              return {};
-          }},
+         getter<Recordset>(u"Sort", 12, [](Recordset& r) -> Variant { return r.sort(); }),
+         putter<Recordset>(u"Sort", 12,
+                           [](Recordset& r, const Variant& v) { r.setSort(plainText(v)); }),
          getter<Recordset>(u"RecordCount", 13,
                            [](Recordset& r) -> Variant { return r.recordCount(); }),
          getter<Recordset>(u"State", 14, [](Recordset& r) -> Variant { return r.state(); }),

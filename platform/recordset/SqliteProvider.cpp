@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/automation/AutomationError.h"
+#include "platform/automation/Calendar.h"
 #include "platform/automation/Conversions.h"
 #include "platform/automation/ErrorCodes.h"
 #include "platform/recordset/FieldType.h"
@@ -288,15 +289,16 @@ std::optional<int64_t> wholeText(TextView t) {
 
 }  // namespace
 
-// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) into UTF-16; false,
-// with out unspecified, for anything else.
-static bool decodeWellFormedUtf8(const unsigned char* p, size_t n, Text& out) {
-    out.clear();
-    out.reserve(n);
+// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) into UTF-16 at out,
+// which has room for n units (UTF-16 never takes more units than UTF-8 takes bytes): the units
+// written, or nothing, with out unspecified, for anything else.
+static std::optional<size_t> decodeWellFormedUtf8(const unsigned char* p, size_t n,
+                                                  char16_t* out) {
+    char16_t* const start = out;
     size_t i = 0;
     while (i < n) {
         // Runs of ASCII first.
-        while (i < n && p[i] < 0x80) out.push_back(static_cast<char16_t>(p[i++]));
+        while (i < n && p[i] < 0x80) *out++ = static_cast<char16_t>(p[i++]);
         if (i == n) break;
         const unsigned char b = p[i];
         uint32_t cp;
@@ -309,28 +311,96 @@ static bool decodeWellFormedUtf8(const unsigned char* p, size_t n, Text& out) {
         } else if ((b & 0xF8) == 0xF0) {
             cp = b & 0x07u, need = 3, min = 0x10000;
         } else {
-            return false;
+            return std::nullopt;
         }
-        if (n - i <= need) return false;
+        if (n - i <= need) return std::nullopt;
         for (size_t k = 1; k <= need; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80) return false;
+            if ((p[i + k] & 0xC0) != 0x80) return std::nullopt;
             cp = (cp << 6) | (p[i + k] & 0x3Fu);
         }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
         if (cp >= 0x10000) {
             cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+            *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+            *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
         } else {
-            out.push_back(static_cast<char16_t>(cp));
+            *out++ = static_cast<char16_t>(cp);
         }
         i += need + 1;
     }
-    return true;
+    return static_cast<size_t>(out - start);
+}
+
+// The date of a text in exactly the form "yyyy-mm-dd" (how dates are stored in SQLite), or
+// nothing when the text has any other form; parseDate reads those. A valid day gives what
+// parseDate gives for the same text; an invalid one (month 13, 30 February, a year outside
+// 100..9999) gives nothing too, so that parseDate refuses it in the same words.
+static std::optional<double> isoDay(const unsigned char* p, size_t n) {
+    if (n != 10 || p[4] != '-' || p[7] != '-') return std::nullopt;
+    auto digit = [&](size_t i) { return static_cast<unsigned>(p[i]) - '0'; };
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (digit(i) > 9) return std::nullopt;
+    const int y = static_cast<int>(digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3));
+    const int m = static_cast<int>(digit(5) * 10 + digit(6));
+    const int d = static_cast<int>(digit(8) * 10 + digit(9));
+    if (y < 100 || m < 1 || m > 12 || d < 1 || d > calendar::daysInMonth(y, m))
+        return std::nullopt;
+    return static_cast<double>(calendar::daysFromCivil(y, m, d) - calendar::kDateDay0);
 }
 
 void SqliteQuery::read(int column, int32_t type, Column& dest, size_t destRow) const {
-    const int kind = sqlite3_column_type(stmt_, column);
+    // One look-up of the column's value, then its parts straight from it: the column routines
+    // would each look the column up again. The value is read on this connection's one thread.
+    sqlite3_value* const value = sqlite3_column_value(stmt_, column);
+    // The fast path: each storage from the storage class SQLite keeps it in.
+    switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER:
+            if (dest.storage() == fieldtype::Storage::Int64) {
+                dest.store(destRow, static_cast<int64_t>(sqlite3_value_int64(value)));
+                return;
+            }
+            if (dest.storage() == fieldtype::Storage::Int32) {
+                const sqlite3_int64 v = sqlite3_value_int64(value);
+                if (v >= INT32_MIN && v <= INT32_MAX) {
+                    dest.store(destRow, static_cast<int32_t>(v));
+                    return;
+                }
+            }
+            break;
+        case SQLITE_FLOAT:
+            if (dest.storage() == fieldtype::Storage::Double) {
+                dest.store(destRow, sqlite3_value_double(value));
+                return;
+            }
+            break;
+        case SQLITE_TEXT:
+            if (dest.storage() == fieldtype::Storage::Text) {
+                // Decoded straight into the column's text storage when it is well-formed UTF-8.
+                if (const auto* u8 = sqlite3_value_text(value)) {
+                    const auto n = static_cast<size_t>(sqlite3_value_bytes(value));
+                    if (dest.writeText(destRow, n, [&](char16_t* room) {
+                            return decodeWellFormedUtf8(u8, n, room);
+                        }))
+                        return;
+                }
+            } else if (dest.storage() == fieldtype::Storage::Date) {
+                if (const auto* u8 = sqlite3_value_text(value)) {
+                    if (auto day = isoDay(u8, static_cast<size_t>(sqlite3_value_bytes(value)))) {
+                        dest.store(destRow, *day);
+                        return;
+                    }
+                }
+            }
+            break;
+        default:
+            break;
+    }
+    readAnyValue(value, column, type, dest, destRow);
+}
+
+void SqliteQuery::readAnyValue(sqlite3_value* value, int column, int32_t type, Column& dest,
+                               size_t destRow) const {
+    const int kind = sqlite3_value_type(value);
     if (kind == SQLITE_NULL) {
         dest.setNull(destRow);
         return;
@@ -340,25 +410,32 @@ void SqliteQuery::read(int column, int32_t type, Column& dest, size_t destRow) c
                       u" of field \"" + columnName(column) + u"\" does not fit its type " +
                       fieldtype::typeName(type));
     };
-    auto textValue = [&] {
-        // The UTF-8 SQLite holds, decoded here when it is well formed (the common case, and
-        // half the cost of SQLite's own conversion); anything else as SQLite converts it.
-        Text decoded;
-        const auto* u8 = sqlite3_column_text(stmt_, column);
-        if (u8 && decodeWellFormedUtf8(u8, static_cast<size_t>(sqlite3_column_bytes(stmt_, column)),
-                                       decoded))
-            return decoded;
-        const void* p = sqlite3_column_text16(stmt_, column);
-        const int bytes = sqlite3_column_bytes16(stmt_, column);
+    // The UTF-8 SQLite holds is decoded here when it is well formed (half the cost of SQLite's
+    // own conversion); anything else reads as SQLite converts it.
+    auto sqliteUtf16 = [&] {
+        const void* p = sqlite3_value_text16(value);
+        const int bytes = sqlite3_value_bytes16(value);
         return Text(static_cast<const char16_t*>(p), static_cast<size_t>(bytes) / sizeof(char16_t));
+    };
+    auto textValue = [&] {
+        const auto* u8 = sqlite3_value_text(value);
+        if (u8) {
+            const auto n = static_cast<size_t>(sqlite3_value_bytes(value));
+            Text decoded(n, u'\0');
+            if (auto units = decodeWellFormedUtf8(u8, n, decoded.data())) {
+                decoded.resize(*units);
+                return decoded;
+            }
+        }
+        return sqliteUtf16();
     };
     if (kind == SQLITE_BLOB) refuse(u"(binary data)");
 
     // The value as a 64-bit whole number when it is one exactly, from whichever storage class.
     auto whole = [&]() -> std::optional<int64_t> {
-        if (kind == SQLITE_INTEGER) return sqlite3_column_int64(stmt_, column);
+        if (kind == SQLITE_INTEGER) return sqlite3_value_int64(value);
         if (kind == SQLITE_FLOAT) {
-            double d = sqlite3_column_double(stmt_, column);
+            double d = sqlite3_value_double(value);
             if (d == std::trunc(d) && d >= -9.2233720368547758e18 && d < 9.2233720368547758e18)
                 return static_cast<int64_t>(d);
             return std::nullopt;
@@ -366,15 +443,15 @@ void SqliteQuery::read(int column, int32_t type, Column& dest, size_t destRow) c
         return wholeText(textValue());
     };
     auto shown = [&]() -> Text {
-        if (kind == SQLITE_INTEGER) return decimalText(sqlite3_column_int64(stmt_, column));
-        if (kind == SQLITE_FLOAT) return plainText(sqlite3_column_double(stmt_, column));
+        if (kind == SQLITE_INTEGER) return decimalText(sqlite3_value_int64(value));
+        if (kind == SQLITE_FLOAT) return plainText(sqlite3_value_double(value));
         Text quoted(1, u'"');
         quoted += textValue();
         quoted += u'"';
         return quoted;
     };
 
-    switch (fieldtype::storageOf(type)) {
+    switch (dest.storage()) {
         case fieldtype::Storage::Int32: {
             auto v = whole();
             if (!v || *v < INT32_MIN || *v > INT32_MAX) refuse(shown());
@@ -390,9 +467,9 @@ void SqliteQuery::read(int column, int32_t type, Column& dest, size_t destRow) c
         case fieldtype::Storage::Double: {
             double d;
             if (kind == SQLITE_FLOAT) {
-                d = sqlite3_column_double(stmt_, column);
+                d = sqlite3_value_double(value);
             } else if (kind == SQLITE_INTEGER) {
-                sqlite3_int64 v = sqlite3_column_int64(stmt_, column);
+                sqlite3_int64 v = sqlite3_value_int64(value);
                 d = static_cast<double>(v);
                 if (v > (int64_t{1} << 53) || v < -(int64_t{1} << 53)) refuse(shown());
             } else {
@@ -411,10 +488,11 @@ void SqliteQuery::read(int column, int32_t type, Column& dest, size_t destRow) c
             return;
         }
         case fieldtype::Storage::Text:
-            if (kind == SQLITE_TEXT)
-                dest.setText(destRow, textValue());
-            else
+            if (kind == SQLITE_TEXT) {
+                dest.setText(destRow, sqliteUtf16());
+            } else {
                 dest.setText(destRow, shown());
+            }
             return;
         default:
             // The provider maps columns to the storages above only.

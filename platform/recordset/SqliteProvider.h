@@ -40,6 +40,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace zt::detail {
 
@@ -79,6 +80,10 @@ class SqliteQuery final : public QueryCursor {
 
   private:
     [[noreturn]] void fail(const Text& context) const;
+    // read() for every value its fast path leaves: conversions across storage classes, texts
+    // that are not well-formed UTF-8, nulls, and refusals.
+    void readAnyValue(sqlite3_value* value, int column, int32_t fieldType, Column& dest,
+                      size_t destRow) const;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
     int64_t rowNumber_ = 0;

@@ -360,3 +360,69 @@ TEST(PlatformRecordset, ForwardOnlyPendingRecordIsReadOnce) {
     }
     EXPECT_EQ(seen, (std::vector<Text>{u"a", u"b"}));
 }
+
+// A long NullValue is kept once for the whole list, yet every null cell still reads as its own:
+// each shows the text and gives it back as Text and Tag with the null mark, a real value with
+// the same text stays a value (no mark), the snapshot and a value sort keep the nulls, and
+// changing one cell's text (even to another text of the same length) changes no other cell.
+TEST(Filling, ALongNullTextReadsAsEachNullCellsOwn) {
+    const Text nullText = u"nothing recorded here, " + Text(400, u'n');
+    ControlHost h(plainSetup({{u"Name", u"fName", u""}, {u"Count", u"fCount", u""}},
+                             {{u"NullValue", Variant(nullText)}}));
+    h.bind(makeSource({{u"KEY", 3}, {u"fName", 8}, {u"fCount", 3}},
+                      {{I(1), Variant(u"a"), kNull},
+                       {I(2), kNull, I(5)},
+                       {I(3), Variant(nullText), kNull},
+                       {I(4), kNull, kNull}}));
+    auto items = h.list->listItems();
+    ASSERT_EQ(items->count(), 4);
+    struct Expected {
+        bool nameNull, countNull;
+    };
+    const Expected expected[] = {{false, true}, {true, false}, {false, true}, {true, true}};
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (int32_t i = 1; i <= 4; ++i) {
+            SCOPED_TRACE(i);
+            auto row = items->item(i);
+            const Expected& e = expected[row->key()[1] - u'1'];  // keys "~1" to "~4"
+            EXPECT_EQ(row->nullTag(), e.nameNull);
+            if (e.nameNull || row->key() == u"~3") {
+                EXPECT_EQ(row->text(), nullText);
+                EXPECT_EQ(row->tag(), Variant(nullText));
+            }
+            auto cell = row->listSubItems()->item(1);
+            EXPECT_EQ(cell->text(), e.countNull ? nullText : Text(u"5"));
+            EXPECT_EQ(h.list->cellNullTag(i - 1, 1), e.countNull);
+        }
+        auto rs = h.ctl->recordSource();
+        ASSERT_NE(rs, nullptr);
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+            const int32_t key = toInt32(rs->fields()->item(u"KEY")->value());
+            const Expected& e = expected[key - 1];
+            // (A text field gives back the text a null was shown with, an integer field null.)
+            const Variant name = rs->fields()->item(u"fName")->value();
+            if (e.nameNull || key == 3) {
+                EXPECT_EQ(name, Variant(nullText)) << "key " << key;
+            }
+            EXPECT_EQ(rs->fields()->item(u"fCount")->value().isNull(), e.countNull) << "key " << key;
+        }
+    };
+    check("filled");
+    h.ctl->SortOnColumn(2, false);
+    check("sorted by value");
+
+    // One null cell changed, to a text of the same length and to a short one: no other changes.
+    Text sameLength = nullText;
+    sameLength[0] = u'N';
+    auto first = items->itemByKey(u"~1");
+    first->listSubItems()->item(1)->setText(sameLength);
+    items->itemByKey(u"~4")->setText(u"x");
+    EXPECT_EQ(first->listSubItems()->item(1)->text(), sameLength);
+    EXPECT_EQ(first->listSubItems()->item(1)->tag(), Variant(nullText));  // the Tag stays
+    EXPECT_EQ(items->itemByKey(u"~4")->text(), u"x");
+    EXPECT_TRUE(items->itemByKey(u"~4")->nullTag());
+    EXPECT_EQ(items->itemByKey(u"~2")->text(), nullText);
+    EXPECT_EQ(items->itemByKey(u"~3")->listSubItems()->item(1)->text(), nullText);
+    EXPECT_EQ(items->itemByKey(u"~4")->listSubItems()->item(1)->text(), nullText);
+}

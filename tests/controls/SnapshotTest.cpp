@@ -266,6 +266,22 @@ TEST(Snapshot, AShownKeyColumnKeepsValuesThatAreNotWholeNumbers) {
     EXPECT_EQ(h.sink, kPlacementTraces);
 }
 
+TEST(Snapshot, ABooleanKeyShownInAColumnKeepsEveryRowAndKey) {
+    // The key field is a Boolean (keys ~-1 and ~0) that a column shows as "True" and "False";
+    // the snapshot's text field cannot give the key back from those texts, so it holds the key
+    // values, and a refill keeps every row and key, the column showing the numbers.
+    ControlHost h(plainSetup({{u"C", u"fData", u""}, {u"K", u"KEY", u""}}));
+    h.bind(makeSource({{u"fData", 8}, {u"KEY", 11}},
+                      {{Variant(u"a"), Variant(true)}, {Variant(u"b"), Variant(false)}}));
+    ASSERT_EQ(rows(*h.list),
+              "a tag=a key=~-1 +sel | True tag=True\nb tag=b key=~0 | False tag=False\n");
+    h.bind(h.ctl->recordSource());
+    EXPECT_EQ(rows(*h.list), "a tag=a key=~-1 +sel | -1 tag=-1\nb tag=b key=~0 | 0 tag=0\n");
+    h.ctl->SortOnColumn(2, true);
+    EXPECT_EQ(rows(*h.list), "a tag=a key=~-1 +sel | -1 tag=-1\nb tag=b key=~0 | 0 tag=0\n");
+    EXPECT_EQ(h.sink, kPlacementTraces);
+}
+
 // Cases the operation fuzzer found: the list assigned back from its snapshot, twice, is the list.
 TEST(Snapshot, RoundTripsKeepListsWhoseFieldsServeTwoPurposes) {
     struct Case {
@@ -322,6 +338,37 @@ TEST(Snapshot, RoundTripsKeepListsWhoseFieldsServeTwoPurposes) {
          plainSetup({}, {{u"KeyFieldName", Variant(u"0")}, {u"RemoveUserField", Variant(true)}}),
          {{u"fK", 3}, {u"KEY", 7}},
          {{kN, kN}, {kN, kN}}});
+    // A date field that only a condition reads, with a condition value that is no date: the
+    // fill compares nulls only (a date would fail the comparison), so the snapshot gives nulls.
+    cases.push_back({"a date condition whose value is no date",
+                     plainSetup({{u"C", u"fA", u""}}, {{u"BoldCondition", Variant(u"fD=d")}}),
+                     {{u"fA", 8}, {u"fD", 7}},
+                     {{Variant(u"a"), kN}, {Variant(u"b"), kN}}});
+    // The first field is a picture column's, behind a column that binds nothing, and the list
+    // has no pictures: the row's text and Tag hold its value, the cell the text field's.
+    cases.push_back(
+        {"the first field in a picture column without pictures, behind an unbound column",
+         plainSetup({{u"A", u"fNone", u""}, {u"P", u"fB+fa", u"icon"}}),
+         {{u"fB", 11}, {u"fa", 8}},
+         {{Variant(false), Variant(u"c")}, {Variant(true), kN}}});
+    // Columns made from the fields with the picture field given by position: the key field
+    // before it is no column, and the snapshot puts it after the columns.
+    auto withPictures = [](HostSetup s) {
+        s.iconKeys = pictureKeys();
+        return s;
+    };
+    cases.push_back({"a picture field by position behind a key field",
+                     withPictures(plainSetup({}, {{u"IconFieldName", Variant(u"1")},
+                                                  {u"RemoveUserField", Variant(true)}})),
+                     {{u"KEY", 3}, {u"fIcon", 3}, {u"fData", 3}},
+                     {{I(10), I(1), I(7)}, {I(20), I(2), I(8)}}});
+    // The position names the key field, so no column shows pictures; in the snapshot the
+    // position is a column's.
+    cases.push_back({"a picture field by position that is the key field",
+                     withPictures(plainSetup({}, {{u"IconFieldName", Variant(u"0")},
+                                                  {u"RemoveUserField", Variant(true)}})),
+                     {{u"KEY", 3}, {u"fIcon", 3}, {u"fData", 8}},
+                     {{I(10), I(1), Variant(u"a")}, {I(20), I(2), Variant(u"b")}}});
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         ControlHost h(std::move(c.setup));
@@ -334,6 +381,43 @@ TEST(Snapshot, RoundTripsKeepListsWhoseFieldsServeTwoPurposes) {
         }
         EXPECT_EQ(h.sink, kPlacementTraces);
     }
+}
+
+// A role given by position gets the field name "KEY", "TOOLTIP" or "CHECKBOX" in a derived
+// source; here another role names a field "KEY" itself, and each keeps its own values: through
+// a value sort of a static source (the snapshot), the same remembered sort of a forward-only one
+// (the copy) and a snapshot assigned back.
+TEST(DerivedSources, ARoleByPositionKeepsItsValuesBesideARoleNamedAfterItsField) {
+    auto source = [](int32_t cursor) {
+        return makeSource({{u"fData", 8}, {u"fNum", 3}, {u"fK", 3}, {u"KEY", 8}},
+                          {{Variant(u"Canada"), I(3), I(10), Variant(u"north")},
+                           {Variant(u"Japan"), I(1), I(20), Variant(u"east")},
+                           {Variant(u"France"), I(2), I(30), Variant(u"west")}},
+                          cursor);
+    };
+    const std::vector<std::pair<Text, Variant>> props = {{u"KeyFieldName", Variant(u"2")},
+                                                         {u"ToolTipFieldName", Variant(u"KEY")}};
+    const std::vector<Column> columns = {{u"C", u"fData", u""}, {u"N", u"fNum", u""}};
+    ControlHost h(plainSetup(columns, props));
+    h.bind(source(-1));
+    const std::string original = rows(*h.list);
+    ASSERT_EQ(original,
+              "Canada tag=Canada key=~10 tip=north +sel | 3 tag=3\n"
+              "Japan tag=Japan key=~20 tip=east | 1 tag=1\n"
+              "France tag=France key=~30 tip=west | 2 tag=2\n");
+    h.bind(h.ctl->recordSource());
+    EXPECT_EQ(rows(*h.list), original);
+
+    h.ctl->SortOnColumn(2, false);
+    const std::string sorted =
+        "Canada tag=Canada key=~10 tip=north +sel | 3 tag=3\n"
+        "France tag=France key=~30 tip=west | 2 tag=2\n"
+        "Japan tag=Japan key=~20 tip=east | 1 tag=1\n";
+    EXPECT_EQ(rows(*h.list), sorted);
+    for (const auto& [name, value] : props) h.ctl->invoke(name, InvokeKind::Let, Args{value});
+    h.bind(source(0));
+    EXPECT_EQ(rows(*h.list), sorted);
+    EXPECT_EQ(h.sink, kPlacementTraces);
 }
 
 // The snapshot (a value sort of a static source goes through it) and the forward-only copy (the

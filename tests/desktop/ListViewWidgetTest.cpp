@@ -4,9 +4,11 @@
 // widget shows the selection the list view holds.
 
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <functional>
 #include <set>
@@ -325,6 +327,114 @@ TEST(ListViewWidget, RowsAndHeaderStayInStepWhenScrolled) {
     // The last row at the bottom: nothing below it to scroll to.
     vertical->setValue(vertical->maximum());
     EXPECT_GT(widget.rowRect(499).bottom(), height - 1 - widget.rowRect(499).height());
+}
+
+// Rows added and removed one at a time (no reset) move the end of the scroll range with them,
+// and a change of the first row's height (a bold font, check boxes) changes every row's.
+TEST(ListViewWidget, ScrollRangeFollowsRowsAddedAndRemoved) {
+    auto list = sampleList(2);
+    qtApp();
+    ListViewWidget widget(list);
+    widget.resize(300, 120);
+    widget.show();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = widget.verticalScrollBar();
+    EXPECT_EQ(bar->maximum(), 0);
+    for (int r = 3; r <= 40; ++r) list->listItems()->add(u"row " + decimalText(r));
+    QCoreApplication::processEvents();
+    EXPECT_GT(bar->maximum(), 0);
+    QTest::keyClick(&widget, Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_LE(widget.rowRect(39).bottom(), widget.viewport()->height() - 1);
+    while (list->listItems()->count() > 2) list->listItems()->remove(Variant(int32_t{1}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->maximum(), 0);
+    EXPECT_EQ(widget.rowRect(1).top(), widget.rowRect(0).bottom() + 1);
+    EXPECT_EQ(widget.indexAt(widget.rowRect(1).center()).row(), 1);
+
+    const int plain = widget.rowRect(0).height();
+    auto images = ImageList::create();
+    images->setImageWidth(plain * 2);
+    images->setImageHeight(plain * 2);
+    images->add(testing::solidPicture(Qt::red, plain * 2), u"_tall");
+    list->setSmallIcons(images);
+    list->listItems()->item(1)->setSmallIcon(u"_tall");
+    QCoreApplication::processEvents();
+    EXPECT_GE(widget.rowRect(1).height(), plain * 2);
+    EXPECT_EQ(widget.rowRect(1).height(), widget.rowRect(0).height());
+}
+
+// Resting the pointer on a row shows the row's tool tip.
+TEST(ListViewWidget, HoverShowsTheRowsToolTip) {
+    auto list = sampleList(3);
+    list->listItems()->item(2)->setToolTipText(u"the second row");
+    qtApp();
+    ListViewWidget widget(list);
+    widget.resize(300, 200);
+    widget.show();
+    QCoreApplication::processEvents();
+    const QPoint at = widget.rowRect(1).center();
+    QHelpEvent help(QEvent::ToolTip, at, widget.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(widget.viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), "the second row");
+    QToolTip::hideText();
+}
+
+// Screen readers see the list as a table: the header cells, then the cells row by row, with the
+// list view's selection, check marks and current cell; a cell is found by its position too, and
+// the table does not select on request.
+TEST(ListViewWidget, ScreenReadersSeeATableOfTheRows) {
+    auto list = sampleList(5);
+    list->setMultiSelect(true);
+    list->setCheckboxes(true);
+    list->listItems()->item(3)->setChecked(true);
+    qtApp();
+    ListViewWidget widget(list);
+    widget.resize(300, 200);
+    widget.show();
+    QCoreApplication::processEvents();
+    list->input().clickRow(2);
+    list->input().clickRow(4, kCtrlMask);
+
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&widget);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->role(), QAccessible::Table);
+    QAccessibleTableInterface* t = table->tableInterface();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->rowCount(), 5);
+    EXPECT_EQ(t->columnCount(), 2);
+    EXPECT_EQ(table->childCount(), 12);
+    EXPECT_EQ(table->child(1)->role(), QAccessible::ColumnHeader);
+    EXPECT_EQ(table->child(1)->text(QAccessible::Name), "Value");
+
+    QAccessibleInterface* cell = t->cellAt(3, 1);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(QAccessible::Name), "value 4");
+    EXPECT_EQ(table->indexOfChild(cell), 4 * 2 + 1);
+    EXPECT_EQ(table->child(4 * 2 + 1), cell);
+    EXPECT_EQ(cell->tableCellInterface()->rowIndex(), 3);
+    EXPECT_TRUE(cell->state().selected);
+    EXPECT_FALSE(t->cellAt(0, 0)->state().selected);
+    EXPECT_TRUE(t->cellAt(2, 0)->state().checked);
+    EXPECT_FALSE(t->cellAt(1, 0)->state().checked);
+    EXPECT_EQ(t->selectedRows(), (QList<int>{1, 3}));
+    EXPECT_EQ(t->selectedCellCount(), 4);
+
+    const QPoint centre = widget.rowRect(2).center();
+    const QPoint global = widget.viewport()->mapToGlobal(centre);
+    EXPECT_EQ(table->childAt(global.x(), global.y()),
+              t->cellAt(2, widget.indexAt(centre).column()));
+    EXPECT_EQ(t->cellAt(5, 0), nullptr);
+
+    EXPECT_FALSE(t->selectRow(0));
+    EXPECT_FALSE(list->rowFlags(0).selected);
+
+    // Rows gone: a cell made before reads nothing and is no child any more.
+    list->listItems()->clear();
+    EXPECT_FALSE(cell->isValid());
+    EXPECT_EQ(cell->text(QAccessible::Name), "");
+    EXPECT_EQ(table->indexOfChild(cell), -1);
+    EXPECT_TRUE(t->selectedRows().isEmpty());
 }
 
 // A fill, clear or sort (one reset of the model) runs under a busy cursor, which goes when it

@@ -151,4 +151,28 @@ TEST(RowBuilding, BuilderLeavesTheSameRowAndRefusesTheSame) {
     EXPECT_EQ(errorOf([&] { b.setText(u"c"); }), err::kNoObject);
 }
 
+// A builder checks its row once, and again after any removal: a builder whose row was removed
+// (by another route, or into a reused slot) refuses with error 91; one whose neighbour went keeps
+// building its own row.
+TEST(RowBuilding, BuilderFindsItsRowGoneAfterARemovalElsewhere) {
+    auto lv = ListView::create();
+    ListItems& items = *lv->listItems();
+    RowBuilder first = items.buildRow(u"a");
+    RowBuilder second = items.buildRow(u"b");
+    first.setKey(u"~1");
+    second.setKey(u"~2");
+
+    items.remove(Variant(u"~1"));
+    second.setText(u"b2");
+    EXPECT_EQ(items.item(1)->text(), u"b2");
+    EXPECT_EQ(errorOf([&] { first.setText(u"a2"); }), err::kNoObject);
+
+    // The freed slot is reused by a new row: the old builder still names no row.
+    RowBuilder third = items.buildRow(u"c");
+    EXPECT_EQ(third.ref().slot, first.ref().slot);
+    EXPECT_EQ(errorOf([&] { first.addCell(u"x"); }), err::kNoObject);
+    EXPECT_EQ(third.addCell(u"x"), 1);
+    EXPECT_EQ(items.item(2)->subItem(1), u"x");
+}
+
 }  // namespace

@@ -109,7 +109,11 @@ TEST_F(SqliteQueries, TextsReadAsSqliteConvertsThem) {
          "INSERT INTO u VALUES (1, 'plain'), (2, 'Ёлка ünï'), (3, '日本語'), (4, '😀 x'),"
          " (5, CAST(X'61806263' AS TEXT)), (6, CAST(X'61E282' AS TEXT)),"
          " (7, CAST(X'C0AF' AS TEXT)), (8, CAST(X'EDA080' AS TEXT)),"
-         " (9, CAST(X'F4908080' AS TEXT)), (10, CAST(X'610062' AS TEXT)), (11, '');");
+         " (9, CAST(X'F4908080' AS TEXT)), (10, CAST(X'610062' AS TEXT)), (11, ''),"
+         // Texts longer than the record source's text chunks, between short ones, in bytes and
+         // in characters; the streaming cursor reuses its row buffer across them.
+         " (12, printf('%.*c', 40000, 'x')), (13, replace(printf('%.*c', 20000, 'x'), 'x', 'Ж')),"
+         " (14, 'after'), (15, NULL), (16, 'ok');");
     std::vector<Text> expected;
     {
         sqlite3* db = nullptr;
@@ -118,19 +122,60 @@ TEST_F(SqliteQueries, TextsReadAsSqliteConvertsThem) {
         sqlite3_prepare_v2(db, "SELECT s FROM u ORDER BY n", -1, &st, nullptr);
         while (sqlite3_step(st) == SQLITE_ROW) {
             const auto* p = static_cast<const char16_t*>(sqlite3_column_text16(st, 0));
-            expected.emplace_back(p, static_cast<size_t>(sqlite3_column_bytes16(st, 0)) / 2);
+            if (p)
+                expected.emplace_back(p, static_cast<size_t>(sqlite3_column_bytes16(st, 0)) / 2);
+            else
+                expected.emplace_back(u"<null>");
         }
         sqlite3_finalize(st);
         sqlite3_close(db);
     }
-    ASSERT_EQ(expected.size(), 11u);
+    ASSERT_EQ(expected.size(), 16u);
     EXPECT_EQ(expected[1], u"Ёлка ünï");
     EXPECT_EQ(expected[3], u"😀 x");
+    EXPECT_EQ(expected[12], Text(20000, u'Ж'));
     for (int32_t cursor : {cursortype::kForwardOnly, cursortype::kStatic}) {
         auto rs = query(u"SELECT s FROM u ORDER BY n", cursor);
         std::vector<Text> got;
-        for (; !rs->eof(); rs->moveNext()) got.push_back(rs->fields()->item(0)->value().text());
+        for (; !rs->eof(); rs->moveNext()) {
+            const Variant v = rs->fields()->item(0)->value();
+            got.push_back(v.isNull() ? Text(u"<null>") : v.text());
+        }
         EXPECT_EQ(got, expected) << "cursor " << cursor;
+    }
+}
+
+// A DATE column's texts read as the platform's date reader reads the same text: the stored
+// form, the other forms it takes, and texts that name no day (read as errors naming the value).
+TEST_F(SqliteQueries, DateTextsReadAsTheDateReaderReadsThem) {
+    const char* const texts[] = {
+        "2024-02-29", "1900-01-01", "0100-01-01", "9999-12-31", "1999-12-31", "2020-04-30",
+        "2023-02-29", "2024-04-31", "2024-13-01", "2024-00-10", "2024-01-00", "0099-12-31",
+        "2024-1-5",   " 2024-01-05", "2024-01-05 ", "2024-01-05 10:20:30", "2024-01-05T10:20",
+        "10:20:30",   "2024/01/05", "20240105",   "2024-01-0x", "2024-01-05x", "-024-01-05",
+        "１９９９-01-01"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        exec(("DROP TABLE IF EXISTS dt; CREATE TABLE dt (d DATE); INSERT INTO dt VALUES ('" +
+              std::string(text) + "');")
+                 .c_str());
+        const std::optional<Date> expected = parseDate(fromUtf8(text));
+        for (int32_t cursor : {cursortype::kForwardOnly, cursortype::kStatic}) {
+            SCOPED_TRACE(cursor);
+            auto rs = Recordset::create();
+            if (expected) {
+                rs->open(Variant(u"SELECT d FROM dt"), Variant(connection()), cursor);
+                const Variant v = rs->fields()->item(0)->value();
+                ASSERT_EQ(v.type(), VarType::Date);
+                EXPECT_EQ(v.date().serial, expected->serial);
+            } else {
+                AutomationError e = errorOf(
+                    [&] { rs->open(Variant(u"SELECT d FROM dt"), Variant(connection()), cursor); });
+                EXPECT_EQ(e.number(), err::kProviderError);
+                EXPECT_NE(e.description().find(fromUtf8(text)), Text::npos)
+                    << utf8(e.description());
+            }
+        }
     }
 }
 

@@ -4,6 +4,10 @@
 // store's BlockPool. A SmallText does not own its block: it is a plain value that the store
 // copies freely, and the store gives the block back (release) when the text is replaced or its
 // row removed, or drops all blocks at once when the list is cleared.
+//
+// A shared text (share) names a block that another SmallText holds, for a long text that many
+// rows show (the store keeps one such block for the list): releasing or replacing it leaves
+// that block alone, and it is never written in place.
 
 #include <cstdint>
 #include <cstring>
@@ -40,7 +44,15 @@ class SmallText {
         setMarker(kHeapMarker);
     }
 
-    // Empties the text and gives its block back.
+    // Becomes a text that names the block of `owner` (a text longer than kInline with a block of
+    // its own), which must outlive it; the old block (if any) goes back to the pool.
+    void share(const SmallText& owner, BlockPool& pool) {
+        release(pool);
+        std::memcpy(raw_, owner.raw_, 14);
+        setMarker(kSharedMarker);
+    }
+
+    // Empties the text and gives its block back (a shared one stays where it is).
     void release(BlockPool& pool) {
         if (marker() == kHeapMarker) pool.release(heapPtr(), size() * 2);
         std::memset(raw_, 0, sizeof raw_);
@@ -51,7 +63,7 @@ class SmallText {
     bool empty() const { return size() == 0; }
     size_t size() const {
         uint16_t m = marker();
-        if (m != kHeapMarker) return m;
+        if (m < kSharedMarker) return m;
         uint32_t len;
         std::memcpy(&len, raw_ + 8, 4);
         return len;
@@ -64,6 +76,7 @@ class SmallText {
 
   private:
     static constexpr uint16_t kHeapMarker = 0xFFFF;
+    static constexpr uint16_t kSharedMarker = 0xFFFE;
 
     uint16_t marker() const {
         uint16_t m;
@@ -77,7 +90,7 @@ class SmallText {
         return p;
     }
     const char16_t* begin() const {
-        if (marker() != kHeapMarker) return reinterpret_cast<const char16_t*>(raw_);
+        if (marker() < kSharedMarker) return reinterpret_cast<const char16_t*>(raw_);
         return heapPtr();
     }
 

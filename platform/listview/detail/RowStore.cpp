@@ -1,0 +1,326 @@
+#include "platform/listview/detail/RowStore.h"
+
+#include <algorithm>
+#include <new>
+
+#include "platform/automation/AutomationError.h"
+#include "platform/listview/ListViewErrors.h"
+
+namespace zt::detail {
+
+void failList(int32_t number, Text description) {
+    raiseError(number, kListViewSource, std::move(description));
+}
+
+// ---- order ------------------------------------------------------------------------------------
+
+void RowStore::move(size_t from, size_t to) {
+    const uint32_t slot = order_[from];
+    order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(from));
+    order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(to), slot);
+    for (size_t i = std::min(from, to); i <= std::max(from, to); ++i)
+        position_[order_[i]] = static_cast<uint32_t>(i);
+}
+
+void RowStore::setOrder(std::vector<uint32_t>& slotsInOrder) {
+    order_.swap(slotsInOrder);
+    for (size_t i = 0; i < order_.size(); ++i) position_[order_[i]] = static_cast<uint32_t>(i);
+}
+
+// ---- adding and removing ----------------------------------------------------------------------
+
+uint32_t RowStore::make(TextView key, TextView text) {
+    uint32_t slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(slots_.size());
+        slots_.emplace_back();
+        position_.push_back(0);
+    }
+    Row& r = slots_[slot];
+    assign(r.text, text);
+    assign(r.key, key);
+    r.bits = kBitLive;
+    r.foreColor = kColorWindowText;
+    if (!key.empty()) keys_.insert(key, slot);
+    return slot;
+}
+
+void RowStore::place(size_t pos, uint32_t slot) {
+    if (pos == order_.size()) {
+        order_.push_back(slot);
+        position_[slot] = static_cast<uint32_t>(pos);
+        return;
+    }
+    order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(pos), slot);
+    for (size_t i = pos; i < order_.size(); ++i) position_[order_[i]] = static_cast<uint32_t>(i);
+}
+
+// Gives back everything a row holds in the pool and the side tables; the row is left empty.
+void RowStore::freeRow(Row& r) {
+    for (uint16_t i = 0; i < r.cellCount; ++i) {
+        Cell& c = r.cells[i];
+        c.text.release(pool_);
+        if (c.extra) {
+            cellExtras_[c.extra].reportIcon.release(pool_);
+            cellExtras_[c.extra].tagText.release(pool_);
+            cellExtras_.giveBack(c.extra);
+        }
+    }
+    if (r.cells) pool_.release(r.cells, r.cellCapacity * sizeof(Cell));
+    if (r.extra) {
+        RowExtra& e = rowExtras_[r.extra];
+        e.toolTip.release(pool_);
+        e.smallIcon.release(pool_);
+        e.tagText.release(pool_);
+        rowExtras_.giveBack(r.extra);
+    }
+    r.text.release(pool_);
+    r.key.release(pool_);
+    uint32_t generation = r.generation;
+    r = Row{};
+    r.generation = generation;
+}
+
+void RowStore::remove(uint32_t slot) {
+    ++removals_;
+    Row& r = slots_[slot];
+    if (!r.key.empty()) keys_.erase(r.key.view(), slot);
+    const size_t pos = position_[slot];
+    order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(pos));
+    for (size_t i = pos; i < order_.size(); ++i) position_[order_[i]] = static_cast<uint32_t>(i);
+    freeRow(r);
+    ++r.generation;
+    freeSlots_.push_back(slot);
+}
+
+void RowStore::clear() {
+    ++removals_;
+    ++epoch_;
+    // Rows are plain values: dropping the slots, the pool and the side tables frees everything
+    // without visiting a row.
+    std::vector<Row>().swap(slots_);
+    std::vector<uint32_t>().swap(freeSlots_);
+    std::vector<uint32_t>().swap(order_);
+    std::vector<uint32_t>().swap(position_);
+    shared_ = SmallText();
+    sharedSize_ = 0;
+    pool_.clear();
+    rowExtras_.clear();
+    cellExtras_.clear();
+    keys_.clear();
+}
+
+void RowStore::reserve(size_t rows) {
+    slots_.reserve(slots_.size() + rows);
+    position_.reserve(position_.size() + rows);
+    order_.reserve(order_.size() + rows);
+}
+
+void RowStore::shareText(TextView text) {
+    if (text.size() == sharedSize_ && shared_ == text) return;
+    // The old block stays: texts stored while it was shared still name it.
+    shared_ = SmallText();
+    sharedSize_ = 0;
+    if (text.size() <= SmallText::kInline) return;
+    shared_.assign(text, pool_);
+    sharedSize_ = text.size();
+}
+
+// ---- keys -------------------------------------------------------------------------------------
+
+uint32_t RowStore::setKey(uint32_t slot, TextView key) {
+    Row& r = slots_[slot];
+    if (r.key.empty() && !key.empty()) {
+        // The common case of a new row: the uniqueness check and the filing are one probe.
+        const uint32_t holder =
+            keys_.insertUnique(key, slot, [this](uint32_t s) { return slots_[s].key.view(); });
+        if (holder != KeyIndex::kNone) return holder;
+        assign(r.key, key);
+        return kNoSlot;
+    }
+    if (const uint32_t holder = slotOfKey(key); holder != kNoSlot && holder != slot) return holder;
+    if (!r.key.empty()) keys_.erase(r.key.view(), slot);
+    assign(r.key, key);
+    if (!key.empty()) keys_.insert(key, slot);
+    return kNoSlot;
+}
+
+// ---- cells ------------------------------------------------------------------------------------
+
+// The cell array doubles when it is full.
+Cell& RowStore::appendCell(Row& r) {
+    if (r.cellCount == kMaxCells) failList(lverr::kInvalidCall, u"A row holds at most 65535 cells");
+    if (r.cellCount == r.cellCapacity) {
+        uint32_t capacity = r.cellCapacity == 0 ? 1u : r.cellCapacity * 2u;
+        if (capacity > kMaxCells) capacity = kMaxCells;
+        auto* cells = static_cast<Cell*>(pool_.allocate(capacity * sizeof(Cell)));
+        if (r.cellCount)
+            std::memcpy(static_cast<void*>(cells), r.cells, r.cellCount * sizeof(Cell));
+        if (r.cells) pool_.release(r.cells, r.cellCapacity * sizeof(Cell));
+        r.cells = cells;
+        r.cellCapacity = static_cast<uint16_t>(capacity);
+    }
+    Cell* c = new (&r.cells[r.cellCount]) Cell{};
+    ++r.cellCount;
+    return *c;
+}
+
+void RowStore::reserveCells(Row& r, int32_t cells) {
+    const int32_t capacity = cells < kMaxCells ? cells : kMaxCells;
+    if (capacity <= r.cellCapacity) return;
+    auto* block = static_cast<Cell*>(pool_.allocate(static_cast<size_t>(capacity) * sizeof(Cell)));
+    if (r.cellCount) std::memcpy(static_cast<void*>(block), r.cells, r.cellCount * sizeof(Cell));
+    if (r.cells) pool_.release(r.cells, r.cellCapacity * sizeof(Cell));
+    r.cells = block;
+    r.cellCapacity = static_cast<uint16_t>(capacity);
+}
+
+// ---- side tables ------------------------------------------------------------------------------
+
+RowExtra& RowStore::rowExtra(Row& r) {
+    if (!r.extra) r.extra = rowExtras_.acquire();
+    return rowExtras_[r.extra];
+}
+
+CellExtra& RowStore::cellExtra(Cell& c) {
+    if (!c.extra) c.extra = cellExtras_.acquire();
+    return cellExtras_[c.extra];
+}
+
+void RowStore::trimExtra(Row& r) {
+    if (!r.extra) return;
+    RowExtra& e = rowExtras_[r.extra];
+    if (e.toolTip.empty() && e.smallIcon.empty() && !(r.bits & (kBitTagStored | kBitTagText))) {
+        rowExtras_.giveBack(r.extra);
+        r.extra = 0;
+    }
+}
+
+void RowStore::trimExtra(Cell& c) {
+    if (!c.extra) return;
+    CellExtra& e = cellExtras_[c.extra];
+    if (e.reportIcon.empty() && !(c.bits & (kBitTagStored | kBitTagText))) {
+        cellExtras_.giveBack(c.extra);
+        c.extra = 0;
+    }
+}
+
+namespace {
+template <class Thing, class Extra>
+Variant tagOfThing(const Thing& t, const Extra* e) {
+    if (t.bits & kBitTagSame) return Variant(t.text.text());
+    if ((t.bits & kBitTagText) && e) return Variant(e->tagText.text());
+    if ((t.bits & kBitTagStored) && e) return e->tag;
+    return Variant();
+}
+
+template <class Thing, class Extra>
+bool tagTextOfThing(const Thing& t, const Extra* e, TextView& text) {
+    if (t.bits & kBitTagSame) {
+        text = t.text.view();
+        return true;
+    }
+    if (!e) return false;
+    if (t.bits & kBitTagText) {
+        text = e->tagText.view();
+        return true;
+    }
+    if ((t.bits & kBitTagStored) && e->tag.isText()) {
+        text = e->tag.text();
+        return true;
+    }
+    return false;
+}
+
+// Forgets the Tag and the null mark (the side-table entry stays for the caller to trim).
+template <class Thing, class Extra>
+void dropTag(Thing& t, Extra* e, BlockPool& pool) {
+    if (e) {
+        if (t.bits & kBitTagStored) e->tag = Variant();
+        if (t.bits & kBitTagText) e->tagText.release(pool);
+    }
+    t.bits = static_cast<uint16_t>(t.bits &
+                                   ~(kBitTagSame | kBitTagStored | kBitTagText | kBitTagNull));
+}
+}  // namespace
+
+Variant RowStore::tagOf(const Row& r) const { return tagOfThing(r, extraOf(r)); }
+Variant RowStore::tagOf(const Cell& c) const { return tagOfThing(c, extraOf(c)); }
+bool RowStore::tagTextOf(const Row& r, TextView& text) const {
+    return tagTextOfThing(r, extraOf(r), text);
+}
+bool RowStore::tagTextOf(const Cell& c, TextView& text) const {
+    return tagTextOfThing(c, extraOf(c), text);
+}
+
+void RowStore::storeTag(Row& r, Variant tag) {
+    dropTag(r, r.extra ? &rowExtras_[r.extra] : nullptr, pool_);
+    if (tag.isText() && r.text == tag.text()) {
+        r.bits |= kBitTagSame;
+    } else if (!tag.isEmpty()) {
+        rowExtra(r).tag = std::move(tag);
+        r.bits |= kBitTagStored;
+    }
+    trimExtra(r);
+}
+
+void RowStore::storeTag(Cell& c, Variant tag) {
+    dropTag(c, c.extra ? &cellExtras_[c.extra] : nullptr, pool_);
+    if (tag.isText() && c.text == tag.text()) {
+        c.bits |= kBitTagSame;
+    } else if (!tag.isEmpty()) {
+        cellExtra(c).tag = std::move(tag);
+        c.bits |= kBitTagStored;
+    }
+    trimExtra(c);
+}
+
+void RowStore::storeTagText(Row& r, TextView tag) {
+    if (r.text == tag) {
+        dropTag(r, r.extra ? &rowExtras_[r.extra] : nullptr, pool_);
+        r.bits |= kBitTagSame;
+    } else {
+        SmallText copy;
+        assign(copy, tag);
+        dropTag(r, r.extra ? &rowExtras_[r.extra] : nullptr, pool_);
+        rowExtra(r).tagText = copy;
+        r.bits |= kBitTagText;
+    }
+    trimExtra(r);
+}
+
+void RowStore::storeTagText(Cell& c, TextView tag) {
+    if (c.text == tag) {
+        dropTag(c, c.extra ? &cellExtras_[c.extra] : nullptr, pool_);
+        c.bits |= kBitTagSame;
+    } else {
+        SmallText copy;
+        assign(copy, tag);
+        dropTag(c, c.extra ? &cellExtras_[c.extra] : nullptr, pool_);
+        cellExtra(c).tagText = copy;
+        c.bits |= kBitTagText;
+    }
+    trimExtra(c);
+}
+
+// The Tag becomes a text Tag of its own (a shared text stays shared); the null mark stays.
+void RowStore::detachTag(Row& r) {
+    if (!(r.bits & kBitTagSame)) return;
+    SmallText copy;
+    assign(copy, r.text.view());
+    rowExtra(r).tagText = copy;
+    r.bits = static_cast<uint16_t>((r.bits & ~kBitTagSame) | kBitTagText);
+}
+
+void RowStore::detachTag(Cell& c) {
+    if (!(c.bits & kBitTagSame)) return;
+    SmallText copy;
+    assign(copy, c.text.view());
+    cellExtra(c).tagText = copy;
+    c.bits = static_cast<uint16_t>((c.bits & ~kBitTagSame) | kBitTagText);
+}
+
+}  // namespace zt::detail

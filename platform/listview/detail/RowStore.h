@@ -1,0 +1,260 @@
+#pragma once
+// The row store of a list view: the row records in their slots, the list order, the key index,
+// the pool that holds long texts and cell arrays, and the side tables of the rarely used parts of
+// rows and cells. Internal to the list view layer.
+//
+// A slot holds one row at a time. A removed row's slot is reused with its generation grown, so a
+// RowRef of the old row names no row; clear() drops the slots, the pool and the side tables at
+// once and moves to a new epoch, which fails every RowRef of the old one without visiting its
+// rows. removals() grows with every removal and every clear: a RowRef that was found live stays
+// live as long as removals() has not changed, which lets a builder check its row once.
+//
+// The store knows nothing of observers, of sorting or of what a selection means: ListData decides
+// where a row goes, checks what a host asks for and tells who listens. Members that take a slot
+// expect the slot of a live row; those that take a key expect one that is not taken unless they
+// say otherwise.
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+#include "platform/automation/Variant.h"
+#include "platform/listview/ListItems.h"
+#include "platform/listview/OleColor.h"
+#include "platform/listview/detail/BlockPool.h"
+#include "platform/listview/detail/KeyIndex.h"
+#include "platform/listview/detail/SmallText.h"
+
+namespace zt::detail {
+
+inline constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
+inline constexpr const char16_t* kListViewSource = u"MSComctlLib.ListView";
+// The most cells a row holds.
+inline constexpr uint16_t kMaxCells = 0xFFFF;
+
+// Raises an automation error of the list view.
+[[noreturn]] void failList(int32_t number, Text description);
+
+// Bits of Row::bits and Cell::bits.
+enum : uint16_t {
+    kBitSelected = 1,  // kept by Selection only
+    kBitChecked = 2,
+    kBitBold = 4,
+    kBitGhosted = 8,
+    kBitTagSame = 16,    // the Tag is the text (as a text value)
+    kBitTagStored = 32,  // the Tag lives in the extra block
+    kBitLive = 64,       // the slot holds a row
+    kBitTagNull = 128,   // the Tag is the text a null value was shown with (see ListItem::nullTag)
+    kBitTagText = 256,   // the Tag is a text kept in the extra block's tagText (a pool block)
+};
+
+// Rarely used parts of a cell or row live in side tables, found by index (0: none), so the
+// common row of texts and flags stays small.
+// A text Tag other than the text itself is kept as a SmallText (tagText, kBitTagText) when it is
+// stored through the text Tag members, which a fill uses for every row; any other Tag is the
+// Variant (kBitTagStored). At most one of the two is set.
+struct CellExtra {
+    SmallText reportIcon;
+    SmallText tagText;
+    Variant tag;
+};
+
+// Cells and rows are plain values (trivially copyable): their texts and cell arrays are blocks of
+// the store's pool, released by the store.
+struct Cell {
+    SmallText text;
+    uint32_t extra = 0;  // index into the store's cell extras
+    OleColor foreColor = kColorWindowText;
+    uint16_t bits = 0;
+};
+
+struct RowExtra {
+    SmallText toolTip;
+    SmallText smallIcon;
+    SmallText tagText;
+    Variant tag;
+};
+
+struct Row {
+    SmallText text;
+    SmallText key;
+    Cell* cells = nullptr;  // cellCount cells in a pool block of cellCapacity
+    uint32_t extra = 0;     // index into the store's row extras
+    OleColor foreColor = kColorWindowText;
+    uint32_t generation = 0;
+    uint16_t cellCount = 0;
+    uint16_t cellCapacity = 0;
+    uint16_t bits = 0;
+};
+
+static_assert(std::is_trivially_copyable_v<Cell> && std::is_trivially_copyable_v<Row>);
+
+// A side table of extras with reuse of freed entries; entry 0 is never handed out.
+template <class E>
+class ExtraTable {
+  public:
+    E& operator[](uint32_t i) { return items_[i]; }
+    const E& operator[](uint32_t i) const { return items_[i]; }
+    uint32_t acquire() {
+        if (!freeList_.empty()) {
+            uint32_t i = freeList_.back();
+            freeList_.pop_back();
+            return i;
+        }
+        items_.emplace_back();
+        return static_cast<uint32_t>(items_.size() - 1);
+    }
+    void giveBack(uint32_t i) {
+        items_[i] = E{};
+        freeList_.push_back(i);
+    }
+    void clear() {
+        std::vector<E>(1).swap(items_);
+        std::vector<uint32_t>().swap(freeList_);
+    }
+
+  private:
+    std::vector<E> items_ = std::vector<E>(1);
+    std::vector<uint32_t> freeList_;
+};
+
+class RowStore {
+  public:
+    RowStore() = default;
+    RowStore(const RowStore&) = delete;
+    RowStore& operator=(const RowStore&) = delete;
+
+    // ---- finding rows -------------------------------------------------------------------------
+    size_t size() const { return order_.size(); }
+    uint32_t slotCount() const { return static_cast<uint32_t>(slots_.size()); }
+    // The live row of a RowRef, or null.
+    Row* find(const RowRef& ref) {
+        if (ref.epoch != epoch_ || ref.slot >= slots_.size()) return nullptr;
+        Row& r = slots_[ref.slot];
+        if (!(r.bits & kBitLive) || r.generation != ref.generation) return nullptr;
+        return &r;
+    }
+    const Row* find(const RowRef& ref) const { return const_cast<RowStore*>(this)->find(ref); }
+    RowRef refOf(uint32_t slot) const { return RowRef{slot, slots_[slot].generation, epoch_}; }
+    // The record in a slot, live or not (kBitLive tells).
+    Row& at(uint32_t slot) { return slots_[slot]; }
+    const Row& at(uint32_t slot) const { return slots_[slot]; }
+    const uint64_t& removals() const { return removals_; }
+
+    // ---- order ----------------------------------------------------------------------------------
+    // The slots in list order, and a slot's 0-based position in it.
+    const std::vector<uint32_t>& order() const { return order_; }
+    uint32_t slotAt(size_t pos) const { return order_[pos]; }
+    uint32_t positionOf(uint32_t slot) const { return position_[slot]; }
+    // Moves the row at position `from` to position `to` (the others close up).
+    void move(size_t from, size_t to);
+    // The rows in a new order: `slotsInOrder` holds every live slot once (it gets the old order).
+    void setOrder(std::vector<uint32_t>& slotsInOrder);
+
+    // ---- adding and removing --------------------------------------------------------------------
+    // A new live row with that text and key (not taken), not yet in the order: place() puts it
+    // there, so that observers can be told before the list grows.
+    uint32_t make(TextView key, TextView text);
+    // Puts a made row at position pos (0..size()).
+    void place(size_t pos, uint32_t slot);
+    // Removes a live row: its key leaves the index, its blocks go back, its slot is free.
+    void remove(uint32_t slot);
+    // Drops every row at once.
+    void clear();
+    // Room for `rows` more rows; room in the key index for `rows` more keyed rows.
+    void reserve(size_t rows);
+    void reserveKeys(size_t rows) { keys_.reserve(keys_.size() + rows); }
+
+    // ---- keys -----------------------------------------------------------------------------------
+    // The slot of the row with that key, or kNoSlot ("" names none).
+    uint32_t slotOfKey(TextView key) const {
+        if (key.empty()) return kNoSlot;
+        return keys_.find(key, [this](uint32_t s) { return slots_[s].key.view(); });
+    }
+    // Gives a row that key (any key, "" for none): kNoSlot when done, else the slot of the other
+    // row that holds it, and nothing changes.
+    uint32_t setKey(uint32_t slot, TextView key);
+
+    // ---- texts and cells --------------------------------------------------------------------
+    // Every text of a row, a cell or their extras is stored through assign: a text equal to the
+    // shared text names the list's one copy of it instead of getting its own. `text` must not
+    // be a view of t's own block.
+    void assign(SmallText& t, TextView text) {
+        if (text.size() == sharedSize_ && sharedSize_ != 0 && shared_ == text) {
+            t.share(shared_, pool_);
+            return;
+        }
+        t.assign(text, pool_);
+    }
+    // From now on texts equal to `text` are stored once for the list (until clear() or the next
+    // shareText; texts stored before keep what they have, and the block of a shared text stays
+    // until clear()). A text short enough to be kept inline is never shared, "" shares nothing.
+    void shareText(TextView text);
+    // A new empty cell at the end of the row (error 5 past kMaxCells).
+    Cell& appendCell(Row& r);
+    // Room for `cells` cells (at most kMaxCells) in a row, so that appending them allocates
+    // once: the same block the cell array would grow into.
+    void reserveCells(Row& r, int32_t cells);
+
+    // ---- side tables ----------------------------------------------------------------------------
+    const RowExtra* extraOf(const Row& r) const { return r.extra ? &rowExtras_[r.extra] : nullptr; }
+    const CellExtra* extraOf(const Cell& c) const {
+        return c.extra ? &cellExtras_[c.extra] : nullptr;
+    }
+    const RowExtra& rowExtraAt(uint32_t index) const { return rowExtras_[index]; }
+    const CellExtra& cellExtraAt(uint32_t index) const { return cellExtras_[index]; }
+    // Creates it when missing.
+    RowExtra& rowExtra(Row& r);
+    CellExtra& cellExtra(Cell& c);
+    // Gives the extra back when nothing in it is used any more.
+    void trimExtra(Row& r);
+    void trimExtra(Cell& c);
+    Variant tagOf(const Row& r) const;
+    Variant tagOf(const Cell& c) const;
+    // The Tag's text without a copy when the Tag is a text (true), else false.
+    bool tagTextOf(const Row& r, TextView& text) const;
+    bool tagTextOf(const Cell& c, TextView& text) const;
+    // A Tag that is the text itself is kept as a flag; any other value in the side table. Clears
+    // the null mark.
+    void storeTag(Row& r, Variant tag);
+    void storeTag(Cell& c, Variant tag);
+    // The Tag becomes that text: what storeTag with a text value leaves, without a Variant (the
+    // text itself is kept as a flag, another text in a pool block). `tag` may be a view of the
+    // old Tag or of another row's: it is copied before either changes. Clears the null mark.
+    void storeTagText(Row& r, TextView tag);
+    void storeTagText(Cell& c, TextView tag);
+    // Before a text changes: a Tag that is the text gets a copy of its own.
+    void detachTag(Row& r);
+    void detachTag(Cell& c);
+    TextView smallIconOf(const Row& r) const {
+        const RowExtra* e = extraOf(r);
+        return e ? e->smallIcon.view() : TextView();
+    }
+    TextView toolTipOf(const Row& r) const {
+        const RowExtra* e = extraOf(r);
+        return e ? e->toolTip.view() : TextView();
+    }
+    TextView reportIconOf(const Cell& c) const {
+        const CellExtra* e = extraOf(c);
+        return e ? e->reportIcon.view() : TextView();
+    }
+
+  private:
+    void freeRow(Row& r);
+
+    std::vector<Row> slots_;
+    std::vector<uint32_t> freeSlots_;
+    std::vector<uint32_t> order_;
+    std::vector<uint32_t> position_;  // by slot
+    BlockPool pool_;
+    ExtraTable<RowExtra> rowExtras_;
+    ExtraTable<CellExtra> cellExtras_;
+    KeyIndex keys_;
+    SmallText shared_;       // owns its block, which the texts equal to it name
+    size_t sharedSize_ = 0;  // its length, 0 when there is none
+    uint64_t epoch_ = 1;
+    uint64_t removals_ = 0;
+};
+
+}  // namespace zt::detail
