@@ -292,8 +292,7 @@ std::optional<int64_t> wholeText(TextView t) {
 // Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) into UTF-16 at out,
 // which has room for n units (UTF-16 never takes more units than UTF-8 takes bytes): the units
 // written, or nothing, with out unspecified, for anything else.
-static std::optional<size_t> decodeWellFormedUtf8(const unsigned char* p, size_t n,
-                                                  char16_t* out) {
+static std::optional<size_t> decodeWellFormedUtf8(const unsigned char* p, size_t n, char16_t* out) {
     char16_t* const start = out;
     size_t i = 0;
     while (i < n) {
@@ -343,8 +342,7 @@ static std::optional<double> isoDay(const unsigned char* p, size_t n) {
     const int y = static_cast<int>(digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3));
     const int m = static_cast<int>(digit(5) * 10 + digit(6));
     const int d = static_cast<int>(digit(8) * 10 + digit(9));
-    if (y < 100 || m < 1 || m > 12 || d < 1 || d > calendar::daysInMonth(y, m))
-        return std::nullopt;
+    if (y < 100 || m < 1 || m > 12 || d < 1 || d > calendar::daysInMonth(y, m)) return std::nullopt;
     return static_cast<double>(calendar::daysFromCivil(y, m, d) - calendar::kDateDay0);
 }
 
