@@ -23,7 +23,12 @@ Recordset& Field::owner() const {
 }
 
 Variant Field::value() const { return owner().fieldValue(position_); }
-std::optional<TextView> Field::textView() const { return owner().fieldTextView(position_); }
+FieldRead Field::read() const { return owner().fieldRead(position_); }
+std::optional<TextView> Field::textView() const {
+    const FieldRead v = read();
+    if (v.type != VarType::Text) return std::nullopt;
+    return v.text;
+}
 
 bool Field::isNull() const { return owner().fieldIsNull(position_); }
 

@@ -1,6 +1,7 @@
 #include "platform/recordset/Recordset.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <unordered_map>
 
@@ -504,15 +505,24 @@ Variant Recordset::fieldValue(int32_t position) const {
     return d.columns[static_cast<size_t>(position)].get(static_cast<size_t>(row));
 }
 
-std::optional<TextView> Recordset::fieldTextView(int32_t position) const {
+FieldRead Recordset::fieldRead(int32_t position) const {
     const Impl& d = *d_;
     if (d.mode == Mode::Closed) closedError(*this);
     const int64_t row = d.currentRow();
     if (row < 0) noCurrentRecord(*this);
-    const auto& column = d.columns[static_cast<size_t>(position)];
-    const auto r = static_cast<size_t>(row);
-    if (column.storage() != fieldtype::Storage::Text || column.isNull(r)) return std::nullopt;
-    return column.text(r);
+    return d.columns[static_cast<size_t>(position)].read(static_cast<size_t>(row));
+}
+
+void Recordset::readFields(const int32_t* positions, size_t count, FieldRead* out) const {
+    const Impl& d = *d_;
+    if (d.mode == Mode::Closed) closedError(*this);
+    const int64_t row = d.currentRow();
+    if (row < 0) noCurrentRecord(*this);
+    for (size_t i = 0; i < count; ++i) {
+        assert(positions[i] >= 0 && static_cast<size_t>(positions[i]) < d.columns.size() &&
+               "field position out of range");
+        out[i] = d.columns[static_cast<size_t>(positions[i])].read(static_cast<size_t>(row));
+    }
 }
 
 bool Recordset::fieldIsNull(int32_t position) const {

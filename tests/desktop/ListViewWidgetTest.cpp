@@ -218,6 +218,42 @@ TEST(ListViewWidget, ShowsTheSelectionTheListViewHolds) {
     EXPECT_FALSE(widget.selectionModel()->hasSelection());
 }
 
+// From right to left the columns are mirrored: the first one stands at the right edge and is
+// drawn there, with the selection the list view holds.
+TEST(ListViewWidget, RightToLeftDrawsTheColumnsMirrored) {
+    auto list = sampleList(3);
+    list->setHideSelection(false);
+    list->columnHeaders()->add(u"Wide", u"wide");  // wider than the view
+    qtApp();
+    ListViewWidget widget(list);
+    widget.setLayoutDirection(Qt::RightToLeft);
+    widget.resize(200, 120);
+    widget.show();
+    QCoreApplication::processEvents();
+    list->input().clickRow(2);
+    const QRect first = widget.visualRect(widget.model()->index(1, 0));
+    const QRect second = widget.visualRect(widget.model()->index(1, 1));
+    EXPECT_GT(first.left(), second.left());
+    EXPECT_EQ(widget.indexAt(first.center()).column(), 0);
+    const QImage image = widget.viewport()->grab().toImage();
+    const QColor highlight = widget.palette().color(
+        widget.isActiveWindow() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+    // Pixels in (about: the style shades it) the highlight colour along the middle of a cell.
+    auto highlighted = [&](const QRect& cell) {
+        int n = 0;
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const QColor c = image.pixelColor(x, cell.center().y());
+            if (std::abs(c.red() - highlight.red()) + std::abs(c.green() - highlight.green()) +
+                    std::abs(c.blue() - highlight.blue()) <
+                40)
+                ++n;
+        }
+        return n;
+    };
+    EXPECT_GT(highlighted(first), first.width() / 3);
+    EXPECT_EQ(highlighted(second), 0);
+}
+
 // A selection change costs in proportion to the rows shown: at 100,000 rows a widget made for the
 // filled list, its first paint, a PageDown, a click and their repaints read only rows the widget
 // shows.
