@@ -192,6 +192,15 @@ uint32_t ListData::addCell(uint32_t slot, TextView text) {
     return n;
 }
 
+uint32_t ListData::addCell(uint32_t slot, TextView text, TextView tag, bool null) {
+    const uint32_t n = addCell(slot, text);
+    ++contentVersion_;
+    Cell& c = rows_.at(slot).cells[n - 1];
+    rows_.storeTagText(c, tag);
+    if (null) c.bits |= kBitTagNull;
+    return n;
+}
+
 Cell& ListData::cell(uint32_t slot, int32_t index1) {
     Row& r = rows_.at(slot);
     if (index1 < 1 || index1 > r.cellCount)
