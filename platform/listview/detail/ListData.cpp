@@ -117,9 +117,8 @@ void ListData::notifySelectionOfRow(uint32_t slot) {
 void ListData::setRowText(uint32_t slot, TextView text) {
     Row& r = rows_.at(slot);
     if (r.text == text) return;
-    rows_.detachTag(r);
     sort_.dropRuns();
-    rows_.assign(r.text, text);
+    rows_.setText(r, text);
     if (sort_.on() && sort_.column() == 0) relocate(slot);
     notifyRowChanged(slot);
 }
@@ -207,9 +206,8 @@ void ListData::requireCell(uint32_t slot, int32_t index1) const {
 void ListData::setCellText(uint32_t slot, int32_t index1, TextView text) {
     Cell& c = cell(slot, index1);
     if (c.text == text) return;
-    rows_.detachTag(c);
     sort_.dropRuns();
-    rows_.assign(c.text, text);
+    rows_.setText(c, text);
     if (sort_.on() && sort_.column() == index1) relocate(slot);
     notifyRowChanged(slot);
 }

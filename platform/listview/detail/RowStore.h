@@ -47,13 +47,17 @@ enum : uint16_t {
     kBitLive = 64,       // the slot holds a row
     kBitTagNull = 128,   // the Tag is the text a null value was shown with (see ListItem::nullTag)
     kBitTagText = 256,   // the Tag is a text kept in the extra block's tagText (a pool block)
+    kBitTagTail = 512,   // the Tag is the tail of the text's own block (SmallText::tail)
 };
 
 // Rarely used parts of a cell or row live in side tables, found by index (0: none), so the
 // common row of texts and flags stays small.
-// A text Tag other than the text itself is kept as a SmallText (tagText, kBitTagText) when it is
-// stored through the text Tag members, which a fill uses for every row; any other Tag is the
-// Variant (kBitTagStored). At most one of the two is set.
+// A text Tag other than the text itself, stored through the text Tag members (which a fill uses
+// for every row and cell), is the tail of the text's block (kBitTagTail), so that it costs no
+// block and no side-table entry of its own; where it cannot be (an empty Tag, a shared text, a
+// Tag that is the shared text, a Tag of more than SmallText::kMaxTail units) it is a SmallText
+// here (tagText, kBitTagText). Any other Tag is the Variant (kBitTagStored). At most one of
+// kBitTagSame, kBitTagTail, kBitTagText and kBitTagStored is set.
 struct CellExtra {
     SmallText reportIcon;
     SmallText tagText;
@@ -224,9 +228,11 @@ class RowStore {
     // old Tag or of another row's: it is copied before either changes. Clears the null mark.
     void storeTagText(Row& r, TextView tag);
     void storeTagText(Cell& c, TextView tag);
-    // Before a text changes: a Tag that is the text gets a copy of its own.
-    void detachTag(Row& r);
-    void detachTag(Cell& c);
+    // Replaces the text, keeping the Tag and its null mark: a Tag that was the text itself, or
+    // the tail of its block, becomes the new block's tail (or a tagText where it cannot be).
+    // `text` may be a view of the old text.
+    void setText(Row& r, TextView text);
+    void setText(Cell& c, TextView text);
     TextView smallIconOf(const Row& r) const {
         const RowExtra* e = extraOf(r);
         return e ? e->smallIcon.view() : TextView();
@@ -242,6 +248,18 @@ class RowStore {
 
   private:
     void freeRow(Row& r);
+    RowExtra* extraIf(Row& r) { return r.extra ? &rowExtras_[r.extra] : nullptr; }
+    CellExtra* extraIf(Cell& c) { return c.extra ? &cellExtras_[c.extra] : nullptr; }
+    RowExtra& extraFor(Row& r) { return rowExtra(r); }
+    CellExtra& extraFor(Cell& c) { return cellExtra(c); }
+    // Whether a text is the shared text (a Tag equal to it is stored as a shared tagText).
+    bool isShared(TextView text) const {
+        return text.size() == sharedSize_ && sharedSize_ != 0 && shared_ == text;
+    }
+    template <class Thing>
+    void setTextOf(Thing& t, TextView text);
+    template <class Thing>
+    void storeTagTextOf(Thing& t, TextView tag);
 
     std::vector<Row> slots_;
     std::vector<uint32_t> freeSlots_;
