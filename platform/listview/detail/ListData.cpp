@@ -170,7 +170,7 @@ void ListData::setRowFlag(uint32_t slot, uint16_t bit, bool on) {
 
 void ListData::setRowForeColor(uint32_t slot, OleColor color) {
     if (!isValidOleColor(color)) fail(lverr::kBadPropertyValue, u"Invalid colour value");
-    rows_.at(slot).foreColor = color;
+    rows_.setForeColor(rows_.at(slot), color);
     notifyRowChanged(slot);
 }
 
@@ -191,16 +191,12 @@ uint32_t ListData::addCell(uint32_t slot, TextView text) {
     return n;
 }
 
-Cell& ListData::cell(uint32_t slot, int32_t index1) {
-    Row& r = rows_.at(slot);
-    if (index1 < 1 || index1 > r.cellCount)
-        fail(lverr::kHandleGone, u"The row has no cell " + decimalText(index1));
-    return r.cells[index1 - 1];
+void ListData::failNoCell(int32_t index1) {
+    fail(lverr::kHandleGone, u"The row has no cell " + decimalText(index1));
 }
 
-void ListData::requireCell(uint32_t slot, int32_t index1) const {
-    if (index1 < 1 || index1 > rows_.at(slot).cellCount)
-        fail(lverr::kIndexOutOfBounds, u"Cell index " + decimalText(index1) + u" is out of bounds");
+void ListData::failCellIndex(int32_t index1) {
+    fail(lverr::kIndexOutOfBounds, u"Cell index " + decimalText(index1) + u" is out of bounds");
 }
 
 void ListData::setCellText(uint32_t slot, int32_t index1, TextView text) {
@@ -244,7 +240,7 @@ void ListData::setCellBold(uint32_t slot, int32_t index1, bool on) {
 void ListData::setCellForeColor(uint32_t slot, int32_t index1, OleColor color) {
     Cell& c = cell(slot, index1);
     if (!isValidOleColor(color)) fail(lverr::kBadPropertyValue, u"Invalid colour value");
-    c.foreColor = color;
+    rows_.setForeColor(c, color);
     notifyRowChanged(slot);
 }
 

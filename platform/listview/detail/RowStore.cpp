@@ -43,7 +43,6 @@ uint32_t RowStore::make(TextView key, TextView text) {
     assign(r.text, text);
     assign(r.key, key);
     r.bits = kBitLive;
-    r.foreColor = kColorWindowText;
     if (!key.empty()) keys_.insert(key, slot);
     return slot;
 }
@@ -193,7 +192,8 @@ CellExtra& RowStore::cellExtra(Cell& c) {
 void RowStore::trimExtra(Row& r) {
     if (!r.extra) return;
     RowExtra& e = rowExtras_[r.extra];
-    if (e.toolTip.empty() && e.smallIcon.empty() && !(r.bits & (kBitTagStored | kBitTagText))) {
+    if (e.toolTip.empty() && e.smallIcon.empty() &&
+        !(r.bits & (kBitTagStored | kBitTagText | kBitColorStored))) {
         rowExtras_.giveBack(r.extra);
         r.extra = 0;
     }
@@ -202,7 +202,7 @@ void RowStore::trimExtra(Row& r) {
 void RowStore::trimExtra(Cell& c) {
     if (!c.extra) return;
     CellExtra& e = cellExtras_[c.extra];
-    if (e.reportIcon.empty() && !(c.bits & (kBitTagStored | kBitTagText))) {
+    if (e.reportIcon.empty() && !(c.bits & (kBitTagStored | kBitTagText | kBitColorStored))) {
         cellExtras_.giveBack(c.extra);
         c.extra = 0;
     }
@@ -339,6 +339,21 @@ void RowStore::setTextOf(Thing& t, TextView text) {
 }
 
 void RowStore::setText(Row& r, TextView text) { setTextOf(r, text); }
+
+template <class Thing>
+void RowStore::setForeColorOf(Thing& t, OleColor color) {
+    t.bits = static_cast<uint16_t>(t.bits & ~(kBitGrayText | kBitColorStored));
+    if (color == kColorGrayText) {
+        t.bits |= kBitGrayText;
+    } else if (color != kColorWindowText) {
+        extraFor(t).foreColor = color;
+        t.bits |= kBitColorStored;
+    }
+    trimExtra(t);
+}
+
+void RowStore::setForeColor(Row& r, OleColor color) { setForeColorOf(r, color); }
+void RowStore::setForeColor(Cell& c, OleColor color) { setForeColorOf(c, color); }
 void RowStore::setText(Cell& c, TextView text) { setTextOf(c, text); }
 
 }  // namespace zt::detail

@@ -48,6 +48,9 @@ enum : uint16_t {
     kBitTagNull = 128,   // the Tag is the text a null value was shown with (see ListItem::nullTag)
     kBitTagText = 256,   // the Tag is a text kept in the extra block's tagText (a pool block)
     kBitTagTail = 512,   // the Tag is the tail of the text's own block (SmallText::tail)
+    // The fore colour: kColorWindowText unless one of these says otherwise (foreColorOf).
+    kBitGrayText = 1024,     // kColorGrayText, the colour of every cell of a ghosted row
+    kBitColorStored = 2048,  // another colour, in the extra block
 };
 
 // Rarely used parts of a cell or row live in side tables, found by index (0: none), so the
@@ -62,6 +65,7 @@ struct CellExtra {
     SmallText reportIcon;
     SmallText tagText;
     Variant tag;
+    OleColor foreColor = kColorWindowText;
 };
 
 // Cells and rows are plain values (trivially copyable): their texts and cell arrays are blocks of
@@ -69,7 +73,6 @@ struct CellExtra {
 struct Cell {
     SmallText text;
     uint32_t extra = 0;  // index into the store's cell extras
-    OleColor foreColor = kColorWindowText;
     uint16_t bits = 0;
 };
 
@@ -78,6 +81,7 @@ struct RowExtra {
     SmallText smallIcon;
     SmallText tagText;
     Variant tag;
+    OleColor foreColor = kColorWindowText;
 };
 
 struct Row {
@@ -85,7 +89,6 @@ struct Row {
     SmallText key;
     Cell* cells = nullptr;  // cellCount cells in a pool block of cellCapacity
     uint32_t extra = 0;     // index into the store's row extras
-    OleColor foreColor = kColorWindowText;
     uint32_t generation = 0;
     uint16_t cellCount = 0;
     uint16_t cellCapacity = 0;
@@ -93,6 +96,8 @@ struct Row {
 };
 
 static_assert(std::is_trivially_copyable_v<Cell> && std::is_trivially_copyable_v<Row>);
+// What a row and a cell cost in the store (a list of a million rows holds millions of cells).
+static_assert(sizeof(Cell) == 24 && sizeof(Row) == 56);
 
 // A side table of extras with reuse of freed entries; entry 0 is never handed out.
 template <class E>
@@ -233,6 +238,10 @@ class RowStore {
     // `text` may be a view of the old text.
     void setText(Row& r, TextView text);
     void setText(Cell& c, TextView text);
+    OleColor foreColorOf(const Row& r) const { return colorOf(r.bits, extraOf(r)); }
+    OleColor foreColorOf(const Cell& c) const { return colorOf(c.bits, extraOf(c)); }
+    void setForeColor(Row& r, OleColor color);
+    void setForeColor(Cell& c, OleColor color);
     TextView smallIconOf(const Row& r) const {
         const RowExtra* e = extraOf(r);
         return e ? e->smallIcon.view() : TextView();
@@ -247,6 +256,14 @@ class RowStore {
     }
 
   private:
+    template <class Extra>
+    static OleColor colorOf(uint16_t bits, const Extra* e) {
+        if (bits & kBitGrayText) return kColorGrayText;
+        if ((bits & kBitColorStored) && e) return e->foreColor;
+        return kColorWindowText;
+    }
+    template <class Thing>
+    void setForeColorOf(Thing& t, OleColor color);
     void freeRow(Row& r);
     RowExtra* extraIf(Row& r) { return r.extra ? &rowExtras_[r.extra] : nullptr; }
     CellExtra* extraIf(Cell& c) { return c.extra ? &cellExtras_[c.extra] : nullptr; }

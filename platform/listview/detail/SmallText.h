@@ -68,8 +68,12 @@ class SmallText {
     static constexpr size_t kMaxTail = 0xFFFF;
     // The tail, "" when there is none.
     TextView tail() const {
-        const size_t n = tailSize();
-        return n ? TextView(heapPtr() + size(), n) : TextView();
+        if (marker() != kHeapMarker) return {};
+        uint32_t len;
+        uint16_t n;
+        std::memcpy(&len, raw_ + 8, 4);
+        std::memcpy(&n, raw_ + 12, 2);
+        return TextView(heapPtr() + len, n);
     }
 
     // Becomes a text that names the block of `owner` (a text longer than kInline with a block of
