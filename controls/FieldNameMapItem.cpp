@@ -1,6 +1,7 @@
 #include "controls/FieldNameMapItem.h"
 
 #include "platform/automation/Conversions.h"
+#include "platform/automation/DispatchBuilders.h"
 
 namespace zt {
 
@@ -10,15 +11,10 @@ namespace {
 template <auto Member, class Convert>
 void addMember(std::vector<DispatchMember>& m, const char16_t* name, int32_t dispid,
                Convert convert) {
+    using T = FieldNameMapItem;
     m.push_back(
-        {name, dispid, InvokeKind::Let, false, [convert, name](Object& o, Args& a) -> Variant {
-             requireArgs(a, 1, 1, name);
-             static_cast<FieldNameMapItem&>(o).*Member = convert(a.back());
-             return {};
-         }});
-    m.push_back({name, dispid, InvokeKind::Get, false, [](Object& o, Args&) -> Variant {
-                     return Variant(static_cast<FieldNameMapItem&>(o).*Member);
-                 }});
+        putter<T>(name, dispid, [convert](T& i, const Variant& v) { i.*Member = convert(v); }));
+    m.push_back(getter<T>(name, dispid, [](T& i) { return Variant(i.*Member); }));
 }
 
 }  // namespace

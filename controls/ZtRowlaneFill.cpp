@@ -54,27 +54,29 @@ void ZtRowlane::EnsureSubItem(const FieldNameMapItem& e, RowBuilder& row, TextVi
 
 namespace {
 
-// What one fill needs again and again: field handles and header formats, looked up on first use
-// so that a missing field fails where the record first needs it.
+// What one fill needs again and again: fields and header formats, looked up on first use so
+// that a missing field fails where the record first needs it.
 class FillContext {
   public:
-    FillContext(const RecordsetRef& rs, ListView& list, size_t entries)
-        : rs_(rs), list_(list), fields_(entries), formats_() {}
+    FillContext(const RecordsetRef& rs, ListView& list) : rs_(rs), list_(list) {}
 
-    const Variant value(size_t entry, TextView name) {
-        auto& f = fields_[entry];
-        if (!f) f = rs_->fields()->item(name);
-        return f->value();
+    // The current values of the entries' fields read in place (Field::read) into out: valid
+    // until the record source moves. The fields are looked up, in order, on the first record.
+    void readEntries(const std::vector<std::shared_ptr<FieldNameMapItem>>& entries,
+                     FieldRead* out) {
+        if (positions_.size() != entries.size()) {
+            positions_.clear();
+            for (const auto& e : entries)
+                positions_.push_back(rs_->fields()->item(e->RSName)->position());
+        }
+        rs_->readFields(positions_.data(), positions_.size(), out);
     }
-    // The value as a view when it is a text of a text field (see Field::textView).
-    std::optional<TextView> textView(size_t entry, TextView name) {
-        auto& f = fields_[entry];
-        if (!f) f = rs_->fields()->item(name);
-        return f->textView();
-    }
-    Variant roleValue(std::shared_ptr<Field>& cache, const Variant& ref) {
+    FieldRead roleValue(std::shared_ptr<Field>& cache, const Variant& ref) {
         if (!cache) cache = rs_->fields()->item(ref);
-        return cache->value();
+        const int32_t position = cache->position();
+        FieldRead v;
+        rs_->readFields(&position, 1, &v);
+        return v;
     }
     // The column format of header p (1-based), its Tag, read and compiled on first use; null
     // for a column without one.
@@ -99,25 +101,50 @@ class FillContext {
   private:
     const RecordsetRef& rs_;
     ListView& list_;
-    std::vector<std::shared_ptr<Field>> fields_;
+    std::vector<int32_t> positions_;
     std::vector<std::unique_ptr<DatePattern>> formats_;
     std::vector<char> made_;
 };
 
-// The decimal text of v (as decimalText has it) into buf, which holds at least 20 units.
+// The decimal text of v (as decimalText has it) into buf, which holds at least 20 units; two
+// digits a step.
 TextView decimalInto(long long v, char16_t* buf) {
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
     char16_t digits[20];
-    int n = 0;
+    char16_t* p = digits + 20;
     unsigned long long u =
         v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-    do {
-        digits[n++] = static_cast<char16_t>(u'0' + u % 10);
-        u /= 10;
-    } while (u != 0);
+    while (u >= 100) {
+        const auto r = static_cast<size_t>(u % 100) * 2;
+        u /= 100;
+        *--p = static_cast<char16_t>(kPairs[r + 1]);
+        *--p = static_cast<char16_t>(kPairs[r]);
+    }
+    if (u >= 10) {
+        *--p = static_cast<char16_t>(kPairs[u * 2 + 1]);
+        *--p = static_cast<char16_t>(kPairs[u * 2]);
+    } else {
+        *--p = static_cast<char16_t>(u'0' + u);
+    }
     size_t len = 0;
     if (v < 0) buf[len++] = u'-';
-    while (n > 0) buf[len++] = digits[--n];
-    return TextView(buf, len);
+    const auto count = static_cast<size_t>(digits + 20 - p);
+    std::memcpy(buf + len, p, count * sizeof(char16_t));
+    return TextView(buf, len + count);
+}
+
+// The date a value stands for, as toDate has it.
+Date dateOf(const FieldRead& v) {
+    return v.type == VarType::Date ? Date{v.number} : toDate(v.toVariant());
+}
+
+// The 32-bit whole number a value converts to, as toInt32 has it.
+int32_t int32Of(const FieldRead& v) {
+    if (v.type == VarType::Int16 || v.type == VarType::Int32) return static_cast<int32_t>(v.whole);
+    return toInt32(v.toVariant());
 }
 
 // "~" and the decimal text of v, as the row keys have it, without a heap text.
@@ -141,18 +168,19 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
     const RecordsetRef& rs = recordSource;
     const auto& entries = m_fieldMap->items();
     const bool hasImages = m_list->smallIcons() != nullptr;
-    FillContext ctx(rs, *m_list, entries.size());
+    FillContext ctx(rs, *m_list);
     // Only the roles that binding found are looked at: a role property that names no field of
     // this source (even a number beyond 32 bits) must not fail the fill.
     const Variant keyRef = m_hasKeyField ? RoleFieldRef(m_keyFieldName) : Variant();
     const Variant toolTipRef = m_hasToolTipField ? RoleFieldRef(m_toolTipFieldName) : Variant();
     const Variant checkRef = m_hasCheckField ? RoleFieldRef(m_checkFieldName) : Variant();
 
-    // One record's values, each read once, and their plain texts, each made once when first
-    // needed; every text handed out stays valid for the whole record (a text value is its own
-    // plain text, whole numbers are written into a buffer of the entry, dates' texts are kept).
+    // One record's values, each read once in place, and their plain texts, each made once when
+    // first needed; every text handed out stays valid for the whole record (a text value is its
+    // own plain text, whole numbers are written into a buffer of the entry, dates' texts are
+    // kept).
     const size_t n = entries.size();
-    std::vector<Variant> vals(n);
+    std::vector<FieldRead> vals(n);
     std::vector<Text> plains(n), formatted(n);
     std::vector<TextView> plainViews(n);
     std::vector<char> plainMade(n);
@@ -160,26 +188,22 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
     FillDateTexts dateTexts;
     auto plainOf = [&](size_t i) -> TextView {
         if (plainMade[i]) return plainViews[i];
-        const Variant& v = vals[i];
+        const FieldRead& v = vals[i];
         TextView t;
-        switch (v.type()) {
+        switch (v.type) {
             case VarType::Text:
-                t = v.text();
+                t = v.text;
                 break;
             case VarType::Int16:
-                t = decimalInto(v.int16(), digits[i].data());
-                break;
             case VarType::Int32:
-                t = decimalInto(v.int32(), digits[i].data());
-                break;
             case VarType::Int64:
-                t = decimalInto(v.int64(), digits[i].data());
+                t = decimalInto(v.whole, digits[i].data());
                 break;
             case VarType::Date:
-                t = dateTexts.plain(v.date(), plains[i]);
+                t = dateTexts.plain(Date{v.number}, plains[i]);
                 break;
             default:
-                plains[i] = plainText(v);
+                plains[i] = plainText(v.toVariant());
                 t = plains[i];
                 break;
         }
@@ -191,7 +215,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
     auto cellText = [&](size_t i, int32_t p) -> TextView {
         const FieldNameMapItem& e = *entries[i];
         if (e.DataType == FieldNameMapItem::kDate) {
-            Date d = toDate(vals[i]);
+            const Date d = dateOf(vals[i]);
             if (sameInstant(d, kEmptyDate)) return {};
             if (const DatePattern* format = ctx.format(p))
                 return dateTexts.formatted(d, p, *format, formatted[i]);
@@ -199,10 +223,10 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
         return plainOf(i);
     };
     auto matches = [&](size_t i, const Text& c) {
-        const Variant& v = vals[i];
+        const FieldRead& v = vals[i];
         if (v.isNull()) return c == m_nullValue;
         if (entries[i]->DataType == FieldNameMapItem::kDate)
-            return sameInstant(toDate(v), toDate(Variant(c)));
+            return sameInstant(dateOf(v), toDate(Variant(c)));
         return plainOf(i) == TextView(c);
     };
     // The cells a row gets: up to the last column an entry fills.
@@ -224,22 +248,11 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
         ListView::BulkUpdate bulk(*m_list);
         char16_t keyBuf[24];
         while (!rs->eof()) {
-            for (size_t i = 0; i < n; ++i) {
-                // A text column's text is read in place: it is its own plain text, and no copy
-                // of it is made until the list stores it. Its value slot stays empty (not null).
-                if (entries[i]->DataType == FieldNameMapItem::kText) {
-                    if (auto t = ctx.textView(i, entries[i]->RSName)) {
-                        vals[i] = Variant();
-                        plainViews[i] = *t;
-                        plainMade[i] = 1;
-                        continue;
-                    }
-                }
-                vals[i] = ctx.value(i, entries[i]->RSName);
-                plainMade[i] = 0;
-            }
+            // (A text is read in place: no copy of it is made until the list stores it.)
+            ctx.readEntries(entries, vals.data());
+            std::fill(plainMade.begin(), plainMade.end(), 0);
             const FieldNameMapItem& e1 = *entries[0];
-            const Variant& v1 = vals[0];
+            const FieldRead& v1 = vals[0];
             RowBuilder row = items.buildRow(v1.isNull() ? TextView(m_nullValue) : cellText(0, 1));
             if (cellsPerRow > 0) row.reserveCells(cellsPerRow);
             // A null's Tag is marked as one, so that a value with the NullValue text stays a value.
@@ -308,9 +321,9 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 }
             }
             if (m_hasKeyField) {
-                const Variant kv = ctx.roleValue(ctx.keyField, keyRef);
+                const FieldRead kv = ctx.roleValue(ctx.keyField, keyRef);
                 if (!kv.isNull()) {
-                    const TextView key = rowKeyText(toInt32(kv), keyBuf);
+                    const TextView key = rowKeyText(int32Of(kv), keyBuf);
                     row.setKey(key);
                     row.setSelected(key == TextView(m_selectedKey));
                 } else {
@@ -318,17 +331,17 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 }
             }
             if (m_hasToolTipField) {
-                const Variant tv = ctx.roleValue(ctx.toolTipField, toolTipRef);
+                const FieldRead tv = ctx.roleValue(ctx.toolTipField, toolTipRef);
                 if (!tv.isNull()) {
-                    if (tv.isText())
-                        row.setToolTipText(tv.text());
+                    if (tv.type == VarType::Text)
+                        row.setToolTipText(tv.text);
                     else
-                        row.setToolTipText(plainText(tv));
+                        row.setToolTipText(plainText(tv.toVariant()));
                 }
             }
             if (m_hasCheckField) {
-                const Variant cv = ctx.roleValue(ctx.checkField, checkRef);
-                row.setChecked(IsCheckedValue(cv));
+                const FieldRead cv = ctx.roleValue(ctx.checkField, checkRef);
+                row.setChecked(IsCheckedValue(cv.toVariant()));
             }
             rs->moveNext();
         }

@@ -1,6 +1,7 @@
 #include "platform/container/CommandButton.h"
 
 #include "platform/automation/Conversions.h"
+#include "platform/automation/DispatchBuilders.h"
 #include "platform/container/ControlSite.h"
 #include "platform/container/PropertyBag.h"
 
@@ -74,51 +75,23 @@ void CommandButton::writeProperties(PropertyBag& bag) {
 }
 
 const DispatchTable& CommandButton::dispatchTable() const {
+    using T = CommandButton;
     static const DispatchTable table(
         u"_CommandButton",
-        {{u"Caption", kDispidValue, InvokeKind::Get, false,
-          [](Object& o, Args&) -> Variant { return static_cast<CommandButton&>(o).caption(); }},
-         {u"Caption", kDispidValue, InvokeKind::Let, false,
-          [](Object& o, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"Caption");
-              static_cast<CommandButton&>(o).setCaption(plainText(a.back()));
-              return {};
-          }},
-         {u"Default", 1, InvokeKind::Get, false,
-          [](Object& o, Args&) -> Variant { return static_cast<CommandButton&>(o).isDefault(); }},
-         {u"Default", 1, InvokeKind::Let, false,
-          [](Object& o, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"Default");
-              static_cast<CommandButton&>(o).setDefault(toBool(a.back()));
-              return {};
-          }},
-         {u"Cancel", 2, InvokeKind::Get, false,
-          [](Object& o, Args&) -> Variant { return static_cast<CommandButton&>(o).isCancel(); }},
-         {u"Cancel", 2, InvokeKind::Let, false,
-          [](Object& o, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"Cancel");
-              static_cast<CommandButton&>(o).setCancel(toBool(a.back()));
-              return {};
-          }},
-         {u"Enabled", 3, InvokeKind::Get, false,
-          [](Object& o, Args&) -> Variant { return static_cast<CommandButton&>(o).enabled(); }},
-         {u"Enabled", 3, InvokeKind::Let, false,
-          [](Object& o, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"Enabled");
-              static_cast<CommandButton&>(o).setEnabled(toBool(a.back()));
-              return {};
-          }},
-         {u"Visible", 4, InvokeKind::Get, false,
-          [](Object& o, Args&) -> Variant { return static_cast<CommandButton&>(o).visible(); }},
-         {u"Visible", 4, InvokeKind::Let, false,
-          [](Object& o, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"Visible");
-              static_cast<CommandButton&>(o).setVisible(toBool(a.back()));
-              return {};
-          }},
+        {getter<T>(u"Caption", kDispidValue, [](T& o) -> Variant { return o.caption(); }),
+         putter<T>(u"Caption", kDispidValue,
+                   [](T& o, const Variant& v) { o.setCaption(plainText(v)); }),
+         getter<T>(u"Default", 1, [](T& o) -> Variant { return o.isDefault(); }),
+         putter<T>(u"Default", 1, [](T& o, const Variant& v) { o.setDefault(toBool(v)); }),
+         getter<T>(u"Cancel", 2, [](T& o) -> Variant { return o.isCancel(); }),
+         putter<T>(u"Cancel", 2, [](T& o, const Variant& v) { o.setCancel(toBool(v)); }),
+         getter<T>(u"Enabled", 3, [](T& o) -> Variant { return o.enabled(); }),
+         putter<T>(u"Enabled", 3, [](T& o, const Variant& v) { o.setEnabled(toBool(v)); }),
+         getter<T>(u"Visible", 4, [](T& o) -> Variant { return o.visible(); }),
+         putter<T>(u"Visible", 4, [](T& o, const Variant& v) { o.setVisible(toBool(v)); }),
          {u"Click", 5, InvokeKind::Method, false, [](Object& o, Args& a) -> Variant {
               requireArgs(a, 0, 0, u"Click");
-              return static_cast<CommandButton&>(o).click();
+              return static_cast<T&>(o).click();
           }}});
     return table;
 }

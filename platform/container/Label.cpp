@@ -1,6 +1,7 @@
 #include "platform/container/Label.h"
 
 #include "platform/automation/Conversions.h"
+#include "platform/automation/DispatchBuilders.h"
 #include "platform/automation/ErrorCodes.h"
 #include "platform/container/ControlSite.h"
 #include "platform/container/PropertyBag.h"
@@ -53,31 +54,16 @@ void Label::writeProperties(PropertyBag& bag) {
 }
 
 const DispatchTable& Label::dispatchTable() const {
+    using T = Label;
     static const DispatchTable table(
         u"_Label",
-        {{u"Caption", kDispidValue, InvokeKind::Get, false,
-          [](Object& o, Args&) -> Variant { return static_cast<Label&>(o).caption(); }},
-         {u"Caption", kDispidValue, InvokeKind::Let, false,
-          [](Object& o, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"Caption");
-              static_cast<Label&>(o).setCaption(plainText(a.back()));
-              return {};
-          }},
-         {u"Alignment", 1, InvokeKind::Get, false,
-          [](Object& o, Args&) -> Variant { return static_cast<Label&>(o).alignment(); }},
-         {u"Alignment", 1, InvokeKind::Let, false,
-          [](Object& o, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"Alignment");
-              static_cast<Label&>(o).setAlignment(toInt32(a.back()));
-              return {};
-          }},
-         {u"Visible", 2, InvokeKind::Get, false,
-          [](Object& o, Args&) -> Variant { return static_cast<Label&>(o).visible(); }},
-         {u"Visible", 2, InvokeKind::Let, false, [](Object& o, Args& a) -> Variant {
-              requireArgs(a, 1, 1, u"Visible");
-              static_cast<Label&>(o).setVisible(toBool(a.back()));
-              return {};
-          }}});
+        {getter<T>(u"Caption", kDispidValue, [](T& o) -> Variant { return o.caption(); }),
+         putter<T>(u"Caption", kDispidValue,
+                   [](T& o, const Variant& v) { o.setCaption(plainText(v)); }),
+         getter<T>(u"Alignment", 1, [](T& o) -> Variant { return o.alignment(); }),
+         putter<T>(u"Alignment", 1, [](T& o, const Variant& v) { o.setAlignment(toInt32(v)); }),
+         getter<T>(u"Visible", 2, [](T& o) -> Variant { return o.visible(); }),
+         putter<T>(u"Visible", 2, [](T& o, const Variant& v) { o.setVisible(toBool(v)); })});
     return table;
 }
 

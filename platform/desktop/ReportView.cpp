@@ -309,6 +309,13 @@ void ReportView::setSelection(const QRect& rect, QItemSelectionModel::SelectionF
         int left = header_->visualIndexAt(r.left()), right = header_->visualIndexAt(r.right());
         if (left < 0) left = r.left() < 0 ? 0 : sections;
         if (right < 0) right = r.right() < 0 ? -1 : sections - 1;
+        if (isRightToLeft()) {
+            // Sections run from the right edge: the rectangle's left end is the last section.
+            left = header_->visualIndexAt(r.right());
+            right = header_->visualIndexAt(r.left());
+            if (left < 0) left = r.right() >= viewport()->width() ? 0 : sections;
+            if (right < 0) right = r.left() >= viewport()->width() ? -1 : sections - 1;
+        }
         for (int v = left; v <= right; ++v) {
             const int column = header_->logicalIndex(v);
             if (header_->isSectionHidden(column)) continue;
@@ -372,8 +379,8 @@ void ReportView::updateGeometries() {
 
 void ReportView::scrollContentsBy(int dx, int dy) {
     if (dx) {
-        QScrollBar* bar = horizontalScrollBar();
-        header_->setOffset(isRightToLeft() ? bar->maximum() - bar->value() : bar->value());
+        // The header mirrors its sections itself from right to left; the offset is the bar's.
+        header_->setOffset(horizontalScrollBar()->value());
         if (isRightToLeft()) dx = -dx;
     }
     if (dy && verticalScrollMode() == ScrollPerItem) {
@@ -428,7 +435,9 @@ void ReportView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, 
     }
     if (firstVisual < 0) return;
     // Only the sections the viewport shows are drawn.
+    // (From right to left the first section is at the right edge.)
     int from = header_->visualIndexAt(0), to = header_->visualIndexAt(viewport()->width() - 1);
+    if (isRightToLeft()) std::swap(from, to);
     if (from < 0) from = firstVisual;
     if (to < 0) to = lastVisual;
 

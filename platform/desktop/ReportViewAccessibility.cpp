@@ -211,8 +211,11 @@ class Table : public QAccessibleWidget, public QAccessibleTableInterface {
     bool unselectRow(int) override { return false; }
     bool unselectColumn(int) override { return false; }
     // Rows came, went or moved: the cells made so far name positions that may now show other
-    // rows, so they are let go and made again when asked for.
-    void modelChange(QAccessibleTableModelChangeEvent*) override { forgetCells(); }
+    // rows, so they are let go and made again when asked for. Changed data leaves them.
+    void modelChange(QAccessibleTableModelChangeEvent* event) override {
+        if (event->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged)
+            forgetCells();
+    }
 
   private:
     ReportView* view() const { return static_cast<ReportView*>(widget()); }

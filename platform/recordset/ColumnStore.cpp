@@ -102,34 +102,7 @@ void Column::compactTexts() {
     staleUnits_ = 0;
 }
 
-Variant Column::get(size_t row) const {
-    if (isNull(row)) return Variant::null();
-    switch (storage_) {
-        case Storage::Int8:
-            return Variant(static_cast<int16_t>(load<int8_t>(row)));
-        case Storage::UInt8:
-            return Variant(static_cast<int16_t>(load<uint8_t>(row)));
-        case Storage::Int16:
-            return Variant(load<int16_t>(row));
-        case Storage::Int32:
-            return Variant(load<int32_t>(row));
-        case Storage::Int64:
-            return Variant(load<int64_t>(row));
-        case Storage::Float:
-            return Variant(static_cast<double>(load<float>(row)));
-        case Storage::Double:
-            return Variant(load<double>(row));
-        case Storage::Currency:
-            return Variant(static_cast<double>(load<int64_t>(row)) / 10000.0);
-        case Storage::Date:
-            return Variant(Date{load<double>(row)});
-        case Storage::Bool:
-            return Variant(load<uint8_t>(row) != 0);
-        case Storage::Text:
-            return Variant(Text(text(row)));
-    }
-    return Variant::null();
-}
+Variant Column::get(size_t row) const { return read(row).toVariant(); }
 
 size_t Column::bytesUsed() const {
     return data_.capacity() + nulls_.capacity() * sizeof(uint64_t) + texts_.bytesUsed();
@@ -178,13 +151,6 @@ TextSlot TextArena::commitTail(size_t units) {
     usedInLast_ += n;
     units_ += n;
     return {offset, n};
-}
-
-TextView TextArena::view(TextSlot slot) const {
-    if (slot.length & kOwnText) return ownTexts_[slot.offset];
-    if (slot.length == 0) return {};
-    return TextView(chunks_[slot.offset / kChunkUnits].get() + slot.offset % kChunkUnits,
-                    slot.length);
 }
 
 void TextArena::clear() {

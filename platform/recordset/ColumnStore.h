@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/automation/Variant.h"
+#include "platform/recordset/FieldRead.h"
 #include "platform/recordset/FieldType.h"
 
 namespace zt::detail {
@@ -108,6 +109,8 @@ class Column {
     // The stored value as a variant: null, or the storage's natural kind (8- and 16-bit whole
     // numbers as Int16, Single and Currency as Double, Date as Date, Bool as Bool).
     Variant get(size_t row) const;
+    // The same value read in place (see Field::read); valid until the column is next written.
+    FieldRead read(size_t row) const;
 
     // Bytes held, for the benchmarks.
     size_t bytesUsed() const;
@@ -125,6 +128,67 @@ class Column {
     TextArena texts_;              // Text storage only
     size_t staleUnits_ = 0;
 };
+
+inline TextView TextArena::view(TextSlot slot) const {
+    if (slot.length & kOwnText) return ownTexts_[slot.offset];
+    if (slot.length == 0) return {};
+    return TextView(chunks_[slot.offset / kChunkUnits].get() + slot.offset % kChunkUnits,
+                    slot.length);
+}
+
+// (Inline: a fill reads every field of every record through it.)
+inline FieldRead Column::read(size_t row) const {
+    using fieldtype::Storage;
+    FieldRead v;
+    if (isNull(row)) return v;
+    switch (storage_) {
+        case Storage::Int8:
+            v.type = VarType::Int16;
+            v.whole = load<int8_t>(row);
+            break;
+        case Storage::UInt8:
+            v.type = VarType::Int16;
+            v.whole = load<uint8_t>(row);
+            break;
+        case Storage::Int16:
+            v.type = VarType::Int16;
+            v.whole = load<int16_t>(row);
+            break;
+        case Storage::Int32:
+            v.type = VarType::Int32;
+            v.whole = load<int32_t>(row);
+            break;
+        case Storage::Int64:
+            v.type = VarType::Int64;
+            v.whole = load<int64_t>(row);
+            break;
+        case Storage::Float:
+            v.type = VarType::Double;
+            v.number = static_cast<double>(load<float>(row));
+            break;
+        case Storage::Double:
+            v.type = VarType::Double;
+            v.number = load<double>(row);
+            break;
+        case Storage::Currency:
+            v.type = VarType::Double;
+            v.number = static_cast<double>(load<int64_t>(row)) / 10000.0;
+            break;
+        case Storage::Date:
+            v.type = VarType::Date;
+            v.number = load<double>(row);
+            break;
+        case Storage::Bool:
+            v.type = VarType::Bool;
+            v.whole = load<uint8_t>(row) != 0 ? 1 : 0;
+            break;
+        case Storage::Text:
+            v.type = VarType::Text;
+            v.text = texts_.view(load<TextSlot>(row));
+            break;
+    }
+    return v;
+}
 
 template <class Write>
 bool Column::writeText(size_t row, size_t maxUnits, Write&& write) {

@@ -1,6 +1,7 @@
 #include "platform/recordset/Field.h"
 
 #include "platform/automation/Conversions.h"
+#include "platform/automation/DispatchBuilders.h"
 #include "platform/automation/ErrorCodes.h"
 #include "platform/recordset/Recordset.h"
 
@@ -22,7 +23,12 @@ Recordset& Field::owner() const {
 }
 
 Variant Field::value() const { return owner().fieldValue(position_); }
-std::optional<TextView> Field::textView() const { return owner().fieldTextView(position_); }
+FieldRead Field::read() const { return owner().fieldRead(position_); }
+std::optional<TextView> Field::textView() const {
+    const FieldRead v = read();
+    if (v.type != VarType::Text) return std::nullopt;
+    return v.text;
+}
 
 bool Field::isNull() const { return owner().fieldIsNull(position_); }
 
@@ -31,33 +37,14 @@ void Field::setValue(const Variant& v) { owner().setFieldValue(position_, v); }
 const DispatchTable& Field::dispatchTable() const {
     static const DispatchTable table(
         u"Field",
-        {{u"Value", kDispidValue, InvokeKind::Get | InvokeKind::Let, false,
-          [](Object& self, Args& args) -> Variant {
-              auto& f = static_cast<Field&>(self);
-              if (args.empty()) return f.value();
-              requireArgs(args, 1, 1, u"Value");
-              f.setValue(args.back());
-              return {};
-          }},
-         {u"Name", 1, InvokeKind::Get, false,
-          [](Object& self, Args& args) -> Variant {
-              requireArgs(args, 0, 0, u"Name");
-              return static_cast<Field&>(self).name();
-          }},
-         {u"Type", 2, InvokeKind::Get, false,
-          [](Object& self, Args& args) -> Variant {
-              requireArgs(args, 0, 0, u"Type");
-              return static_cast<Field&>(self).type();
-          }},
-         {u"DefinedSize", 3, InvokeKind::Get, false,
-          [](Object& self, Args& args) -> Variant {
-              requireArgs(args, 0, 0, u"DefinedSize");
-              return static_cast<Field&>(self).definedSize();
-          }},
-         {u"Attributes", 4, InvokeKind::Get, false, [](Object& self, Args& args) -> Variant {
-              requireArgs(args, 0, 0, u"Attributes");
-              return static_cast<Field&>(self).attributes();
-          }}});
+        // Value's get and let are two members, so that a read given an argument is refused
+        // instead of storing it.
+        {getter<Field>(u"Value", kDispidValue, [](Field& f) { return f.value(); }),
+         putter<Field>(u"Value", kDispidValue, [](Field& f, const Variant& v) { f.setValue(v); }),
+         getter<Field>(u"Name", 1, [](Field& f) -> Variant { return f.name(); }),
+         getter<Field>(u"Type", 2, [](Field& f) -> Variant { return f.type(); }),
+         getter<Field>(u"DefinedSize", 3, [](Field& f) -> Variant { return f.definedSize(); }),
+         getter<Field>(u"Attributes", 4, [](Field& f) -> Variant { return f.attributes(); })});
     return table;
 }
 

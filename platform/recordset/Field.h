@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "platform/automation/Object.h"
+#include "platform/recordset/FieldRead.h"
 
 namespace zt {
 
@@ -32,6 +33,8 @@ class Field : public Object {
 
     // The value in the current record, or null. No current record (BOF or EOF) is error 5.
     Variant value() const;
+    // The same value read in place (see FieldRead). Fails as value() does.
+    FieldRead read() const;
     // The current value as a view, when it is a text held by a text field (not null): what
     // value() gives, without a copy; valid until the record source moves or changes. Nothing
     // otherwise. Fails as value() does.

@@ -1,6 +1,7 @@
 #include "platform/recordset/Recordset.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <unordered_map>
 
@@ -9,8 +10,8 @@
 #include "platform/automation/DispatchBuilders.h"
 #include "platform/automation/ErrorCodes.h"
 #include "platform/recordset/ColumnStore.h"
-#include "platform/recordset/SortExpression.h"
 #include "platform/recordset/QueryProvider.h"
+#include "platform/recordset/SortExpression.h"
 
 namespace zt {
 
@@ -504,15 +505,24 @@ Variant Recordset::fieldValue(int32_t position) const {
     return d.columns[static_cast<size_t>(position)].get(static_cast<size_t>(row));
 }
 
-std::optional<TextView> Recordset::fieldTextView(int32_t position) const {
+FieldRead Recordset::fieldRead(int32_t position) const {
     const Impl& d = *d_;
     if (d.mode == Mode::Closed) closedError(*this);
     const int64_t row = d.currentRow();
     if (row < 0) noCurrentRecord(*this);
-    const auto& column = d.columns[static_cast<size_t>(position)];
-    const auto r = static_cast<size_t>(row);
-    if (column.storage() != fieldtype::Storage::Text || column.isNull(r)) return std::nullopt;
-    return column.text(r);
+    return d.columns[static_cast<size_t>(position)].read(static_cast<size_t>(row));
+}
+
+void Recordset::readFields(const int32_t* positions, size_t count, FieldRead* out) const {
+    const Impl& d = *d_;
+    if (d.mode == Mode::Closed) closedError(*this);
+    const int64_t row = d.currentRow();
+    if (row < 0) noCurrentRecord(*this);
+    for (size_t i = 0; i < count; ++i) {
+        assert(positions[i] >= 0 && static_cast<size_t>(positions[i]) < d.columns.size() &&
+               "field position out of range");
+        out[i] = d.columns[static_cast<size_t>(positions[i])].read(static_cast<size_t>(row));
+    }
 }
 
 bool Recordset::fieldIsNull(int32_t position) const {
@@ -580,24 +590,17 @@ const DispatchTable& Recordset::dispatchTable() const {
          method<Recordset>(u"Update", 4, [](Recordset& r) { r.update(); }),
          getter<Recordset>(u"EOF", 5, [](Recordset& r) -> Variant { return r.eof(); }),
          getter<Recordset>(u"BOF", 6, [](Recordset& r) -> Variant { return r.bof(); }),
-         {u"CursorType", 7, InvokeKind::Get | InvokeKind::Let, false,
-          [](Object& self, Args& args) -> Variant {
-              if (args.empty()) return rs(self).cursorType();
-              requireArgs(args, 1, 1, u"CursorType");
-              rs(self).setCursorType(toInt32(args.back()));
-              return {};
-          }},
+         getter<Recordset>(u"CursorType", 7,
+                           [](Recordset& r) -> Variant { return r.cursorType(); }),
+         putter<Recordset>(u"CursorType", 7,
+                           [](Recordset& r, const Variant& v) { r.setCursorType(toInt32(v)); }),
          method<Recordset>(u"MoveFirst", 8, [](Recordset& r) { r.moveFirst(); }),
          method<Recordset>(u"MoveNext", 9, [](Recordset& r) { r.moveNext(); }),
          method<Recordset>(u"MovePrevious", 10, [](Recordset& r) { r.movePrevious(); }),
          method<Recordset>(u"MoveLast", 11, [](Recordset& r) { r.moveLast(); }),
-         {u"Sort", 12, InvokeKind::Get | InvokeKind::Let, false,
-          [](Object& self, Args& args) -> Variant {
-              if (args.empty()) return rs(self).sort();
-              requireArgs(args, 1, 1, u"Sort");
-              rs(self).setSort(plainText(args.back()));
-              return {};
-          }},
+         getter<Recordset>(u"Sort", 12, [](Recordset& r) -> Variant { return r.sort(); }),
+         putter<Recordset>(u"Sort", 12,
+                           [](Recordset& r, const Variant& v) { r.setSort(plainText(v)); }),
          getter<Recordset>(u"RecordCount", 13,
                            [](Recordset& r) -> Variant { return r.recordCount(); }),
          getter<Recordset>(u"State", 14, [](Recordset& r) -> Variant { return r.state(); }),

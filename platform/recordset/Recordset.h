@@ -112,6 +112,12 @@ class Recordset : public Object {
     // Number of records; -1 for a streaming query, whose count is not known in advance.
     int32_t recordCount() const;
 
+    // The current values of the fields at `count` 0-based positions (Field::position) read in
+    // place into out[0..count), each as Field::read gives it: for a reader of many records,
+    // which checks the record source once a record instead of once a field. Fails as
+    // Field::read does, before anything is written to out.
+    void readFields(const int32_t* positions, size_t count, FieldRead* out) const;
+
     const DispatchTable& dispatchTable() const override;
     Text typeName() const override { return u"Recordset"; }
     Text progId() const override { return kRecordsetProgId; }
@@ -128,7 +134,7 @@ class Recordset : public Object {
     std::shared_ptr<Field> appendField(TextView name, int32_t type, int32_t definedSize,
                                        int32_t attributes);
     Variant fieldValue(int32_t position) const;
-    std::optional<TextView> fieldTextView(int32_t position) const;  // see Field::textView
+    FieldRead fieldRead(int32_t position) const;  // see Field::read
     bool fieldIsNull(int32_t position) const;
     void setFieldValue(int32_t position, const Variant& v);
 

@@ -109,6 +109,55 @@ TEST(Filling, AKeyFieldGivesRowKeysAndSelectsTheFirstRow) {
     EXPECT_FALSE(h.list->hideSelection());
 }
 
+// Every kind of stored value shows its plain text and keeps it as its Tag; whole numbers at their
+// limits and around each change in their number of digits, as the key's text too.
+TEST(Filling, ValuesOfEveryKindShowTheirPlainText) {
+    using L = int64_t;
+    struct Case {
+        const char* name;
+        int32_t type;
+        std::vector<Variant> values;
+    };
+    const std::vector<Case> cases = {
+        {"tiny", fieldtype::kTinyInt, {int16_t{-128}, int16_t{127}}},
+        {"unsigned tiny", fieldtype::kUnsignedTinyInt, {int16_t{0}, int16_t{255}}},
+        {"small", fieldtype::kSmallInt, {int16_t{-32768}, int16_t{32767}}},
+        {"integer",
+         fieldtype::kInteger,
+         {I(INT32_MIN), I(-10), I(-9), I(0), I(9), I(10), I(99), I(100), I(101), I(1000000),
+          I(INT32_MAX)}},
+        {"big", fieldtype::kBigInt, {L(INT64_MIN), L(-1), L(1000000000000), L(INT64_MAX)}},
+        {"double", fieldtype::kDouble, {Variant(-1.5), Variant(1e300)}},
+        {"single", fieldtype::kSingle, {Variant(0.25)}},
+        {"currency", fieldtype::kCurrency, {Variant(12.3456)}},
+        {"boolean", fieldtype::kBoolean, {Variant(true), Variant(false)}},
+        {"text", fieldtype::kBSTR, {Variant(u"x"), Variant(u"Łódź")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Record> records;
+        for (const auto& v : c.values) records.push_back({v});
+        RecordsetRef src = makeSource({{u"f", c.type}}, records);
+        std::string expected;
+        for (src->moveFirst(); !src->eof(); src->moveNext()) {
+            const std::string text = toUtf8(plainText(src->fields()->item(0)->value()));
+            expected += text + " tag=" + text + "\n";
+        }
+        src->moveFirst();
+        ControlHost h(plainSetup({{u"C", u"f", u""}}));
+        h.bind(src);
+        EXPECT_EQ(rows(*h.list), expected);
+    }
+    // Row keys of whole numbers of every size.
+    ControlHost h(plainSetup({{u"C", u"fData", u""}}));
+    h.bind(makeSource({{u"KEY", fieldtype::kInteger}, {u"fData", fieldtype::kBSTR}},
+                      {{I(INT32_MIN), Variant(u"a")}, {I(0), Variant(u"b")}, {I(99), Variant(u"c")},
+                       {I(INT32_MAX), Variant(u"d")}}));
+    EXPECT_EQ(rows(*h.list),
+              "a tag=a key=~-2147483648 +sel\nb tag=b key=~0\nc tag=c key=~99\n"
+              "d tag=d key=~2147483647\n");
+}
+
 TEST(Filling, DatesEmptyDatesAndColumnFormats) {
     ControlHost h(plainSetup(
         {{u"Year", u"fWhen", u"yyyy"}, {u"When", u"fWhen2", u"d mmm yyyy"}, {u"Raw", u"fRaw", u""}},

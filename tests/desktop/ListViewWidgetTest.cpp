@@ -218,6 +218,42 @@ TEST(ListViewWidget, ShowsTheSelectionTheListViewHolds) {
     EXPECT_FALSE(widget.selectionModel()->hasSelection());
 }
 
+// From right to left the columns are mirrored: the first one stands at the right edge and is
+// drawn there, with the selection the list view holds.
+TEST(ListViewWidget, RightToLeftDrawsTheColumnsMirrored) {
+    auto list = sampleList(3);
+    list->setHideSelection(false);
+    list->columnHeaders()->add(u"Wide", u"wide");  // wider than the view
+    qtApp();
+    ListViewWidget widget(list);
+    widget.setLayoutDirection(Qt::RightToLeft);
+    widget.resize(200, 120);
+    widget.show();
+    QCoreApplication::processEvents();
+    list->input().clickRow(2);
+    const QRect first = widget.visualRect(widget.model()->index(1, 0));
+    const QRect second = widget.visualRect(widget.model()->index(1, 1));
+    EXPECT_GT(first.left(), second.left());
+    EXPECT_EQ(widget.indexAt(first.center()).column(), 0);
+    const QImage image = widget.viewport()->grab().toImage();
+    const QColor highlight = widget.palette().color(
+        widget.isActiveWindow() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+    // Pixels in (about: the style shades it) the highlight colour along the middle of a cell.
+    auto highlighted = [&](const QRect& cell) {
+        int n = 0;
+        for (int x = cell.left(); x <= cell.right(); ++x) {
+            const QColor c = image.pixelColor(x, cell.center().y());
+            if (std::abs(c.red() - highlight.red()) + std::abs(c.green() - highlight.green()) +
+                    std::abs(c.blue() - highlight.blue()) <
+                40)
+                ++n;
+        }
+        return n;
+    };
+    EXPECT_GT(highlighted(first), first.width() / 3);
+    EXPECT_EQ(highlighted(second), 0);
+}
+
 // A selection change costs in proportion to the rows shown: at 100,000 rows a widget made for the
 // filled list, its first paint, a PageDown, a click and their repaints read only rows the widget
 // shows.
@@ -327,6 +363,41 @@ TEST(ListViewWidget, RowsAndHeaderStayInStepWhenScrolled) {
     // The last row at the bottom: nothing below it to scroll to.
     vertical->setValue(vertical->maximum());
     EXPECT_GT(widget.rowRect(499).bottom(), height - 1 - widget.rowRect(499).height());
+}
+
+// Rows added and removed one at a time (no reset) move the end of the scroll range with them,
+// and a change of the first row's height (a bold font, check boxes) changes every row's.
+TEST(ListViewWidget, ScrollRangeFollowsRowsAddedAndRemoved) {
+    auto list = sampleList(2);
+    qtApp();
+    ListViewWidget widget(list);
+    widget.resize(300, 120);
+    widget.show();
+    QCoreApplication::processEvents();
+    QScrollBar* bar = widget.verticalScrollBar();
+    EXPECT_EQ(bar->maximum(), 0);
+    for (int r = 3; r <= 40; ++r) list->listItems()->add(u"row " + decimalText(r));
+    QCoreApplication::processEvents();
+    EXPECT_GT(bar->maximum(), 0);
+    QTest::keyClick(&widget, Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_LE(widget.rowRect(39).bottom(), widget.viewport()->height() - 1);
+    while (list->listItems()->count() > 2) list->listItems()->remove(Variant(int32_t{1}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->maximum(), 0);
+    EXPECT_EQ(widget.rowRect(1).top(), widget.rowRect(0).bottom() + 1);
+    EXPECT_EQ(widget.indexAt(widget.rowRect(1).center()).row(), 1);
+
+    const int plain = widget.rowRect(0).height();
+    auto images = ImageList::create();
+    images->setImageWidth(plain * 2);
+    images->setImageHeight(plain * 2);
+    images->add(testing::solidPicture(Qt::red, plain * 2), u"_tall");
+    list->setSmallIcons(images);
+    list->listItems()->item(1)->setSmallIcon(u"_tall");
+    QCoreApplication::processEvents();
+    EXPECT_GE(widget.rowRect(1).height(), plain * 2);
+    EXPECT_EQ(widget.rowRect(1).height(), widget.rowRect(0).height());
 }
 
 // Resting the pointer on a row shows the row's tool tip.

@@ -71,7 +71,14 @@ TEST(FieldValues, WritesConvertToTheFieldTypeOrFailLeavingTheRecordUnchanged) {
         if (row.error == 0) {
             f->setValue(row.written);
             EXPECT_EQ(f->value(), row.expected) << utf8(f->value().typeName());
-            // The view gives a text field's text in place, and nothing for any other value.
+            // Read in place, the value is the same, of the same kind; a text is a view of the
+            // stored one.
+            const FieldRead read = f->read();
+            EXPECT_EQ(read.toVariant(), row.expected) << utf8(read.toVariant().typeName());
+            FieldRead batch;
+            const int32_t position = f->position();
+            rs->readFields(&position, 1, &batch);
+            EXPECT_EQ(batch.toVariant(), row.expected);
             const auto view = f->textView();
             EXPECT_EQ(view.has_value(), row.expected.isText());
             if (view && row.expected.isText()) {
@@ -88,6 +95,32 @@ TEST(FieldValues, WritesConvertToTheFieldTypeOrFailLeavingTheRecordUnchanged) {
         EXPECT_EQ(e.source(), u"ADODB.Field");
         EXPECT_NE(e.description().find(u"\"f\""), Text::npos) << utf8(e.description());
         EXPECT_EQ(f->value(), kept);
+    }
+}
+
+// Reading in place fails where value() fails, with the same error: no current record, a
+// closed record source.
+TEST(FieldValues, ReadingInPlaceFailsAsValueDoes) {
+    auto rs = Recordset::create();
+    auto f = rs->fields()->append(u"f", fieldtype::kInteger);
+    rs->open();
+    rs->addNew();
+    f->setValue(int32_t{1});
+    rs->update();
+    rs->moveNext();  // EOF
+    const int32_t position = f->position();
+    FieldRead out;
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE(step == 0 ? "at EOF" : "closed");
+        const AutomationError byValue = errorOf([&] { f->value(); });
+        const AutomationError byRead = errorOf([&] { f->read(); });
+        const AutomationError byBatch = errorOf([&] { rs->readFields(&position, 1, &out); });
+        EXPECT_NE(byValue.number(), 0);
+        for (const AutomationError* e : {&byRead, &byBatch}) {
+            EXPECT_EQ(e->number(), byValue.number());
+            EXPECT_EQ(e->description(), byValue.description());
+        }
+        if (step == 0) rs->close();
     }
 }
 

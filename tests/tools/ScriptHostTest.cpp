@@ -191,6 +191,37 @@ TEST(ScriptMembers, ArgumentsAndOperatorsReachTheDefaultMember) {
         << o.err;
 }
 
+TEST(ScriptMembers, ARefusedArgumentChangesNothing) {
+    // A read given an argument it cannot take, and a method given one, are refused (450) and
+    // leave everything as it was: no value stored by a read, no method run without its argument.
+    Outcome o =
+        run(std::string(kThreeRows) + kTrialbedRecords +
+            "rs.MoveFirst\n"
+            "try x = rs(\"fData\").Value(\"changed\")\n"
+            "try x = rs.Sort(\"[fData] DESC\")\n"
+            "try ListView1.ListItems.Clear 1\n"
+            "try ListView1.ListItems.Clear = 1\n"
+            "try rs.MoveNext 1\n"
+            "create ZtADOControls.ZtRowlane\n"
+            "set sheet = PropertySheet(ZtRowlane1)\n"
+            "try sheet.Cancel 1\n"
+            "try x = sheet.Count(1)\n"
+            "try x = Err.Number(1)\n"
+            "print rs(\"fData\").Value, rs.Sort, ListView1.ListItems.Count, sheet.IsOpen\n");
+    EXPECT_EQ(o.code, kExitOk) << o.err;
+    EXPECT_EQ(o.out, "\"Canada\", \"\", 3 (Long), True\n");
+    EXPECT_EQ(o.err,
+              "line 36: error 450 (Dispatch): Wrong number of arguments for Value\n"
+              "line 37: error 450 (Dispatch): Wrong number of arguments for Sort\n"
+              "line 38: error 450 (Dispatch): Wrong number of arguments for Clear\n"
+              "line 39: error 438 (MSComctlLib.ListView): Object doesn't support this property or "
+              "method: Clear (let)\n"
+              "line 40: error 450 (Dispatch): Wrong number of arguments for MoveNext\n"
+              "line 43: error 450 (Dispatch): Wrong number of arguments for Cancel\n"
+              "line 44: error 450 (Dispatch): Wrong number of arguments for Count\n"
+              "line 45: error 450 (Dispatch): Wrong number of arguments for Number\n");
+}
+
 TEST(ScriptMembers, SetAssignsObjectsByReferenceAndLetRefusesThem) {
     Outcome o = run(std::string(kThreeRows) +
                     "create MSComctlLib.ImageList Pics\n"
@@ -250,12 +281,13 @@ TEST(ScriptMembers, ArgumentsLeftOutAreAbsentAndVariablesPassedTakeBackWhatTheMe
 // ---- Objects and forms -----------------------------------------------------------------------
 
 TEST(ScriptObjects, DefaultNamesSkipEveryNameTaken) {
-    Outcome o = run("listview1 = 1\n"
-                    "create MSComctlLib.ListView ListView3\n"
-                    "create MSComctlLib.ListView\n"
-                    "create MSComctlLib.ListView\n"
-                    "create MSComctlLib.ImageList\n"
-                    "print ListView2.Name, ListView4.Name, TypeName(ImageList1)\n");
+    Outcome o =
+        run("listview1 = 1\n"
+            "create MSComctlLib.ListView ListView3\n"
+            "create MSComctlLib.ListView\n"
+            "create MSComctlLib.ListView\n"
+            "create MSComctlLib.ImageList\n"
+            "print ListView2.Name, ListView4.Name, TypeName(ImageList1)\n");
     EXPECT_EQ(o.code, kExitOk) << o.err;
     EXPECT_EQ(o.out, "\"ListView2\", \"ListView4\", \"ImageList\"\n");
 }
@@ -707,8 +739,10 @@ TEST(ScriptExamples, PropertySheetEditsBothPagesAndShowsTheAboutBox) {
               "\"-\", \"Land\", False\n"
               "form frmAbout \"About ZtADOControls\"\n"
               "  lblTitle \"ZtADOControls\"\n"
-              "  lblVersion \"Version " ZT_PROJECT_VERSION "\"\n"
-              "  lblCopyRights \"Copyright © " ZT_LEGAL_COPYRIGHT "\"\n"
+              "  lblVersion \"Version " ZT_PROJECT_VERSION
+              "\"\n"
+              "  lblCopyRights \"Copyright © " ZT_LEGAL_COPYRIGHT
+              "\"\n"
               "  cmdOK \"OK\"\n");
 }
 
@@ -889,26 +923,26 @@ const char* const kControlsForm =
 
 TEST_F(ScriptForms, InputStatementsDriveTheFormControls) {
     write("fields.frm", kControlsForm);
-    Outcome o = run(
-        "load form \"fields.frm\"\n"
-        "on txtWidth.KeyPress KeyAscii = KeyAscii * CInt(KeyAscii < 58) * -1\n"  // digits, ","
-        "trace txtWidth\n"
-        "type txtWidth \"x,5\"\n"
-        "untrace txtWidth\n"
-        "key txtWidth Left\n"
-        "key txtWidth 8\n"
-        "print txtWidth.Text\n"
-        "trace chkIsKey\n"
-        "click chkIsKey\n"
-        "key chkIsKey Space\n"
-        "choose cmbAlign 1\n"
-        "key cmbAlign Up\n"
-        "scroll scrColumns 9\n"
-        "print cmbAlign.Text, scrColumns.Value\n"
-        "grColumns.Visible = False\n"
-        "try type txtWidth \"1\"\n"
-        "try choose scrColumns 1\n",
-        folder_);
+    Outcome o =
+        run("load form \"fields.frm\"\n"
+            "on txtWidth.KeyPress KeyAscii = KeyAscii * CInt(KeyAscii < 58) * -1\n"  // digits, ","
+            "trace txtWidth\n"
+            "type txtWidth \"x,5\"\n"
+            "untrace txtWidth\n"
+            "key txtWidth Left\n"
+            "key txtWidth 8\n"
+            "print txtWidth.Text\n"
+            "trace chkIsKey\n"
+            "click chkIsKey\n"
+            "key chkIsKey Space\n"
+            "choose cmbAlign 1\n"
+            "key cmbAlign Up\n"
+            "scroll scrColumns 9\n"
+            "print cmbAlign.Text, scrColumns.Value\n"
+            "grColumns.Visible = False\n"
+            "try type txtWidth \"1\"\n"
+            "try choose scrColumns 1\n",
+            folder_);
     EXPECT_EQ(o.code, kExitOk) << o.err;
     EXPECT_EQ(o.out,
               "event txtWidth.KeyPress(KeyAscii=0 (Integer))\n"
@@ -926,24 +960,24 @@ TEST_F(ScriptForms, InputStatementsDriveTheFormControls) {
 }
 
 TEST(ScriptPropertySheet, PagesAreTypedIntoAndAppliedThroughTheSheet) {
-    Outcome o = run(
-        "create MSComctlLib.ListView\n"
-        "create ZtADOControls.ZtRowlane\n"
-        "set sheet = PropertySheet(ZtRowlane1)\n"
-        "print sheet.Count, sheet(0).Name, sheet(1).Caption\n"
-        "set page = sheet(\"SelectListView\")\n"
-        "sheet.SelectPage \"Select field behavior\"\n"
-        "page.txtNullValue.Text = \"\"\n"
-        "type page.txtNullValue \"NET\"\n"
-        "print page.Changed, sheet.CanApply\n"
-        "sheet.Cancel\n"
-        "print ZtRowlane1.NullValue, sheet.IsOpen\n"
-        "set sheet = PropertySheet(ZtRowlane1)\n"
-        "type sheet(1).txtNullValue \"!\"\n"
-        "click sheet(1).chkUseGraphicOrderArrow\n"
-        "sheet.OK\n"
-        "print ZtRowlane1.NullValue, ZtRowlane1.UseGraphicOrderArrow\n"
-        "try print page.Changed\n");
+    Outcome o =
+        run("create MSComctlLib.ListView\n"
+            "create ZtADOControls.ZtRowlane\n"
+            "set sheet = PropertySheet(ZtRowlane1)\n"
+            "print sheet.Count, sheet(0).Name, sheet(1).Caption\n"
+            "set page = sheet(\"SelectListView\")\n"
+            "sheet.SelectPage \"Select field behavior\"\n"
+            "page.txtNullValue.Text = \"\"\n"
+            "type page.txtNullValue \"NET\"\n"
+            "print page.Changed, sheet.CanApply\n"
+            "sheet.Cancel\n"
+            "print ZtRowlane1.NullValue, sheet.IsOpen\n"
+            "set sheet = PropertySheet(ZtRowlane1)\n"
+            "type sheet(1).txtNullValue \"!\"\n"
+            "click sheet(1).chkUseGraphicOrderArrow\n"
+            "sheet.OK\n"
+            "print ZtRowlane1.NullValue, ZtRowlane1.UseGraphicOrderArrow\n"
+            "try print page.Changed\n");
     EXPECT_EQ(o.code, kExitOk) << o.err;
     EXPECT_EQ(o.out,
               "2 (Long), \"PageListView\", \"Select field behavior\"\n"
@@ -957,8 +991,10 @@ TEST(ScriptAboutBox, TheHostsPresenterPrintsTheBoxAndClosesIt) {
     const std::string box =
         "form frmAbout \"About ZtADOControls\"\n"
         "  lblTitle \"ZtADOControls\"\n"
-        "  lblVersion \"Version " ZT_PROJECT_VERSION "\"\n"
-        "  lblCopyRights \"Copyright © " ZT_LEGAL_COPYRIGHT "\"\n"
+        "  lblVersion \"Version " ZT_PROJECT_VERSION
+        "\"\n"
+        "  lblCopyRights \"Copyright © " ZT_LEGAL_COPYRIGHT
+        "\"\n"
         "  cmdOK \"OK\"\n";
     Outcome o = run("about\ncreate ZtADOControls.ZtRowlane\nZtRowlane1.ShowAbout\nprint 1\n");
     EXPECT_EQ(o.code, kExitOk) << o.err;

@@ -10,6 +10,7 @@
 
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/Conversions.h"
+#include "platform/automation/DispatchBuilders.h"
 #include "platform/automation/ErrorCodes.h"
 #include "platform/automation/EventSource.h"
 #include "platform/container/FormFile.h"
@@ -133,18 +134,16 @@ std::vector<DispatchMember> formMembers(const Form& form, const fs::path& folder
                             u"No control at position " + decimalText(index));
              return f.control(static_cast<size_t>(index)).object();
          }},
-        {u"Name", 1, InvokeKind::Get, false,
-         [](Object& o, Args&) -> Variant { return formOf(o).name(); }},
-        {u"Caption", 2, InvokeKind::Get, false,
-         [](Object& o, Args&) -> Variant { return formOf(o).caption(); }},
-        {u"Count", 3, InvokeKind::Get, false,
-         [](Object& o, Args&) -> Variant {
-             return static_cast<int32_t>(formOf(o).controlCount());
-         }},
-        {u"UserMode", 4, InvokeKind::Get, false,
-         [](Object& o, Args&) -> Variant {
-             return Text(formOf(o).isRunTime() ? u"Run" : u"Design");
-         }},
+        getter<FormObject>(u"Name", 1, [](FormObject& f) -> Variant { return f.form().name(); }),
+        getter<FormObject>(u"Caption", 2,
+                           [](FormObject& f) -> Variant { return f.form().caption(); }),
+        getter<FormObject>(
+            u"Count", 3,
+            [](FormObject& f) -> Variant { return static_cast<int32_t>(f.form().controlCount()); }),
+        getter<FormObject>(u"UserMode", 4,
+                           [](FormObject& f) -> Variant {
+                               return Text(f.form().isRunTime() ? u"Run" : u"Design");
+                           }),
         {u"Save", 5, InvokeKind::Method, false,
          [folder](Object& o, Args& a) -> Variant {
              requireArgs(a, 0, 1, u"Save");
@@ -191,16 +190,12 @@ FormObject::~FormObject() = default;
 const DispatchTable& ErrObject::dispatchTable() const {
     static const DispatchTable table(
         u"ErrObject",
-        {{u"Number", kDispidValue, InvokeKind::Get, false,
-          [](Object& o, Args&) -> Variant { return static_cast<ErrObject&>(o).number; }},
-         {u"Source", 1, InvokeKind::Get, false,
-          [](Object& o, Args&) -> Variant { return static_cast<ErrObject&>(o).source; }},
-         {u"Description", 2, InvokeKind::Get, false,
-          [](Object& o, Args&) -> Variant { return static_cast<ErrObject&>(o).description; }},
-         {u"Clear", 3, InvokeKind::Method, false, [](Object& o, Args&) -> Variant {
-              static_cast<ErrObject&>(o).clear();
-              return {};
-          }}});
+        {getter<ErrObject>(u"Number", kDispidValue,
+                           [](ErrObject& e) -> Variant { return e.number; }),
+         getter<ErrObject>(u"Source", 1, [](ErrObject& e) -> Variant { return e.source; }),
+         getter<ErrObject>(u"Description", 2,
+                           [](ErrObject& e) -> Variant { return e.description; }),
+         method<ErrObject>(u"Clear", 3, [](ErrObject& e) { e.clear(); })});
     return table;
 }
 

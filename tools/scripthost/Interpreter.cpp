@@ -161,27 +161,35 @@ struct Interpreter::Impl {
 
     // The default member with arguments: when the default member takes none (a property that
     // gives a collection), its value's default member takes them ("rs.Fields(0)",
-    // "lv.ListItems(1)").
-    Variant callDefault(const ObjectRef& o, Args& args) {
+    // "lv.ListItems(1)"). Only a property is read again without the arguments: a method that
+    // refused them is not run, so a refused call changes nothing. `kinds` is Get alone where
+    // only a property may be read.
+    Variant callDefault(const ObjectRef& o, Args& args,
+                        InvokeKind kinds = InvokeKind::Method | InvokeKind::Get) {
         try {
-            return o->invoke(kDispidValue, InvokeKind::Method | InvokeKind::Get, args);
+            return o->invoke(kDispidValue, kinds, args);
         } catch (const AutomationError& e) {
-            if (e.number() != err::kWrongArgumentCount || args.empty()) throw;
+            if (e.number() != err::kWrongArgumentCount || args.empty() ||
+                !o->dispatchTable().find(kDispidValue, InvokeKind::Get))
+                throw;
             Args none;
-            Variant inner = o->invoke(kDispidValue, InvokeKind::Method | InvokeKind::Get, none);
+            Variant inner = o->invoke(kDispidValue, InvokeKind::Get, none);
             if (!inner.isObject() || inner.isNothing()) throw;
             return callDefault(inner.object(), args);
         }
     }
 
-    Variant callMember(const ObjectRef& o, const std::string& name, Args& args) {
+    Variant callMember(const ObjectRef& o, const std::string& name, Args& args,
+                       InvokeKind kinds = InvokeKind::Method | InvokeKind::Get) {
         const Text member = fromUtf8(name);
         try {
-            return o->invoke(member, InvokeKind::Method | InvokeKind::Get, args);
+            return o->invoke(member, kinds, args);
         } catch (const AutomationError& e) {
-            if (e.number() != err::kWrongArgumentCount || args.empty()) throw;
+            if (e.number() != err::kWrongArgumentCount || args.empty() ||
+                !o->dispatchTable().findByName(member, InvokeKind::Get))
+                throw;
             Args none;
-            Variant inner = o->invoke(member, InvokeKind::Method | InvokeKind::Get, none);
+            Variant inner = o->invoke(member, InvokeKind::Get, none);
             if (!inner.isObject() || inner.isNothing()) throw;
             return callDefault(inner.object(), args);
         }
@@ -335,13 +343,14 @@ struct Interpreter::Impl {
             }
         } catch (const AutomationError& e) {
             // The member cannot be assigned: its value's default member is ("rs("f") = 5" lets
-            // the field's Value).
+            // the field's Value). The value is a property's, read as one: a method of that name
+            // is not run.
             if (e.number() != err::kMemberNotFound && e.number() != err::kWrongArgumentCount) throw;
             Args getArgs(args.begin(), args.end() - 1);
             Variant inner;
             try {
-                inner = defaultMember ? callDefault(o, getArgs)
-                                      : callMember(o, toUtf8(member), getArgs);
+                inner = defaultMember ? callDefault(o, getArgs, InvokeKind::Get)
+                                      : callMember(o, toUtf8(member), getArgs, InvokeKind::Get);
             } catch (const AutomationError&) {
                 throw e;  // the member's own refusal tells more than the failed read
             }

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "platform/automation/Conversions.h"
+#include "platform/automation/DispatchBuilders.h"
 #include "platform/automation/ErrorCodes.h"
 #include "platform/container/CheckBox.h"
 #include "platform/container/ComboBox.h"
@@ -39,12 +40,11 @@ PropertySheet& openSheet(Object& o) {
 std::vector<DispatchMember> pageMembers(PropertyPage& page) {
     auto pageOf = [](Object& o) -> PropertyPage& { return static_cast<PageObject&>(o).page(); };
     std::vector<DispatchMember> m{
-        {u"Name", 1, InvokeKind::Get, false,
-         [pageOf](Object& o, Args&) -> Variant { return pageOf(o).name(); }},
-        {u"Caption", 2, InvokeKind::Get, false,
-         [pageOf](Object& o, Args&) -> Variant { return pageOf(o).caption(); }},
-        {u"Changed", 3, InvokeKind::Get, false,
-         [pageOf](Object& o, Args&) -> Variant { return pageOf(o).changed(); }},
+        getter<PageObject>(u"Name", 1, [](PageObject& p) -> Variant { return p.page().name(); }),
+        getter<PageObject>(u"Caption", 2,
+                           [](PageObject& p) -> Variant { return p.page().caption(); }),
+        getter<PageObject>(u"Changed", 3,
+                           [](PageObject& p) -> Variant { return p.page().changed(); }),
     };
     int32_t id = 100;
     Form& form = page.form();
@@ -91,14 +91,13 @@ const DispatchTable& SheetObject::dispatchTable() const {
               size_t i = pageIndex(openSheet(o), a[0]);
               return std::make_shared<PageObject>(o.self<SheetObject>(), i);
           }},
-         {u"Count", 1, InvokeKind::Get, false,
-          [](Object& o, Args&) -> Variant {
-              return static_cast<int32_t>(sheetOf(o).sheet().pageCount());
-          }},
-         {u"Page", 2, InvokeKind::Get, false,
-          [](Object& o, Args&) -> Variant {
-              return static_cast<int32_t>(openSheet(o).currentPage());
-          }},
+         getter<SheetObject>(
+             u"Count", 1,
+             [](SheetObject& s) -> Variant { return static_cast<int32_t>(s.sheet().pageCount()); }),
+         getter<SheetObject>(u"Page", 2,
+                             [](SheetObject& s) -> Variant {
+                                 return static_cast<int32_t>(openSheet(s).currentPage());
+                             }),
          {u"SelectPage", 3, InvokeKind::Method, false,
           [](Object& o, Args& a) -> Variant {
               requireArgs(a, 1, 1, u"SelectPage");
@@ -106,25 +105,13 @@ const DispatchTable& SheetObject::dispatchTable() const {
               s.selectPage(pageIndex(s, a[0]));
               return {};
           }},
-         {u"CanApply", 4, InvokeKind::Get, false,
-          [](Object& o, Args&) -> Variant { return sheetOf(o).sheet().canApply(); }},
-         {u"Apply", 5, InvokeKind::Method, false,
-          [](Object& o, Args&) -> Variant {
-              openSheet(o).apply();
-              return {};
-          }},
-         {u"OK", 6, InvokeKind::Method, false,
-          [](Object& o, Args&) -> Variant {
-              openSheet(o).ok();
-              return {};
-          }},
-         {u"Cancel", 7, InvokeKind::Method, false,
-          [](Object& o, Args&) -> Variant {
-              openSheet(o).cancel();
-              return {};
-          }},
-         {u"IsOpen", 8, InvokeKind::Get, false,
-          [](Object& o, Args&) -> Variant { return sheetOf(o).sheet().isOpen(); }}});
+         getter<SheetObject>(u"CanApply", 4,
+                             [](SheetObject& s) -> Variant { return s.sheet().canApply(); }),
+         method<SheetObject>(u"Apply", 5, [](SheetObject& s) { openSheet(s).apply(); }),
+         method<SheetObject>(u"OK", 6, [](SheetObject& s) { openSheet(s).ok(); }),
+         method<SheetObject>(u"Cancel", 7, [](SheetObject& s) { openSheet(s).cancel(); }),
+         getter<SheetObject>(u"IsOpen", 8,
+                             [](SheetObject& s) -> Variant { return s.sheet().isOpen(); })});
     return table;
 }
 
