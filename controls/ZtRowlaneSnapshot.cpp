@@ -13,9 +13,8 @@
 #include "platform/automation/Conversions.h"
 #include "platform/automation/ErrorCodes.h"
 #include "platform/listview/ColumnHeaders.h"
-#include "platform/listview/ListItems.h"
-#include "platform/listview/ListSubItems.h"
 #include "platform/listview/ListView.h"
+#include "platform/listview/ListViewErrors.h"
 #include "platform/recordset/Recordset.h"
 
 namespace zt {
@@ -24,20 +23,21 @@ namespace {
 
 enum class Role { Key, ToolTip, Check };
 
-// What a row says about a role: its key, its tool tip or its check mark.
+// What a row says about a role: its key, its tool tip or its check mark (views into the list,
+// valid while the row is read).
 struct RowRole {
-    Text text;  // the key (with its "~") or the tool tip
+    TextView text;  // the key (with its "~") or the tool tip
     bool checked = false;
 };
 
-RowRole roleOf(const ListItem& row, Role role) {
+RowRole roleOf(const ListView::RowView& row, Role role) {
     switch (role) {
         case Role::Key:
-            return {row.key(), false};
+            return {row.key, false};
         case Role::ToolTip:
-            return {row.toolTipText(), false};
+            return {row.toolTip, false};
         default:
-            return {Text(), row.checked()};
+            return {TextView(), row.flags.checked};
     }
 }
 
@@ -65,13 +65,30 @@ bool givesRole(Role role, const Variant& v, const RowRole& r) {
 Variant roleValue(Role role, const RowRole& r, const Variant& replaced) {
     switch (role) {
         case Role::Key:
-            return r.text.empty() ? Variant::null() : Variant(mid(r.text, 2));
+            return r.text.empty() ? Variant::null() : Variant(Text(r.text.substr(1)));
         case Role::ToolTip:
-            return Variant(r.text);
+            return Variant(Text(r.text));
         default:
             if (replaced.isText() && !readsAsNumber(replaced))
                 return Variant(plainText(Variant(r.checked)));
             return Variant(int32_t(r.checked ? 1 : 0));
+    }
+}
+
+// Writes the role's own value into a field of its own, without copies for texts.
+void writeRole(Field& field, Role role, const ListView::RowView& row) {
+    switch (role) {
+        case Role::Key:
+            if (row.key.empty())
+                field.setValue(Variant::null());
+            else
+                field.setText(row.key.substr(1));
+            return;
+        case Role::ToolTip:
+            field.setText(row.toolTip);
+            return;
+        default:
+            field.setValue(Variant(int32_t(row.flags.checked ? 1 : 0)));
     }
 }
 
@@ -102,41 +119,87 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
             tagOverwritten[i] =
                 entries[j]->InListHeaders && entries[j]->LVIndex == entries[i]->LVIndex;
     }
+
+    // Each row is read once, through views into the list: the row (key, tool tip, marks) and for
+    // entry i the cell it reads (0: the row's own Tag and picture; -1: none, a condition-only
+    // entry).
+    // After the entries' views the row's own, where a picture column's Tag may hide the first
+    // entry's value (see heldOf).
+    const size_t kSelf = entries.size();
+    std::vector<int32_t> cellOf(entries.size() + 1, -1);
+    if (entries[0]->IsIconic && !hasImages && tagOverwritten[0] && rowTagEntry == 0)
+        cellOf[kSelf] = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i]->InListHeaders)
+            cellOf[i] = entries[i]->LVIndex;
+        else if (i == rowTagEntry)
+            cellOf[i] = 0;
+    }
+    struct RowRead {
+        int32_t at = 0;
+        ListView::RowView row;
+        std::vector<ListView::CellView> cells;
+    };
+    auto readRow = [&](RowRead& rr, int32_t r) {
+        rr.at = r;
+        rr.cells.resize(cellOf.size());
+        rr.row = m_list->readRow(r, cellOf, rr.cells);
+    };
+
     // What the list holds of entry i in a row: a picture key, a Tag (and whether it marks a
     // null), or nothing for a condition-only entry. A picture entry that shows no picture gives
     // a null where the list has pictures (every value shows one there) or where its Tag is
     // another entry's value; else the Tag is its value, shown as text.
     struct Held {
-        bool held = false;
-        Variant value;
+        enum Kind : uint8_t { None, Text, Null, Other };
+        Kind kind = None;
         bool nullMark = false;
+        TextView text;  // Text: a view into the list
+        Variant other;  // Other: a Tag that is no text (or no Tag at all)
+        bool held() const { return kind != None; }
+        Variant value() const {
+            return kind == Text ? Variant(zt::Text(text)) : kind == Null ? Variant::null() : other;
+        }
     };
-    auto heldOf = [&](const ListItem& row, std::shared_ptr<ListSubItems>& cells, size_t i) -> Held {
+    auto tagOf = [&](const RowRead& rr, size_t i, const ListView::CellView& c) {
+        Held h;
+        h.nullMark = c.nullMark;
+        if (c.tagIsText) {
+            h.kind = Held::Text;
+            h.text = c.tag;
+        } else {
+            h.kind = Held::Other;
+            h.other = cellOf[i] == 0 ? m_list->rowTag(rr.at) : m_list->cellTag(rr.at, cellOf[i]);
+        }
+        return h;
+    };
+    auto heldOf = [&](const RowRead& rr, size_t i) -> Held {
         const FieldNameMapItem& e = *entries[i];
+        const ListView::CellView& c = rr.cells[i];
         if (!e.InListHeaders) {
             if (i != rowTagEntry) return {};
             // A condition-only entry that gave the row its text and Tag (no column before it).
-            return {true, row.tag(), row.nullTag()};
+            return tagOf(rr, i, c);
         }
-        Text icon;
-        Variant tag;
-        bool nullMark = false;
-        if (e.LVIndex == 0) {
-            if (e.IsIconic) icon = row.smallIcon();
-            if (icon.empty()) tag = row.tag(), nullMark = row.nullTag();
-        } else {
-            if (!cells) cells = row.listSubItems();
-            auto cell = cells->item(e.LVIndex);
-            if (e.IsIconic) icon = cell->reportIcon();
-            if (icon.empty()) tag = cell->tag(), nullMark = cell->nullTag();
+        if (!c.exists)
+            raiseError(lverr::kIndexOutOfBounds, u"MSComctlLib.ListView",
+                       u"Cell index " + decimalText(e.LVIndex) + u" is out of bounds");
+        if (e.IsIconic && !c.picture.empty()) {
+            Held h;
+            h.kind = Held::Text;
+            h.text = c.picture.substr(1);
+            return h;
         }
-        if (!icon.empty()) return {true, Variant(mid(icon, 2)), false};
         // The fill writes the first entry's value into the row's text and Tag too, whichever
         // column shows it: without pictures that is where a later entry's Tag leaves it.
         if (e.IsIconic && !hasImages && tagOverwritten[i] && i == 0 && rowTagEntry == 0)
-            return {true, row.tag(), row.nullTag()};
-        if (e.IsIconic && (hasImages || tagOverwritten[i])) return {true, Variant::null(), false};
-        return {true, std::move(tag), nullMark};
+            return tagOf(rr, kSelf, rr.cells[kSelf]);
+        if (e.IsIconic && (hasImages || tagOverwritten[i])) {
+            Held h;
+            h.kind = Held::Null;
+            return h;
+        }
+        return tagOf(rr, i, c);
     };
     auto entryIndex = [&](TextView name) -> std::optional<size_t> {
         for (size_t i = 0; i < entries.size(); ++i)
@@ -214,12 +277,12 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
                     return false;
                 }
             const Role role = roleOfKind(d.kind);
+            RowRead rr;
             for (int32_t r = 0; r < rowCount; ++r) {
-                auto row = m_list->itemAt(r);
-                std::shared_ptr<ListSubItems> cells;
-                const Held h = heldOf(*row, cells, *i);
-                if (!h.held || readsAsRole(role, h.nullMark ? Variant::null() : h.value,
-                                           roleOf(*row, role)) != true) {
+                readRow(rr, r);
+                const Held h = heldOf(rr, *i);
+                if (!h.held() || readsAsRole(role, h.nullMark ? Variant::null() : h.value(),
+                                             roleOf(rr.row, role)) != true) {
                     d.separate = true;
                     return false;
                 }
@@ -250,8 +313,8 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
     PlaceIconField(count);
     rs->open();
 
-    std::vector<std::shared_ptr<Field>> to;
-    for (const auto& e : entries) to.push_back(fields->item(e->RSName));
+    std::vector<std::shared_ptr<Field>> fieldOf;
+    for (const auto& e : entries) fieldOf.push_back(fields->item(e->RSName));
     // The roles that share entry i's field.
     auto sharingRoles = [&](size_t i) {
         std::vector<const RoleTarget*> out;
@@ -265,9 +328,9 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
     // filter, bold for the bold condition), and that gives back the roles that share the field.
     // The row's condition value comes first, then the roles' own values, then 0 and a few others
     // for a condition whose own value is 0.
-    auto conditionValue = [this](const FieldNameMapItem& e, const ListItem& row,
+    auto conditionValue = [this](const FieldNameMapItem& e, const ListView::RowView& row,
                                  const std::vector<const RoleTarget*>& sharing) -> Variant {
-        const bool ghosted = row.ghosted(), bold = row.bold();
+        const bool ghosted = row.flags.ghosted, bold = row.flags.bold;
         // As the fill compares them; nothing where the fill fails on the comparison (a date
         // field's value beside a condition that is no date).
         auto matches = [&](const Variant& candidate, const Text& condition) -> std::optional<bool> {
@@ -313,46 +376,62 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
 
     std::vector<std::vector<const RoleTarget*>> sharing(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) sharing[i] = sharingRoles(i);
-    for (int32_t r = 0; r < rowCount; ++r) {
-        // A sorted list keeps its rows where they were made: fetch the next ones ahead.
-        m_list->prefetchAhead(r);
-        auto row = m_list->itemAt(r);
-        std::shared_ptr<ListSubItems> cells;
-        rs->addNew();
+    // Record r of the snapshot from row r of the list.
+    RowRead rr;
+    auto copyRow = [&](int32_t r) {
+        readRow(rr, r);
         for (size_t i = 0; i < entries.size(); ++i) {
             const FieldNameMapItem& e = *entries[i];
-            Variant v;
-            if (Held h = heldOf(*row, cells, i); h.held) {
+            Field& to = *fieldOf[i];
+            if (Held h = heldOf(rr, i); h.held()) {
                 // A Tag the fill marked as a null is that null in an integer or date field, or in
                 // a field a role also reads; a plain text column keeps the NullValue text it
                 // showed. A real value whose text is the NullValue text stays that value.
                 const bool asNull =
                     h.nullMark && (e.DataType != FieldNameMapItem::kText || !sharing[i].empty());
-                v = asNull ? Variant::null() : std::move(h.value);
+                if (sharing[i].empty()) {
+                    if (asNull || h.kind == Held::Null)
+                        to.setValue(Variant::null());
+                    else if (h.kind == Held::Text)
+                        to.setText(h.text);
+                    else
+                        to.setValue(h.other);
+                    continue;
+                }
+                Variant v = asNull ? Variant::null() : h.value();
                 // A value the fill could not read for the role on a row without it stays: the
                 // fill failed on it, and a refill does so again. A row that has the role was read
                 // in the value's own type (a Boolean is a whole number, its text is not): the
                 // role's value replaces it, as it does a value that gives another role.
                 for (const RoleTarget* t : sharing[i]) {
-                    const RowRole rr = roleOf(*row, t->role);
-                    const std::optional<bool> reads = readsAsRole(t->role, v, rr);
-                    if (reads == false || (!reads && !rr.text.empty()))
-                        v = roleValue(t->role, rr, v);
+                    const RowRole role = roleOf(rr.row, t->role);
+                    const std::optional<bool> reads = readsAsRole(t->role, v, role);
+                    if (reads == false || (!reads && !role.text.empty()))
+                        v = roleValue(t->role, role, v);
                 }
+                to.setValue(v);
             } else if (e.IsFilter || e.IsBold) {
-                v = conditionValue(e, *row, sharing[i]);
+                Variant v = conditionValue(e, rr.row, sharing[i]);
                 // A condition on the NullValue text matches a null, which an integer or date
                 // field can take where it cannot take the text.
                 if (e.DataType != FieldNameMapItem::kText && v.isText() && v.text() == m_nullValue)
                     v = Variant::null();
-            } else {
-                continue;  // an entry that is not shown and has no condition keeps no value
+                to.setValue(v);
             }
-            to[i]->setValue(v);
+            // (An entry that is not shown and has no condition keeps no value.)
         }
         for (const RoleTarget& t : roles)
-            if (!t.shared) t.field->setValue(roleValue(t.role, roleOf(*row, t.role), Variant()));
-        rs->update();
+            if (!t.shared) writeRole(*t.field, t.role, rr.row);
+    };
+    // The records are made at once, then filled in list order.
+    if (rowCount > 0) {
+        rs->appendRecords(static_cast<size_t>(rowCount));
+        for (int32_t r = 0; r < rowCount; ++r) {
+            // A sorted list keeps its rows where they were made: fetch the next ones ahead.
+            m_list->prefetchAhead(r);
+            rs->setAbsolutePosition(r + 1);
+            copyRow(r);
+        }
     }
     return rs;
 }

@@ -3,18 +3,18 @@
 // shows an arrow: a picture of ImageList1 ("ASK" / "DESK") as the header's Icon, or a text arrow
 // "[/\] " / "[\/] " in front of the caption. The last order is applied again on every fill.
 
-#include "controls/ZtRowlane.h"
 #include <algorithm>
 #include <optional>
 #include <vector>
+#include "controls/ZtRowlane.h"
 
 #include "platform/automation/Conversions.h"
 #include "platform/automation/ErrorCodes.h"
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ImageList.h"
-#include "platform/listview/ListViewErrors.h"
 #include "platform/listview/ListItems.h"
 #include "platform/listview/ListView.h"
+#include "platform/listview/ListViewErrors.h"
 #include "platform/recordset/Recordset.h"
 
 namespace zt {
@@ -24,48 +24,6 @@ const Text kAsk = u"ASK";
 const Text kDesk = u"DESK";
 const Text kUpArrow = u"[/\\] ";
 const Text kDownArrow = u"[\\/] ";
-
-// The whole number a text of at most nine digits (with an optional "-") spells, which is what
-// toInt32 reads from it; other texts go through toInt32 itself.
-std::optional<int32_t> canonicalWhole(TextView t) {
-    size_t i = !t.empty() && t[0] == u'-' ? 1 : 0;
-    if (t.size() == i || t.size() - i > 9) return std::nullopt;
-    int32_t v = 0;
-    for (size_t k = i; k < t.size(); ++k) {
-        if (t[k] < u'0' || t[k] > u'9') return std::nullopt;
-        v = v * 10 + (t[k] - u'0');
-    }
-    return i ? -v : v;
-}
-
-// The date of a plain date text "yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss" (as the fill writes Tags),
-// which is what toDate reads from it; other texts go through toDate itself.
-std::optional<Date> canonicalDate(TextView t) {
-    if (t.size() != 10 && t.size() != 19) return std::nullopt;
-    auto num = [&](size_t at, size_t len) -> int {
-        int v = 0;
-        for (size_t k = at; k < at + len; ++k) {
-            if (t[k] < u'0' || t[k] > u'9') return -1;
-            v = v * 10 + (t[k] - u'0');
-        }
-        return v;
-    };
-    if (t[4] != u'-' || t[7] != u'-') return std::nullopt;
-    const int y = num(0, 4), m = num(5, 2), d = num(8, 2);
-    int h = 0, n = 0, sec = 0;
-    if (t.size() == 19) {
-        if (t[10] != u' ' || t[13] != u':' || t[16] != u':') return std::nullopt;
-        h = num(11, 2), n = num(14, 2), sec = num(17, 2);
-    }
-    if (y < 100 || m < 1 || m > 12 || d < 1 || d > 31 || h < 0 || h > 23 || n < 0 || n > 59 ||
-        sec < 0 || sec > 59)
-        return std::nullopt;
-    try {
-        return makeDate(y, m, d, h, n, sec);
-    } catch (const AutomationError&) {
-        return std::nullopt;
-    }
-}
 
 bool hasTextArrow(const Text& caption) {
     if (caption.size() < 3) return false;

@@ -405,4 +405,38 @@ bool sameInstant(Date a, Date b) {
     return ms(a) == ms(b);
 }
 
+std::optional<int32_t> canonicalWhole(TextView t) {
+    const size_t i = !t.empty() && t[0] == u'-' ? 1 : 0;
+    if (t.size() == i || t.size() - i > 9) return std::nullopt;
+    int32_t v = 0;
+    for (size_t k = i; k < t.size(); ++k) {
+        if (t[k] < u'0' || t[k] > u'9') return std::nullopt;
+        v = v * 10 + (t[k] - u'0');
+    }
+    return i ? -v : v;
+}
+
+std::optional<Date> canonicalDate(TextView t) {
+    if (t.size() != 10 && t.size() != 19) return std::nullopt;
+    auto num = [&](size_t at, size_t len) -> int {
+        int v = 0;
+        for (size_t k = at; k < at + len; ++k) {
+            if (t[k] < u'0' || t[k] > u'9') return -1;
+            v = v * 10 + (t[k] - u'0');
+        }
+        return v;
+    };
+    if (t[4] != u'-' || t[7] != u'-') return std::nullopt;
+    const int y = num(0, 4), m = num(5, 2), d = num(8, 2);
+    int h = 0, n = 0, sec = 0;
+    if (t.size() == 19) {
+        if (t[10] != u' ' || t[13] != u':' || t[16] != u':') return std::nullopt;
+        h = num(11, 2), n = num(14, 2), sec = num(17, 2);
+    }
+    if (y < 100 || m < 1 || m > 12 || d < 1 || d > calendar::daysInMonth(y, m) || h < 0 || h > 23 ||
+        n < 0 || n > 59 || sec < 0 || sec > 59)
+        return std::nullopt;
+    return makeDate(y, m, d, h, n, sec);
+}
+
 }  // namespace zt

@@ -41,6 +41,13 @@ Date toDate(const Variant& v);
 // The date a text holds by the rule of toDate, or nothing (also for a date out of range).
 std::optional<Date> parseDate(TextView s);
 
+// Quick readers for the texts plainText writes, for code that reads many of them back: the whole
+// number of a text of at most nine digits after an optional "-", and the date of "yyyy-mm-dd" or
+// "yyyy-mm-dd hh:nn:ss"; each exactly what toInt32 / toDate read from it. Nothing for any other
+// text, which the caller hands to toInt32 / toDate (they may still read it, or fail).
+std::optional<int32_t> canonicalWhole(TextView t);
+std::optional<Date> canonicalDate(TextView t);
+
 // The same instant (to the millisecond, so that two ways of computing one time agree).
 bool sameInstant(Date a, Date b);
 

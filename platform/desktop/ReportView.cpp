@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QHeaderView>
+#include <QHoverEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -396,6 +397,21 @@ void ReportView::scrollContentsBy(int dx, int dy) {
     viewport()->scroll(dx, dy);
 }
 
+bool ReportView::viewportEvent(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::HoverEnter:
+        case QEvent::HoverMove:
+            hover_ = indexAt(static_cast<QHoverEvent*>(event)->position().toPoint());
+            break;
+        case QEvent::HoverLeave:
+            hover_ = QPersistentModelIndex();
+            break;
+        default:
+            break;
+    }
+    return QAbstractItemView::viewportEvent(event);  // repaints what the hover left and reached
+}
+
 void ReportView::paintEvent(QPaintEvent* event) {
     executeDelayedItemsLayout();
     QPainter painter(viewport());
@@ -442,6 +458,7 @@ void ReportView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, 
     if (to < 0) to = lastVisual;
 
     bool currentRowHasFocus = false;
+    const bool hoverRow = selectionBehavior() == SelectRows && hover_.isValid();
     for (int v = from; v <= to; ++v) {
         const int column = header_->logicalIndex(v);
         if (header_->isSectionHidden(column)) continue;
@@ -453,6 +470,8 @@ void ReportView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, 
                                : v == lastVisual         ? QStyleOptionViewItem::End
                                                          : QStyleOptionViewItem::Middle;
         if (sm && sm->isSelected(index)) opt.state |= QStyle::State_Selected;
+        opt.state.setFlag(QStyle::State_MouseOver,
+                          index == hover_ || (hoverRow && hover_.row() == row));
         if (focus && index == current) {
             if (allColumnsShowFocus_)
                 currentRowHasFocus = true;

@@ -10,9 +10,12 @@
 //
 // Scrolling: vertically by rows (ScrollPerItem, the default) or by pixels; horizontally by
 // pixels, the header following the scroll bar. A double click on a section's edge fits the
-// section to the rows shown. Screen readers see a table of the cells (ReportViewAccessibility.h).
+// section to the rows shown. Under a style that shows hovering, the cell under the pointer (the
+// row, when whole rows are selected) is drawn hovered. Screen readers see a table of the cells
+// (ReportViewAccessibility.h).
 
 #include <QAbstractItemView>
+#include <QPersistentModelIndex>
 
 class QHeaderView;
 
@@ -58,6 +61,7 @@ class ReportView : public QAbstractItemView {
     bool isIndexHidden(const QModelIndex& index) const override;
     void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
@@ -80,7 +84,8 @@ class ReportView : public QAbstractItemView {
     void layoutChanged();
 
     QHeaderView* header_;
-    mutable int rowHeight_ = -1;  // -1: to be measured
+    QPersistentModelIndex hover_;  // the cell under the pointer, for styles that show it
+    mutable int rowHeight_ = -1;   // -1: to be measured
     bool allColumnsShowFocus_ = false;
     bool inGeometries_ = false;
 };

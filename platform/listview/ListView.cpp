@@ -1,6 +1,7 @@
 #include "platform/listview/ListView.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ImageList.h"
@@ -232,44 +233,93 @@ bool ListView::cellNullTag(int32_t row, int32_t cell) const {
     auto* c = cellAt(*data_, row, cell);
     return c && (c->bits & detail::kBitTagNull) != 0;
 }
+namespace {
+// The view of a row's own Tag and picture (cell 0) or of a cell's.
+template <class Thing>
+ListView::CellView viewOf(const detail::ListData& d, const Thing& thing, TextView picture) {
+    ListView::CellView v;
+    v.exists = true;
+    v.nullMark = (thing.bits & detail::kBitTagNull) != 0;
+    v.tagIsText = d.tagTextOf(thing, v.tag);
+    v.picture = picture;
+    return v;
+}
+}  // namespace
+
 ListView::CellView ListView::cellView(int32_t row, int32_t cell) const {
     noteRead(row);
-    CellView v;
-    auto fill = [&](const auto& thing) {
-        v.exists = true;
-        v.nullMark = (thing.bits & detail::kBitTagNull) != 0;
-        v.tagIsText = data_->tagTextOf(thing, v.tag);
-    };
     if (cell == 0) {
-        if (auto* r = rowAt(*data_, row)) {
-            fill(*r);
-            v.picture = data_->smallIconOf(*r);
-        }
+        if (auto* r = rowAt(*data_, row)) return viewOf(*data_, *r, data_->smallIconOf(*r));
     } else if (auto* c = cellAt(*data_, row, cell)) {
-        fill(*c);
-        v.picture = data_->reportIconOf(*c);
+        return viewOf(*data_, *c, data_->reportIconOf(*c));
+    }
+    return {};
+}
+
+ListView::RowView ListView::readRow(int32_t row, std::span<const int32_t> cells,
+                                    std::span<CellView> out) const {
+    assert(cells.size() <= out.size() && "a view for every cell asked for");
+    const auto& d = *data_;
+    const detail::Row* r = rowAt(d, row);
+    if (!r) {
+        for (size_t i = 0; i < cells.size(); ++i) out[i] = {};
+        return {};
+    }
+    RowView v;
+    v.exists = true;
+    v.key = r->key.view();
+    v.toolTip = d.toolTipOf(*r);
+    v.flags = RowFlags{(r->bits & detail::kBitSelected) != 0, (r->bits & detail::kBitChecked) != 0,
+                       (r->bits & detail::kBitBold) != 0, (r->bits & detail::kBitGhosted) != 0};
+    v.cellCount = r->cellCount;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const int32_t k = cells[i];
+        if (k == 0) {
+            out[i] = viewOf(d, *r, d.smallIconOf(*r));
+        } else if (k >= 1 && k <= r->cellCount) {
+            const detail::Cell& c = r->cells[k - 1];
+            out[i] = viewOf(d, c, d.reportIconOf(c));
+        } else {
+            out[i] = {};
+        }
     }
     return v;
 }
+namespace {
+// Every cache line of an object (records of the store need not start on a line).
+inline void prefetchBytes(const void* p, size_t bytes) {
+    const auto* c = static_cast<const char*>(p);
+    for (size_t off = 0; off < bytes; off += 64) __builtin_prefetch(c + off);
+    __builtin_prefetch(c + bytes - 1);
+}
+}  // namespace
+
 void ListView::prefetchAhead(int32_t row) const {
     const auto& d = *data_;
     const int32_t n = d.rowCount();
-    // In stages: the row record far ahead, then, once it is likely in the cache, what it points
-    // to (its cells and side-table entries) for a nearer row, then the Tag texts those hold.
-    constexpr int32_t kFar = 24, kNear = 12, kClose = 6;
-    if (row + kFar < n) __builtin_prefetch(&d.rowInSlot(d.slotAt(row + kFar)));
+    // In stages, each reading what an earlier stage fetched: the row record far ahead; then its
+    // cell array, texts and side-table entry; then the cells' texts and side-table entries; then
+    // the Tag texts those hold (a formatted date's value).
+    constexpr int32_t kFar = 32, kNear = 20, kClose = 12, kCloser = 6;
+    if (row + kFar < n) prefetchBytes(&d.rowInSlot(d.slotAt(row + kFar)), sizeof(detail::Row));
     if (row + kNear < n) {
         const detail::Row& r = d.rowInSlot(d.slotAt(row + kNear));
-        if (r.cells) {
-            __builtin_prefetch(r.cells);
-            for (uint16_t c = 0; c < r.cellCount; ++c)
-                if (r.cells[c].extra) __builtin_prefetch(&d.cellExtraAt(r.cells[c].extra));
-        }
-        if (r.extra) __builtin_prefetch(&d.rowExtraAt(r.extra));
+        if (r.cells) prefetchBytes(r.cells, r.cellCount * sizeof(detail::Cell));
+        __builtin_prefetch(r.text.view().data());
+        __builtin_prefetch(r.key.view().data());
+        if (r.extra) prefetchBytes(&d.rowExtraAt(r.extra), sizeof(detail::RowExtra));
     }
     if (row + kClose < n) {
-        // The texts of Tags kept apart from the cells' own texts (a formatted date's value).
         const detail::Row& r = d.rowInSlot(d.slotAt(row + kClose));
+        for (uint16_t c = 0; r.cells && c < r.cellCount; ++c) {
+            const detail::Cell& cell = r.cells[c];
+            __builtin_prefetch(cell.text.view().data());
+            if (cell.extra) prefetchBytes(&d.cellExtraAt(cell.extra), sizeof(detail::CellExtra));
+        }
+        if (r.extra) __builtin_prefetch(d.rowExtraAt(r.extra).tagText.view().data());
+    }
+    if (row + kCloser < n) {
+        const detail::Row& r = d.rowInSlot(d.slotAt(row + kCloser));
         for (uint16_t c = 0; r.cells && c < r.cellCount; ++c) {
             const detail::Cell& cell = r.cells[c];
             TextView tag;

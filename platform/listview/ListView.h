@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/automation/EventSource.h"
@@ -208,6 +209,19 @@ class ListView : public Object {
         TextView picture;
     };
     CellView cellView(int32_t row, int32_t cell) const;
+    // A whole row for a reader that goes through every row (a copy of the list): its key (with
+    // its "~"), tool tip, flags and cell count as views into the list, and in out[i] the view of
+    // its cell cells[i] (0: the row itself), all valid until the list next changes. A row outside
+    // the list, or a cell the row lacks, reads as !exists. Not counted in rowReadCount: what it
+    // reads is no renderer's.
+    struct RowView {
+        bool exists = false;
+        TextView key;
+        TextView toolTip;
+        RowFlags flags;
+        int32_t cellCount = 0;
+    };
+    RowView readRow(int32_t row, std::span<const int32_t> cells, std::span<CellView> out) const;
     // A hint for a reader going through the rows in list order, now at `row`: the rows a little
     // further on are fetched into the cache ahead of their reads (a sorted list keeps its rows
     // where they were made, so list order is far from memory order). Changes nothing.

@@ -1,5 +1,6 @@
 #include "platform/recordset/ColumnStore.h"
 
+#include <algorithm>
 #include <cassert>
 #include <limits>
 
@@ -36,7 +37,10 @@ uint8_t widthOf(Storage s) {
 Column::Column(Storage storage) : storage_(storage), width_(widthOf(storage)) {}
 
 void Column::resize(size_t n) {
-    data_.resize(n * width_, 0);
+    if (n < rows_)
+        data_.resize(n * width_);
+    else if (data_.size() < n * width_)
+        data_.resize(n * width_, 0);  // (room already there past the records is zero)
     const size_t words = (n + 63) / 64;
     if (n > rows_) {
         nulls_.resize(words, ~uint64_t{0});
@@ -51,6 +55,12 @@ void Column::resize(size_t n) {
         }
     }
     rows_ = n;
+}
+
+void Column::growData(size_t end) {
+    // Into the room reserved, else doubling.
+    const size_t capacity = data_.capacity();
+    data_.resize(capacity >= end ? capacity : std::max(end, data_.size() * 2), 0);
 }
 
 void Column::clear() {

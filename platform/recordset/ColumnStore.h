@@ -68,6 +68,17 @@ class Column {
 
     // Grows or shrinks to n records; new records hold null.
     void resize(size_t n);
+    // One more record, holding null: resize(size() + 1) without its general work, for a record
+    // source filled one record at a time.
+    void appendNull() {
+        const size_t end = (rows_ + 1) * width_;
+        if (data_.size() < end) growData(end);
+        if ((rows_ >> 6) < nulls_.size())
+            nulls_[rows_ >> 6] |= uint64_t{1} << (rows_ & 63);
+        else
+            nulls_.push_back(~uint64_t{0});
+        ++rows_;
+    }
     void clear();
     void reserve(size_t n);
 
@@ -117,15 +128,17 @@ class Column {
 
   private:
     void markSet(size_t row) { nulls_[row >> 6] &= ~(uint64_t{1} << (row & 63)); }
+    // Room in data_ up to at least `end` bytes, zeroed (the bytes past the records are zero).
+    void growData(size_t end);
     void keepText(size_t row, TextSlot slot);
     void compactTexts();
 
     fieldtype::Storage storage_;
     uint8_t width_;
     size_t rows_ = 0;
-    std::vector<unsigned char> data_;
-    std::vector<uint64_t> nulls_;  // bit set = null
-    TextArena texts_;              // Text storage only
+    std::vector<unsigned char> data_;  // rows_ records, then zeroed room for more
+    std::vector<uint64_t> nulls_;      // bit set = null
+    TextArena texts_;                  // Text storage only
     size_t staleUnits_ = 0;
 };
 

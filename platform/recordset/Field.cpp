@@ -33,6 +33,7 @@ std::optional<TextView> Field::textView() const {
 bool Field::isNull() const { return owner().fieldIsNull(position_); }
 
 void Field::setValue(const Variant& v) { owner().setFieldValue(position_, v); }
+void Field::setText(TextView s) { owner().setFieldText(position_, s); }
 
 const DispatchTable& Field::dispatchTable() const {
     static const DispatchTable table(

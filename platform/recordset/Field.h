@@ -44,6 +44,11 @@ class Field : public Object {
     // type cannot take fails (13 not of that kind, 6 out of range, 5 longer than a defined text
     // size) and leaves the record as it was. Empty and null store a null.
     void setValue(const Variant& v);
+    // setValue(Variant(Text(s))) without making the text: what a copy of many records uses. A
+    // text field stores s as it is; an integer or date field reads the texts plainText writes
+    // straight (canonicalWhole, canonicalDate) and any other text as setValue does. Fails as
+    // setValue does.
+    void setText(TextView s);
 
     const DispatchTable& dispatchTable() const override;
     Text typeName() const override { return u"Field"; }

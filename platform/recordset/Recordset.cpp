@@ -106,7 +106,7 @@ struct Recordset::Impl {
         if (rows >= static_cast<size_t>(INT32_MAX))
             raiseError(err::kOverflow, u"ADODB.Recordset",
                        u"A record source holds at most 2147483647 records");
-        for (Column& c : columns) c.resize(rows + 1);
+        for (Column& c : columns) c.appendNull();
         if (sorted) order.push_back(static_cast<uint32_t>(rows));
         ++rows;
     }
@@ -305,6 +305,36 @@ void Recordset::addNew() {
     if (d.mode == Mode::Static) d.pos = static_cast<int64_t>(d.rows - 1);
 }
 
+void Recordset::reserve(size_t records) {
+    Impl& d = *d_;
+    if (d.mode != Mode::Static && d.mode != Mode::ForwardMemory) return;
+    if (d.readOnly) return;
+    for (Column& c : d.columns) c.reserve(d.rows + records);
+}
+
+void Recordset::appendRecords(size_t count) {
+    if (!isOpen()) closedError(*this);
+    Impl& d = *d_;
+    if (d.readOnly) raise(err::kInvalidCall, u"The records of a query are read-only");
+    if (d.mode != Mode::Static) {
+        for (size_t i = 0; i < count; ++i) {
+            addNew();
+            update();
+        }
+        return;
+    }
+    if (count == 0) return;
+    if (count > static_cast<size_t>(INT32_MAX) - d.rows)
+        raiseError(err::kOverflow, u"ADODB.Recordset",
+                   u"A record source holds at most 2147483647 records");
+    d.pending = -1;
+    for (Column& c : d.columns) c.resize(d.rows + count);
+    if (d.sorted)
+        for (size_t i = 0; i < count; ++i) d.order.push_back(static_cast<uint32_t>(d.rows + i));
+    d.rows += count;
+    d.pos = static_cast<int64_t>(d.rows - 1);
+}
+
 void Recordset::update() {
     if (!isOpen()) closedError(*this);
     Impl& d = *d_;
@@ -366,6 +396,26 @@ void Recordset::moveLast() {
     if (d.mode != Mode::Static) forwardOnlyError(*this, u"MoveLast");
     d.pending = -1;
     d.pos = d.rows == 0 ? 0 : static_cast<int64_t>(d.rows - 1);
+}
+
+int32_t Recordset::absolutePosition() const {
+    const Impl& d = *d_;
+    if (d.mode == Mode::Closed) closedError(*this);
+    if (d.mode != Mode::Static) return -1;
+    if (d.rows == 0 || d.pos < 0) return -2;
+    if (d.pos >= static_cast<int64_t>(d.rows)) return -3;
+    return static_cast<int32_t>(d.pos + 1);
+}
+
+void Recordset::setAbsolutePosition(int32_t position) {
+    Impl& d = *d_;
+    if (d.mode == Mode::Closed) closedError(*this);
+    if (d.mode != Mode::Static) forwardOnlyError(*this, u"AbsolutePosition");
+    if (position < 1 || static_cast<size_t>(position) > d.rows)
+        raise(err::kOutOfRange, u"AbsolutePosition " + decimalText(position) +
+                                    u" is outside the records 1.." + decimalText(d.rows));
+    d.pending = -1;
+    d.pos = position - 1;
 }
 
 void Recordset::movePrevious() {
@@ -531,6 +581,45 @@ bool Recordset::fieldIsNull(int32_t position) const {
     const int64_t row = d.currentRow();
     if (row < 0) noCurrentRecord(*this);
     return d.columns[static_cast<size_t>(position)].isNull(static_cast<size_t>(row));
+}
+
+void Recordset::setFieldText(int32_t position, TextView s) {
+    Impl& d = *d_;
+    if (d.mode != Mode::Closed && !d.readOnly) {
+        if (const int64_t row = d.currentRow(); row >= 0) {
+            auto& column = d.columns[static_cast<size_t>(position)];
+            const auto r = static_cast<size_t>(row);
+            const Field& f = *d.defs[static_cast<size_t>(position)].handle;
+            switch (column.storage()) {
+                case fieldtype::Storage::Text:
+                    if (f.definedSize() <= 0 || s.size() <= static_cast<size_t>(f.definedSize())) {
+                        try {
+                            column.setText(r, s);
+                            return;
+                        } catch (const AutomationError&) {
+                            break;  // (the arena is full: raised below as setValue raises it)
+                        }
+                    }
+                    break;
+                case fieldtype::Storage::Int32:
+                    if (const auto v = canonicalWhole(s)) {
+                        column.store(r, *v);
+                        return;
+                    }
+                    break;
+                case fieldtype::Storage::Date:
+                    if (const auto v = canonicalDate(s)) {
+                        column.store(r, v->serial);
+                        return;
+                    }
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+    // Everything else, failures included, as a value.
+    setFieldValue(position, Variant(Text(s)));
 }
 
 void Recordset::setFieldValue(int32_t position, const Variant& v) {

@@ -88,6 +88,14 @@ class Recordset : public Object {
 
     void addNew();
     void update();
+    // Room for `records` more records in an open in-memory record source (others ignore it), so
+    // that adding them one at a time does not grow the storage again and again. Changes nothing
+    // that can be read.
+    void reserve(size_t records);
+    // Adds `count` records whose fields all hold null, as `count` rounds of AddNew and Update
+    // would (a pending new record is stored first), leaving the last one current; for a copy that
+    // fills its records in an order of its own (setAbsolutePosition). Refused as AddNew is.
+    void appendRecords(size_t count);
 
     // Where the reader stands; a closed record source is error 5. Not a plain read: on a
     // forward-only record source in memory, asking either one first stores a new record still
@@ -99,6 +107,12 @@ class Recordset : public Object {
     void moveNext();
     void movePrevious();
     void moveLast();
+    // The 1-based position of the current record in the current order; -2 at BOF, -3 at EOF
+    // (both when there is no record), -1 on a forward-only record source. Setting it makes the
+    // record at that position current: a position outside 1..RecordCount is error 9, a
+    // forward-only record source error 5 (as MoveFirst); a pending new record is stored first.
+    int32_t absolutePosition() const;
+    void setAbsolutePosition(int32_t position);
 
     // 0 forward-only, 3 static. While closed it reads and takes the cursor type Open will use
     // when it is given -1.
@@ -137,6 +151,7 @@ class Recordset : public Object {
     FieldRead fieldRead(int32_t position) const;  // see Field::read
     bool fieldIsNull(int32_t position) const;
     void setFieldValue(int32_t position, const Variant& v);
+    void setFieldText(int32_t position, TextView s);  // see Field::setText
 
     std::unique_ptr<Impl> d_;
     std::shared_ptr<Fields> fields_;

@@ -171,6 +171,66 @@ TEST(DateConversion, PlainTextReadsBackToTheSameInstant) {
     }
 }
 
+TEST(CanonicalReaders, ReadWhatTheConversionsReadOrDecline) {
+    // Texts the quick readers take (and must read exactly as toInt32 / toDate) and texts they
+    // must leave to the conversions.
+    struct Row {
+        const char16_t* text;
+        bool whole, date;
+    };
+    const Row rows[] = {
+        {u"0", true, false},
+        {u"-0", true, false},
+        {u"007", true, false},
+        {u"999999999", true, false},
+        {u"-999999999", true, false},
+        {u"1234567890", false, false},
+        {u"", false, false},
+        {u"-", false, false},
+        {u" 1", false, false},
+        {u"+1", false, false},
+        {u"1.0", false, false},
+        {u"1e3", false, false},
+        {u"2024-02-29", false, true},
+        {u"1900-01-01", false, true},
+        {u"0100-01-01", false, true},
+        {u"9999-12-31 23:59:59", false, true},
+        {u"2024-02-29 00:00:01", false, true},
+        {u"2023-02-29", false, false},
+        {u"1900-02-29", false, false},
+        {u"0099-12-31", false, false},
+        {u"2024-00-10", false, false},
+        {u"2024-04-31", false, false},
+        {u"2024-01-01 24:00:00", false, false},
+        {u"2024-01-01 12:60:00", false, false},
+        {u"2024-01-01T12:00:00", false, false},
+        {u"2024-1-01", false, false},
+        {u"12:00:00", false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(toUtf8(row.text));
+        const auto whole = canonicalWhole(row.text);
+        ASSERT_EQ(whole.has_value(), row.whole);
+        if (whole) {
+            EXPECT_EQ(*whole, toInt32(Variant(row.text)));
+        }
+        const auto date = canonicalDate(row.text);
+        ASSERT_EQ(date.has_value(), row.date);
+        if (date) {
+            EXPECT_EQ(date->serial, toDate(Variant(row.text)).serial);
+        }
+    }
+    // Every plain text of a whole date or a date with a time reads back to the same day count.
+    for (double s = -657434.0; s <= 2958465.0; s += 997.123456789) {
+        const Text text = plainText(Date{s});
+        const auto date = canonicalDate(text);
+        ASSERT_EQ(date.has_value(), text.size() != 8) << toUtf8(text);  // "hh:nn:ss" declined
+        if (date) {
+            ASSERT_EQ(date->serial, toDate(Variant(text)).serial) << toUtf8(text);
+        }
+    }
+}
+
 TEST(DateConversion, SameInstantIgnoresLessThanAMillisecond) {
     Date a = makeDate(2024, 3, 5, 14, 7, 9);
     EXPECT_TRUE(sameInstant(a, Date{a.serial + 1e-10}));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <QAccessible>
 #include <QHeaderView>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
@@ -398,6 +399,47 @@ TEST(ListViewWidget, ScrollRangeFollowsRowsAddedAndRemoved) {
     QCoreApplication::processEvents();
     EXPECT_GE(widget.rowRect(1).height(), plain * 2);
     EXPECT_EQ(widget.rowRect(1).height(), widget.rowRect(0).height());
+}
+
+// Under a style that shows hovering, the cell under the pointer is drawn hovered; with
+// FullRowSelect, its whole row.
+TEST(ListViewWidget, TheCellUnderThePointerIsDrawnHovered) {
+    // Records the cells the style is asked to draw hovered.
+    struct HoverStyle : QProxyStyle {
+        mutable std::set<std::pair<int, int>> hovered;
+        void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                         const QWidget* widget) const override {
+            if (element == CE_ItemViewItem && (option->state & State_MouseOver))
+                if (auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option))
+                    hovered.insert({item->index.row(), item->index.column()});
+            QProxyStyle::drawControl(element, option, painter, widget);
+        }
+    };
+    qtApp();
+    for (bool fullRow : {false, true}) {
+        SCOPED_TRACE(fullRow ? "FullRowSelect" : "cell");
+        HoverStyle style;
+        auto list = sampleList(3);
+        list->setFullRowSelect(fullRow);
+        ListViewWidget widget(list);
+        widget.setStyle(&style);
+        widget.resize(300, 200);
+        widget.show();
+        QCoreApplication::processEvents();
+        const QPoint at = widget.visualRect(widget.model()->index(1, 1)).center();
+        QHoverEvent move(QEvent::HoverMove, at, widget.viewport()->mapToGlobal(at), QPoint(1, 1));
+        QCoreApplication::sendEvent(widget.viewport(), &move);
+        style.hovered.clear();
+        (void)widget.viewport()->grab();
+        using Cells = std::set<std::pair<int, int>>;
+        const Cells expected = fullRow ? Cells{{1, 0}, {1, 1}} : Cells{{1, 1}};
+        EXPECT_EQ(style.hovered, expected);
+        QHoverEvent leave(QEvent::HoverLeave, QPoint(-1, -1), QPoint(-1, -1), at);
+        QCoreApplication::sendEvent(widget.viewport(), &leave);
+        style.hovered.clear();
+        (void)widget.viewport()->grab();
+        EXPECT_TRUE(style.hovered.empty());
+    }
 }
 
 // Resting the pointer on a row shows the row's tool tip.

@@ -70,7 +70,34 @@ void expectSame(const ListView& lv, const std::vector<ModelRow>& model) {
             ASSERT_EQ(cell->tag(), m.cells[c].tag) << "row " << i << " cell " << c;
             ASSERT_EQ(cell->foreColor(), m.cells[c].color) << "row " << i << " cell " << c;
         }
+        // The bulk reader sees the same row, without counting as a renderer's read; a cell past
+        // the last reads as missing.
+        const uint64_t reads = lv.rowReadCount();
+        const int32_t pos = static_cast<int32_t>(i);
+        std::vector<int32_t> asked{0};
+        for (size_t c = 0; c <= m.cells.size(); ++c) asked.push_back(static_cast<int32_t>(c + 1));
+        std::vector<ListView::CellView> views(asked.size());
+        const ListView::RowView view = lv.readRow(pos, asked, views);
+        ASSERT_TRUE(view.exists);
+        ASSERT_EQ(Text(view.key), m.key) << "row " << i;
+        ASSERT_EQ(Text(view.toolTip), m.toolTip) << "row " << i;
+        ASSERT_EQ(view.cellCount, static_cast<int32_t>(m.cells.size())) << "row " << i;
+        for (size_t c = 0; c < asked.size(); ++c) {
+            const Variant& tag = c == 0                ? m.tag
+                                 : c <= m.cells.size() ? m.cells[c - 1].tag
+                                                       : Variant();
+            ASSERT_EQ(views[c].exists, c <= m.cells.size()) << "row " << i << " cell " << c;
+            ASSERT_EQ(views[c].tagIsText, tag.isText()) << "row " << i << " cell " << c;
+            if (tag.isText()) {
+                ASSERT_EQ(Text(views[c].tag), tag.text()) << "row " << i;
+            }
+        }
+        ASSERT_EQ(lv.rowReadCount(), reads);
     }
+    std::vector<ListView::CellView> none(1);
+    EXPECT_FALSE(
+        lv.readRow(static_cast<int32_t>(model.size()), std::vector<int32_t>{0}, none).exists);
+    EXPECT_FALSE(none[0].exists);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "RecordsetTestSupport.h"
 #include "platform/automation/ErrorCodes.h"
 #include "platform/recordset/Recordset.h"
@@ -96,6 +98,71 @@ TEST(FieldValues, WritesConvertToTheFieldTypeOrFailLeavingTheRecordUnchanged) {
         EXPECT_NE(e.description().find(u"\"f\""), Text::npos) << utf8(e.description());
         EXPECT_EQ(f->value(), kept);
     }
+}
+
+TEST(FieldValues, TextWritesStoreWhatTheTextAsAValueStores) {
+    // setText reads the texts plainText writes straight and hands every other text to setValue:
+    // the stored value, or the error, must be the same either way.
+    const int32_t types[] = {fieldtype::kInteger,  fieldtype::kDate,   fieldtype::kBSTR,
+                             fieldtype::kSmallInt, fieldtype::kDouble, fieldtype::kBoolean};
+    const char16_t* texts[] = {u"1234",
+                               u"-0",
+                               u"-000000012",
+                               u"999999999",
+                               u"2147483647",
+                               u"2147483648",
+                               u"-2147483649",
+                               u" 12",
+                               u"2.5",
+                               u"1e3",
+                               u"",
+                               u"-",
+                               u"12a",
+                               u"2024-02-29",
+                               u"2023-02-29",
+                               u"2024-02-29 13:45:10",
+                               u"2024-02-29 24:00:00",
+                               u"0099-12-31",
+                               u"2024-13-01",
+                               u"2024-02-29T13:45:10",
+                               u"True",
+                               u"next Tuesday"};
+    for (int32_t type : types) {
+        for (const char16_t* text : texts) {
+            SCOPED_TRACE(utf8(fieldtype::typeName(type)) + " <- \"" + utf8(text) + "\"");
+            auto write = [&](bool asText, std::optional<AutomationError>& error) {
+                auto rs = Recordset::create();
+                auto f = rs->fields()->append(u"f", type, 0);
+                rs->open();
+                rs->addNew();
+                f->setValue(int32_t{1});
+                try {
+                    asText ? f->setText(text) : f->setValue(Variant(Text(text)));
+                } catch (const AutomationError& e) {
+                    error = e;
+                }
+                return f->value();
+            };
+            std::optional<AutomationError> byText, byValue;
+            const Variant a = write(true, byText), b = write(false, byValue);
+            EXPECT_EQ(a, b) << utf8(a.typeName()) << " / " << utf8(b.typeName());
+            ASSERT_EQ(byText.has_value(), byValue.has_value());
+            if (byText) {
+                EXPECT_EQ(byText->number(), byValue->number());
+                EXPECT_EQ(byText->source(), byValue->source());
+                EXPECT_EQ(byText->description(), byValue->description());
+            }
+        }
+    }
+    // A defined size applies as it does to a value.
+    auto rs = Recordset::create();
+    auto f = rs->fields()->append(u"f", fieldtype::kVarWChar, 3);
+    rs->open();
+    rs->addNew();
+    f->setText(u"abc");
+    EXPECT_EQ(f->value(), Variant(u"abc"));
+    EXPECT_EQ(errorOf([&] { f->setText(u"abcd"); }).number(), err::kInvalidCall);
+    EXPECT_EQ(f->value(), Variant(u"abc"));
 }
 
 // Reading in place fails where value() fails, with the same error: no current record, a

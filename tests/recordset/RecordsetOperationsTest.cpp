@@ -18,8 +18,10 @@ using testing::errorOf;
 // Commands, separated by ";" (arguments by spaces); a field is a 0-based position when it is all
 // digits, a name otherwise:
 //   append NAME TYPE   open   open0 (forward-only)   close   addnew   update
-//   first   next   prev   last   sort [EXPR...]   set FIELD VALUE
+//   first   next   prev   last   sort [EXPR...]   set FIELD VALUE   appendn N (AppendRecords)
+//   goto N (AbsolutePosition)
 //   reports: get FIELD   eof   bof   cursor   count (RecordCount)   nfields   name FIELD
+//            pos (AbsolutePosition)
 //            type FIELD   read FIELD (every value from the current record to EOF, by MoveNext)
 // A report adds its value to the output; a command that raises adds "!" and the error number.
 std::string run(const std::string& script) {
@@ -63,6 +65,12 @@ std::string run(const std::string& script) {
                 rs->movePrevious();
             else if (op == "last")
                 rs->moveLast();
+            else if (op == "appendn")
+                rs->appendRecords(static_cast<size_t>(std::stoul(a)));
+            else if (op == "goto")
+                rs->setAbsolutePosition(std::stoi(a));
+            else if (op == "pos")
+                report = std::to_string(rs->absolutePosition());
             else if (op == "sort")
                 rs->setSort(fromUtf8(a + (b.empty() ? "" : " " + b)));
             else if (op == "set")
@@ -141,6 +149,24 @@ const ScriptRow kOperations[] = {
      THREE "addnew; set a 4; first; read a; count", "1,2,3,4 4"},
     {"a fourth record never updated is stored by MoveNext",
      THREE "addnew; set a 4; next; eof; first; read a", "T 1,2,3,4"},
+    // AppendRecords and AbsolutePosition: records made at once, then filled in any order
+    {"AppendRecords adds null records and leaves the last one current",
+     THREE "appendn 2; get a; pos; count; first; read a", "<null> 5 5 1,2,3,<null>,<null>"},
+    {"AppendRecords stores a pending record first",
+     "append a 3; open; addnew; set a 1; appendn 2; count; first; read a", "3 1,<null>,<null>"},
+    {"AppendRecords of none changes nothing", THREE "first; appendn 0; get a; count", "1 3"},
+    {"AppendRecords on a forward-only source adds records to read",
+     THREE_FORWARD "appendn 1; read a", "1,2,3,<null>"},
+    {"AppendRecords is refused where AddNew is", "append a 3; appendn 1", "!5"},
+    {"AbsolutePosition reads the position and moves to one",
+     THREE "first; pos; goto 3; get a; pos; goto 2; set a 9; first; read a", "1 3 3 1,9,3"},
+    {"AbsolutePosition at the ends and outside the records",
+     THREE "first; prev; pos; last; next; pos; goto 0; goto 4; pos", "-2 -3 !9 !9 -3"},
+    {"AbsolutePosition of an empty source", "append a 3; open; pos; goto 1", "-2 !9"},
+    {"AbsolutePosition counts in the sorted order; added records follow",
+     THREE "sort a DESC; goto 1; get a; appendn 1; pos; get a; first; read a",
+     "3 4 <null> 3,2,1,<null>"},
+    {"forward-only has no AbsolutePosition", THREE_FORWARD "pos; goto 1; read a", "-1 !5 1,2,3"},
     // Fields.Item, Field.Name, Field.Value
     {"Item by 0-based position and by name without regard to case",
      "append fIcon 3; append fData 8; open; addnew; set 1 Canada; set FICON 5; get 0; get fdata",
