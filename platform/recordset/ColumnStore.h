@@ -36,9 +36,9 @@ class TextArena {
 
     // Stores a copy of s; error 6 once the arena's 4 G units are used up.
     TextSlot add(TextView s);
-    // Room for a text of 1 to kChunkUnits units written in place at the arena's
-    // end, then kept by commitTail with the units really written. Until then nothing else may
-    // be added; room never committed is taken by the next text.
+    // Room for a text of 1 to kChunkUnits units written in place at the arena's end, then kept
+    // by commitTail with the units really written. Until then nothing else may be added; room
+    // never committed is taken by the next text.
     char16_t* reserveTail(size_t maxUnits);
     TextSlot commitTail(size_t units);
     TextView view(TextSlot slot) const;

@@ -292,8 +292,7 @@ std::optional<int64_t> wholeText(TextView t) {
 // Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) into UTF-16 at out,
 // which has room for n units (UTF-16 never takes more units than UTF-8 takes bytes): the units
 // written, or nothing, with out unspecified, for anything else.
-static std::optional<size_t> decodeWellFormedUtf8(const unsigned char* p, size_t n,
-                                                  char16_t* out) {
+static std::optional<size_t> decodeWellFormedUtf8(const unsigned char* p, size_t n, char16_t* out) {
     char16_t* const start = out;
     size_t i = 0;
     while (i < n) {
@@ -331,21 +330,27 @@ static std::optional<size_t> decodeWellFormedUtf8(const unsigned char* p, size_t
     return static_cast<size_t>(out - start);
 }
 
-// The date of a text in exactly the form "yyyy-mm-dd" (how dates are stored in SQLite), or
-// nothing when the text has any other form; parseDate reads those. A valid day gives what
-// parseDate gives for the same text; an invalid one (month 13, 30 February, a year outside
-// 100..9999) gives nothing too, so that parseDate refuses it in the same words.
-static std::optional<double> isoDay(const unsigned char* p, size_t n) {
-    if (n != 10 || p[4] != '-' || p[7] != '-') return std::nullopt;
+// The date of a text in exactly the form "yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss" (also with "T"
+// between; how SQLite's date functions write them), or nothing when the text has any other form;
+// parseDate reads those. A valid date gives what parseDate gives for the same text; an invalid
+// one (month 13, 30 February, hour 24, a year outside 100..9999) gives nothing too, so that
+// parseDate refuses it in the same words.
+static std::optional<double> isoDate(const unsigned char* p, size_t n) {
+    if ((n != 10 && n != 19) || p[4] != '-' || p[7] != '-') return std::nullopt;
     auto digit = [&](size_t i) { return static_cast<unsigned>(p[i]) - '0'; };
-    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (digit(i) > 9) return std::nullopt;
-    const int y = static_cast<int>(digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3));
-    const int m = static_cast<int>(digit(5) * 10 + digit(6));
-    const int d = static_cast<int>(digit(8) * 10 + digit(9));
-    if (y < 100 || m < 1 || m > 12 || d < 1 || d > calendar::daysInMonth(y, m))
-        return std::nullopt;
-    return static_cast<double>(calendar::daysFromCivil(y, m, d) - calendar::kDateDay0);
+    auto twoDigits = [&](size_t i) -> int {
+        const unsigned hi = digit(i), lo = digit(i + 1);
+        return hi > 9 || lo > 9 ? -1 : static_cast<int>(hi * 10 + lo);
+    };
+    const int century = twoDigits(0), year = twoDigits(2), m = twoDigits(5), d = twoDigits(8);
+    if (century < 0 || year < 0 || m < 1 || m > 12 || d < 1) return std::nullopt;
+    const int y = century * 100 + year;
+    if (y < 100 || d > calendar::daysInMonth(y, m)) return std::nullopt;
+    if (n == 10) return static_cast<double>(calendar::daysFromCivil(y, m, d) - calendar::kDateDay0);
+    if ((p[10] != ' ' && p[10] != 'T') || p[13] != ':' || p[16] != ':') return std::nullopt;
+    const int h = twoDigits(11), mi = twoDigits(14), se = twoDigits(17);
+    if (h < 0 || h > 23 || mi < 0 || mi > 59 || se < 0 || se > 59) return std::nullopt;
+    return makeDate(y, m, d, h, mi, se).serial;
 }
 
 void SqliteQuery::read(int column, int32_t type, Column& dest, size_t destRow) const {
@@ -385,8 +390,8 @@ void SqliteQuery::read(int column, int32_t type, Column& dest, size_t destRow) c
                 }
             } else if (dest.storage() == fieldtype::Storage::Date) {
                 if (const auto* u8 = sqlite3_value_text(value)) {
-                    if (auto day = isoDay(u8, static_cast<size_t>(sqlite3_value_bytes(value)))) {
-                        dest.store(destRow, *day);
+                    if (auto date = isoDate(u8, static_cast<size_t>(sqlite3_value_bytes(value)))) {
+                        dest.store(destRow, *date);
                         return;
                     }
                 }

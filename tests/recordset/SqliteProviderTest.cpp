@@ -105,15 +105,16 @@ TEST_F(SqliteQueries, ForwardOnlyAndStaticReadTheSameTypedValues) {
 // and malformed bytes alike (a lone continuation byte, a truncated sequence, an overlong form,
 // a surrogate, a value above U+10FFFF, embedded NUL).
 TEST_F(SqliteQueries, TextsReadAsSqliteConvertsThem) {
-    exec("CREATE TABLE u (n INTEGER, s TEXT);"
-         "INSERT INTO u VALUES (1, 'plain'), (2, 'Ёлка ünï'), (3, '日本語'), (4, '😀 x'),"
-         " (5, CAST(X'61806263' AS TEXT)), (6, CAST(X'61E282' AS TEXT)),"
-         " (7, CAST(X'C0AF' AS TEXT)), (8, CAST(X'EDA080' AS TEXT)),"
-         " (9, CAST(X'F4908080' AS TEXT)), (10, CAST(X'610062' AS TEXT)), (11, ''),"
-         // Texts longer than the record source's text chunks, between short ones, in bytes and
-         // in characters; the streaming cursor reuses its row buffer across them.
-         " (12, printf('%.*c', 40000, 'x')), (13, replace(printf('%.*c', 20000, 'x'), 'x', 'Ж')),"
-         " (14, 'after'), (15, NULL), (16, 'ok');");
+    exec(
+        "CREATE TABLE u (n INTEGER, s TEXT);"
+        "INSERT INTO u VALUES (1, 'plain'), (2, 'Ёлка ünï'), (3, '日本語'), (4, '😀 x'),"
+        " (5, CAST(X'61806263' AS TEXT)), (6, CAST(X'61E282' AS TEXT)),"
+        " (7, CAST(X'C0AF' AS TEXT)), (8, CAST(X'EDA080' AS TEXT)),"
+        " (9, CAST(X'F4908080' AS TEXT)), (10, CAST(X'610062' AS TEXT)), (11, ''),"
+        // Texts longer than the record source's text chunks, between short ones, in bytes and
+        // in characters; the streaming cursor reuses its row buffer across them.
+        " (12, printf('%.*c', 40000, 'x')), (13, replace(printf('%.*c', 20000, 'x'), 'x', 'Ж')),"
+        " (14, 'after'), (15, NULL), (16, 'ok');");
     std::vector<Text> expected;
     {
         sqlite3* db = nullptr;
@@ -145,34 +146,42 @@ TEST_F(SqliteQueries, TextsReadAsSqliteConvertsThem) {
     }
 }
 
-// A DATE column's texts read as the platform's date reader reads the same text: the stored
-// form, the other forms it takes, and texts that name no day (read as errors naming the value).
+// A DATE column's texts read as the platform's date reader reads the same text: the forms
+// SQLite stores days and times in, the other forms the reader takes, and texts that name no
+// date (read as errors naming the value).
 TEST_F(SqliteQueries, DateTextsReadAsTheDateReaderReadsThem) {
-    const char* const texts[] = {
+    const std::vector<std::string> texts = {
+        // Days: the stored form, invalid days and years, and other forms of a day.
         "2024-02-29", "1900-01-01", "0100-01-01", "9999-12-31", "1999-12-31", "2020-04-30",
         "2023-02-29", "2024-04-31", "2024-13-01", "2024-00-10", "2024-01-00", "0099-12-31",
-        "2024-1-5",   " 2024-01-05", "2024-01-05 ", "2024-01-05 10:20:30", "2024-01-05T10:20",
-        "10:20:30",   "2024/01/05", "20240105",   "2024-01-0x", "2024-01-05x", "-024-01-05",
-        "１９９９-01-01"};
-    for (const char* text : texts) {
-        SCOPED_TRACE(text);
-        exec(("DROP TABLE IF EXISTS dt; CREATE TABLE dt (d DATE); INSERT INTO dt VALUES ('" +
-              std::string(text) + "');")
-                 .c_str());
-        const std::optional<Date> expected = parseDate(fromUtf8(text));
+        "2024-1-5", " 2024-01-05", "2024-01-05 ", "2024/01/05", "20240105", "2024-01-0x",
+        "2024-01-05x", "-024-01-05", "１９９９-01-01",
+        // Days with a time of day, and times alone.
+        "2024-01-05 10:20:30", "2024-01-05T10:20", "10:20:30", "1899-12-29 18:00:00",
+        "0100-01-01T00:00:01", "2024-02-29 23:59:59", "2024-01-05 24:00:00", "2024-01-05 10:60:00",
+        "2024-01-05 10:20:60", "2024-01-05 1:20:30", "2024-01-05_10:20:30", "2024-01-05 10:20:3x",
+        "2023-02-29 10:20:30", "2024-01-05 10:20:30.5", "2024-01-05  10:20:30"};
+    std::string insert = "CREATE TABLE dt (n INTEGER, d DATE); INSERT INTO dt VALUES ";
+    for (size_t n = 0; n < texts.size(); ++n)
+        insert += (n ? ", (" : "(") + std::to_string(n) + ", '" + texts[n] + "')";
+    exec(insert.c_str());
+    for (size_t n = 0; n < texts.size(); ++n) {
+        SCOPED_TRACE(texts[n]);
+        const std::optional<Date> expected = parseDate(fromUtf8(texts[n]));
         for (int32_t cursor : {cursortype::kForwardOnly, cursortype::kStatic}) {
             SCOPED_TRACE(cursor);
-            auto rs = Recordset::create();
+            auto open = [&] {
+                return query(u"SELECT d FROM dt WHERE n = ?", cursor,
+                             {Variant(static_cast<int32_t>(n))});
+            };
             if (expected) {
-                rs->open(Variant(u"SELECT d FROM dt"), Variant(connection()), cursor);
-                const Variant v = rs->fields()->item(0)->value();
+                const Variant v = open()->fields()->item(0)->value();
                 ASSERT_EQ(v.type(), VarType::Date);
                 EXPECT_EQ(v.date().serial, expected->serial);
             } else {
-                AutomationError e = errorOf(
-                    [&] { rs->open(Variant(u"SELECT d FROM dt"), Variant(connection()), cursor); });
+                AutomationError e = errorOf([&] { open(); });
                 EXPECT_EQ(e.number(), err::kProviderError);
-                EXPECT_NE(e.description().find(fromUtf8(text)), Text::npos)
+                EXPECT_NE(e.description().find(fromUtf8(texts[n])), Text::npos)
                     << utf8(e.description());
             }
         }

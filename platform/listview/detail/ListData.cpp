@@ -191,6 +191,19 @@ uint32_t ListData::addCell(uint32_t slot, TextView text) {
     return n;
 }
 
+uint32_t ListData::addCell(uint32_t slot, TextView text, TextView tag, bool null) {
+    Row& r = rows_.at(slot);
+    Cell& c = rows_.appendCell(r);
+    rows_.initText(c, text, tag);
+    if (null) c.bits |= kBitTagNull;
+    ++contentVersion_;
+    sort_.dropRuns();
+    uint32_t n = r.cellCount;
+    if (sort_.on() && sort_.column() == static_cast<int32_t>(n) && !text.empty()) relocate(slot);
+    notifyRowChanged(slot);
+    return n;
+}
+
 void ListData::failNoCell(int32_t index1) {
     fail(lverr::kHandleGone, u"The row has no cell " + decimalText(index1));
 }

@@ -83,6 +83,9 @@ class ListData {
 
     // Cells (1-based).
     uint32_t addCell(uint32_t slot, TextView text);
+    // Appends a cell with that text and that text Tag (marked as a null's when `null`): what
+    // addCell then setCellTagText leave, with the text and its Tag made at once.
+    uint32_t addCell(uint32_t slot, TextView text, TextView tag, bool null);
     // Error 91 when the row has no such cell.
     Cell& cell(uint32_t slot, int32_t index1) {
         Row& r = rows_.at(slot);

@@ -310,6 +310,20 @@ void RowStore::storeTagTextOf(Thing& t, TextView tag) {
 }
 
 void RowStore::storeTagText(Row& r, TextView tag) { storeTagTextOf(r, tag); }
+
+void RowStore::initText(Cell& c, TextView text, TextView tag) {
+    if (text == tag) {
+        assign(c.text, text);
+        c.bits |= kBitTagSame;
+    } else if (!tag.empty() && tag.size() <= SmallText::kMaxTail && !isShared(text) &&
+               !isShared(tag)) {
+        c.text.assignWithTail(text, tag, pool_);
+        c.bits |= kBitTagTail;
+    } else {
+        assign(c.text, text);
+        storeTagTextOf(c, tag);
+    }
+}
 void RowStore::storeTagText(Cell& c, TextView tag) { storeTagTextOf(c, tag); }
 
 template <class Thing>

@@ -233,6 +233,9 @@ class RowStore {
     // old Tag or of another row's: it is copied before either changes. Clears the null mark.
     void storeTagText(Row& r, TextView tag);
     void storeTagText(Cell& c, TextView tag);
+    // A new cell (no text, no Tag) gets its text and its text Tag at once: what assign and
+    // storeTagText leave, with one block for both.
+    void initText(Cell& c, TextView text, TextView tag);
     // Replaces the text, keeping the Tag and its null mark: a Tag that was the text itself, or
     // the tail of its block, becomes the new block's tail (or a tagText where it cannot be).
     // `text` may be a view of the old text.
