@@ -308,6 +308,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
             }
 
             bool bold = false, ghosted = false;
+            int32_t cells = 0;  // the row's cells so far (a new row has none)
             for (size_t i = 0; i < n; ++i) {
                 const FieldNameMapItem& e = *entries[i];
                 if (e.IsBold && matches(i, e.BoldValue)) {
@@ -322,17 +323,18 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 if (e.InListHeaders && e.LVIndex != 0) {
                     // The cell that comes next is appended with its Tag in one call; any other
                     // goes through EnsureSubItem (padding first, or a cell made already).
-                    const bool next = row.cellCount() == e.LVIndex - 1;
+                    const bool next = cells == e.LVIndex - 1;
                     if (vals[i].isNull()) {
                         if (next) {
-                            row.addNullCell(m_nullValue);
+                            cells = row.addNullCell(m_nullValue);
                         } else {
                             EnsureSubItem(e, row, m_nullValue);
                             row.setCellNullTag(e.LVIndex, m_nullValue);
+                            cells = row.cellCount();
                         }
                     } else if (next && !e.IsIconic) {
                         const TextView text = cellText(i, e.LVIndex + 1);
-                        row.addCell(text, plainOf(i));
+                        cells = row.addCell(text, plainOf(i));
                     } else {
                         EnsureSubItem(e, row, cellText(i, e.LVIndex + 1));
                         if (hasImages && e.IsIconic) {
@@ -345,6 +347,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                         } else {
                             row.setCellTagText(e.LVIndex, plainOf(i));
                         }
+                        cells = row.cellCount();
                     }
                 }
             }

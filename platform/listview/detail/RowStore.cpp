@@ -1,6 +1,7 @@
 #include "platform/listview/detail/RowStore.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "platform/automation/AutomationError.h"
@@ -312,7 +313,10 @@ void RowStore::storeTagTextOf(Thing& t, TextView tag) {
 void RowStore::storeTagText(Row& r, TextView tag) { storeTagTextOf(r, tag); }
 
 void RowStore::initText(Cell& c, TextView text, TextView tag) {
-    if (text == tag) {
+    // (A Tag that is the text itself is often the very same view.)
+    if (tag.size() == text.size() &&
+        (tag.empty() || tag.data() == text.data() ||
+         std::memcmp(tag.data(), text.data(), 2 * tag.size()) == 0)) {
         assign(c.text, text);
         c.bits |= kBitTagSame;
     } else if (!tag.empty() && tag.size() <= SmallText::kMaxTail && !isShared(text) &&
