@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -113,10 +114,38 @@ TextView decimalInto(long long v, char16_t* buf) {
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    char16_t digits[20];
-    char16_t* p = digits + 20;
+    static constexpr unsigned long long kPowers[20] = {1ull,
+                                                       10ull,
+                                                       100ull,
+                                                       1000ull,
+                                                       10000ull,
+                                                       100000ull,
+                                                       1000000ull,
+                                                       10000000ull,
+                                                       100000000ull,
+                                                       1000000000ull,
+                                                       10000000000ull,
+                                                       100000000000ull,
+                                                       1000000000000ull,
+                                                       10000000000000ull,
+                                                       100000000000000ull,
+                                                       1000000000000000ull,
+                                                       10000000000000000ull,
+                                                       100000000000000000ull,
+                                                       1000000000000000000ull,
+                                                       10000000000000000000ull};
     unsigned long long u =
         v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    // The number of digits: from the bit width (log10 2 ~ 1233 / 4096), one less when below the
+    // power of ten that count starts at.
+    size_t count = (static_cast<size_t>(std::bit_width(u | 1)) * 1233 >> 12) + 1;
+    if (count > 1 && u < kPowers[count - 1]) --count;
+    size_t len = count;
+    if (v < 0) {
+        buf[0] = u'-';
+        ++len;
+    }
+    char16_t* p = buf + len;
     while (u >= 100) {
         const auto r = static_cast<size_t>(u % 100) * 2;
         u /= 100;
@@ -129,11 +158,7 @@ TextView decimalInto(long long v, char16_t* buf) {
     } else {
         *--p = static_cast<char16_t>(u'0' + u);
     }
-    size_t len = 0;
-    if (v < 0) buf[len++] = u'-';
-    const auto count = static_cast<size_t>(digits + 20 - p);
-    std::memcpy(buf + len, p, count * sizeof(char16_t));
-    return TextView(buf, len + count);
+    return TextView(buf, len);
 }
 
 // The date a value stands for, as toDate has it.
@@ -283,6 +308,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
             }
 
             bool bold = false, ghosted = false;
+            int32_t cells = 0;  // the row's cells so far (a new row has none)
             for (size_t i = 0; i < n; ++i) {
                 const FieldNameMapItem& e = *entries[i];
                 if (e.IsBold && matches(i, e.BoldValue)) {
@@ -295,9 +321,20 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                     row.setForeColor(kColorGrayText);
                 }
                 if (e.InListHeaders && e.LVIndex != 0) {
+                    // The cell that comes next is appended with its Tag in one call; any other
+                    // goes through EnsureSubItem (padding first, or a cell made already).
+                    const bool next = cells == e.LVIndex - 1;
                     if (vals[i].isNull()) {
-                        EnsureSubItem(e, row, m_nullValue);
-                        row.setCellNullTag(e.LVIndex, m_nullValue);
+                        if (next) {
+                            cells = row.addNullCell(m_nullValue);
+                        } else {
+                            EnsureSubItem(e, row, m_nullValue);
+                            row.setCellNullTag(e.LVIndex, m_nullValue);
+                            cells = row.cellCount();
+                        }
+                    } else if (next && !e.IsIconic) {
+                        const TextView text = cellText(i, e.LVIndex + 1);
+                        cells = row.addCell(text, plainOf(i));
                     } else {
                         EnsureSubItem(e, row, cellText(i, e.LVIndex + 1));
                         if (hasImages && e.IsIconic) {
@@ -310,6 +347,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                         } else {
                             row.setCellTagText(e.LVIndex, plainOf(i));
                         }
+                        cells = row.cellCount();
                     }
                 }
             }
@@ -325,9 +363,8 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 if (!kv.isNull()) {
                     const TextView key = rowKeyText(int32Of(kv), keyBuf);
                     row.setKey(key);
-                    row.setSelected(key == TextView(m_selectedKey));
-                } else {
-                    row.setSelected(false);  // a row without a key is never current
+                    // (A new row is not selected: only the row of the remembered key changes.)
+                    if (key == TextView(m_selectedKey)) row.setSelected(true);
                 }
             }
             if (m_hasToolTipField) {

@@ -190,10 +190,14 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
             h.text = c.picture.substr(1);
             return h;
         }
-        // The fill writes the first entry's value into the row's text and Tag too, whichever
-        // column shows it: without pictures that is where a later entry's Tag leaves it.
-        if (e.IsIconic && !hasImages && tagOverwritten[i] && i == 0 && rowTagEntry == 0)
-            return tagOf(rr, kSelf, rr.cells[kSelf]);
+        if (e.IsIconic && !hasImages && tagOverwritten[i]) {
+            // The fill writes the first entry's value into the row's text and Tag too, whichever
+            // column shows it: without pictures that is where a later entry's Tag leaves it.
+            if (i == 0 && rowTagEntry == 0) return tagOf(rr, kSelf, rr.cells[kSelf]);
+            // Otherwise the list holds nothing of the entry's value; a condition on it is all
+            // that is known (conditionValue).
+            if (e.IsFilter || e.IsBold) return {};
+        }
         if (e.IsIconic && (hasImages || tagOverwritten[i])) {
             Held h;
             h.kind = Held::Null;
@@ -357,8 +361,14 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
             return true;
         };
         std::vector<Variant> candidates;
-        if (e.IsBold && bold) candidates.emplace_back(e.BoldValue);
-        if (e.IsFilter && ghosted) candidates.emplace_back(e.FilterValue);
+        // A condition on the NullValue text matches a null, which an integer or date field can
+        // take where it cannot take the text.
+        auto conditionValueOf = [&](const Text& value) {
+            return e.DataType != FieldNameMapItem::kText && value == m_nullValue ? Variant::null()
+                                                                                 : Variant(value);
+        };
+        if (e.IsBold && bold) candidates.push_back(conditionValueOf(e.BoldValue));
+        if (e.IsFilter && ghosted) candidates.push_back(conditionValueOf(e.FilterValue));
         for (const RoleTarget* t : sharing)
             candidates.push_back(roleValue(t->role, roleOf(row, t->role), Variant()));
         for (const Variant& v : {Variant(int32_t(0)), Variant::null(), Variant(int32_t(1)),
@@ -370,8 +380,8 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
         // it is written last).
         if (!sharing.empty())
             return roleValue(sharing.back()->role, roleOf(row, sharing.back()->role), Variant());
-        if (e.IsBold) return bold ? Variant(e.BoldValue) : Variant(int32_t(0));
-        return ghosted ? Variant(e.FilterValue) : Variant(int32_t(0));
+        if (e.IsBold) return bold ? conditionValueOf(e.BoldValue) : Variant(int32_t(0));
+        return ghosted ? conditionValueOf(e.FilterValue) : Variant(int32_t(0));
     };
 
     std::vector<std::vector<const RoleTarget*>> sharing(entries.size());
@@ -411,12 +421,7 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
                 }
                 to.setValue(v);
             } else if (e.IsFilter || e.IsBold) {
-                Variant v = conditionValue(e, rr.row, sharing[i]);
-                // A condition on the NullValue text matches a null, which an integer or date
-                // field can take where it cannot take the text.
-                if (e.DataType != FieldNameMapItem::kText && v.isText() && v.text() == m_nullValue)
-                    v = Variant::null();
-                to.setValue(v);
+                to.setValue(conditionValue(e, rr.row, sharing[i]));
             }
             // (An entry that is not shown and has no condition keeps no value.)
         }

@@ -744,14 +744,17 @@ int runOnly(const std::string& scenario, int32_t n) {
         host->fill(in.records);
         for (int32_t column : {1, 1, 3, 4}) host->list->input().clickHeader(column);
         RecordsetRef got = host->ctl->recordSource();
-    } else if (scenario == "widget") {
+    } else if (scenario == "widget" || scenario == "widget.paint") {
+        // widget.paint stops at the first paint: the fill plus what the widget itself holds.
         host = std::make_unique<Host>();
         host->fill(in.records);
         widget = makeWidget(host->list);
         widget->show();
         paint(*widget);
-        host->list->input().clickHeader(3);
-        paint(*widget);
+        if (scenario == "widget") {
+            host->list->input().clickHeader(3);
+            paint(*widget);
+        }
     } else if (scenario == "sqlite.forward_only" || scenario == "sqlite.static") {
         host = std::make_unique<Host>();
         host->fill(openSql(in.db, scenario == "sqlite.static" ? 3 : 0));

@@ -323,6 +323,12 @@ int32_t RowBuilder::cellCount() const { return data_->rowAt(slot()).cellCount; }
 int32_t RowBuilder::addCell(TextView text) {
     return static_cast<int32_t>(data_->addCell(slot(), text));
 }
+int32_t RowBuilder::addCell(TextView text, TextView tag) {
+    return static_cast<int32_t>(data_->addCell(slot(), text, tag, false));
+}
+int32_t RowBuilder::addNullCell(TextView nullText) {
+    return static_cast<int32_t>(data_->addCell(slot(), nullText, nullText, true));
+}
 void RowBuilder::setCellText(int32_t n, TextView text) {
     const uint32_t s = slot();
     data_->requireCell(s, n);

@@ -66,6 +66,12 @@ class RowBuilder {
     void reserveCells(int32_t cells);
     int32_t cellCount() const;
     int32_t addCell(TextView text);
+    // Appends a cell with that text and that Tag text: what addCell then setCellTagText on the
+    // new cell leave, in one call.
+    int32_t addCell(TextView text, TextView tag);
+    // Appends a cell showing the text a null is shown with, its Tag marked as a null's: what
+    // addCell then setCellNullTag leave.
+    int32_t addNullCell(TextView nullText);
     void setCellText(int32_t n, TextView text);
     void setCellTag(int32_t n, Variant tag);
     void setCellTagText(int32_t n, TextView tag);

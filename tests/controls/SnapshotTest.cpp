@@ -351,6 +351,19 @@ TEST(Snapshot, RoundTripsKeepListsWhoseFieldsServeTwoPurposes) {
          plainSetup({{u"A", u"fNone", u""}, {u"P", u"fB+fa", u"icon"}}),
          {{u"fB", 11}, {u"fa", 8}},
          {{Variant(false), Variant(u"c")}, {Variant(true), kN}}});
+    // A filter on the picture field of a column whose text field takes its Tag, no pictures: the
+    // list holds nothing of the field but the grey rows.
+    cases.push_back({"a condition on a picture field of a list without pictures",
+                     plainSetup({{u"C", u"fIcon+fData", u"icon"}},
+                                {{u"FilterCondition", Variant(u"fIcon=2023-03-15")}}),
+                     {{u"fIcon", 7}, {u"fData", 8}},
+                     {{Variant(Date{45000.0}), Variant(u"a")}, {kN, Variant(u"b")}}});
+    // The key field is read only by a condition, and a key's text is the NullValue text.
+    cases.push_back({"a condition-only key field holding the NullValue text",
+                     plainSetup({{u"C", u"fB", u""}}, {{u"BoldCondition", Variant(u"KEY=NULL")},
+                                                       {u"NullValue", Variant(u"-3")}}),
+                     {{u"fB", 8}, {u"KEY", 3}},
+                     {{Variant(u"a"), I(-3)}, {Variant(u"b"), I(1)}}});
     // Columns made from the fields with the picture field given by position: the key field
     // before it is no column, and the snapshot puts it after the columns.
     auto withPictures = [](HostSetup s) {

@@ -105,6 +105,40 @@ TEST(RowBuilding, TextTagsApartFromTheTextReadBackAsHandlesStoreThem) {
     EXPECT_EQ(byRef->itemAt(2)->tag(), Variant(longTag + u"new"));
 }
 
+// A cell appended with its Tag in one call is the cell appended and then given its Tag (or its
+// null Tag), in a list sorted on that cell too (the row moves to its place as the cell comes).
+TEST(RowBuilding, ACellAppendedWithItsTagIsTheCellThenItsTag) {
+    for (const bool sorted : {false, true}) {
+        SCOPED_TRACE(sorted ? "sorted on the cell" : "unsorted");
+        auto inTwo = ListView::create();
+        auto inOne = ListView::create();
+        for (auto& lv : {inTwo, inOne}) {
+            lv->columnHeaders()->add(u"A");
+            lv->columnHeaders()->add(u"B");
+            lv->setSortKey(1);
+            lv->setSorted(sorted);
+        }
+        const std::vector<std::pair<Text, Text>> cells = {
+            {u"5 Mar 2024", u"2024-03-05"}, {u"Oslo", u"Oslo"}, {u"Berlin", u"Berlin"}};
+        for (const auto& [text, tag] : cells) {
+            RowBuilder two = inTwo->listItems()->buildRow(u"r");
+            two.addCell(text);
+            two.setCellTagText(1, tag);
+            two.addCell(u"NULL");
+            two.setCellNullTag(2, u"NULL");
+            RowBuilder one = inOne->listItems()->buildRow(u"r");
+            EXPECT_EQ(one.addCell(text, tag), 1);
+            EXPECT_EQ(one.addNullCell(u"NULL"), 2);
+        }
+        EXPECT_EQ(inOne->dump(), inTwo->dump());
+        for (int32_t r = 0; r < 3; ++r) {
+            EXPECT_FALSE(inOne->cellNullTag(r, 1));
+            EXPECT_TRUE(inOne->cellNullTag(r, 2));
+            EXPECT_EQ(inOne->cellTag(r, 1), inTwo->cellTag(r, 1));
+        }
+    }
+}
+
 TEST(RowBuilding, ReferencesRefuseWhatHandlesRefuse) {
     auto lv = ListView::create();
     ListItems& items = *lv->listItems();

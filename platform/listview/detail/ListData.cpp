@@ -192,6 +192,22 @@ uint32_t ListData::addCell(uint32_t slot, TextView text) {
     return n;
 }
 
+uint32_t ListData::addCell(uint32_t slot, TextView text, TextView tag, bool null) {
+    const uint32_t n = addCell(slot, text);
+    ++contentVersion_;
+    Cell& c = rows_.at(slot).cells[n - 1];
+    // A new cell has no Tag yet: a Tag that is its text is the flag alone, as storeTagText
+    // would leave it.
+    if (tag.size() == text.size() &&
+        (tag.empty() || tag.data() == text.data() ||
+         std::memcmp(tag.data(), text.data(), 2 * tag.size()) == 0))
+        c.bits |= kBitTagSame;
+    else
+        rows_.storeTagText(c, tag);
+    if (null) c.bits |= kBitTagNull;
+    return n;
+}
+
 Cell& ListData::cell(uint32_t slot, int32_t index1) {
     Row& r = rows_.at(slot);
     if (index1 < 1 || index1 > r.cellCount)

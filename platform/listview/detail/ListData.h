@@ -83,6 +83,9 @@ class ListData {
 
     // Cells (1-based).
     uint32_t addCell(uint32_t slot, TextView text);
+    // Appends a cell with that text and that text Tag (marked as a null's when `null`): what
+    // addCell then setCellTagText leave.
+    uint32_t addCell(uint32_t slot, TextView text, TextView tag, bool null);
     Cell& cell(uint32_t slot, int32_t index1);  // error 91 when the row has no such cell
     // Error 9 unless 1 <= index1 <= the row's cell count.
     void requireCell(uint32_t slot, int32_t index1) const;
