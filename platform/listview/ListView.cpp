@@ -178,7 +178,7 @@ RowFlags ListView::rowFlags(int32_t row) const {
 OleColor ListView::rowForeColor(int32_t row) const {
     noteRead(row);
     auto* r = rowAt(*data_, row);
-    return r ? r->foreColor : kColorWindowText;
+    return r ? data_->foreColorOf(*r) : kColorWindowText;
 }
 int32_t ListView::cellCount(int32_t row) const {
     noteRead(row);
@@ -203,7 +203,7 @@ bool ListView::cellBold(int32_t row, int32_t cell) const {
 OleColor ListView::cellForeColor(int32_t row, int32_t cell) const {
     noteRead(row);
     auto* c = cellAt(*data_, row, cell);
-    return c ? c->foreColor : kColorWindowText;
+    return c ? data_->foreColorOf(*c) : kColorWindowText;
 }
 void ListView::noteRead(int32_t row) const {
     ++rowReads_;
