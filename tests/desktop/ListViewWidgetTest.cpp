@@ -560,6 +560,28 @@ TEST(ListViewWidget, LeftAndRightScrollAWideList) {
     EXPECT_EQ(bar->value(), before);
 }
 
+// One step of the columns (a Left or Right key, a scroll bar arrow) is a part of what the view
+// shows: columns far out of view do not make it smaller.
+TEST(ListViewWidget, ColumnStepDoesNotShrinkWithColumnsOutOfView) {
+    qtApp();
+    auto stepWith = [](int columns) {
+        auto list = sampleList(3);
+        for (int c = 2; c < columns; ++c)
+            list->columnHeaders()->add(u"Wide", u"wide" + fromUtf8(std::to_string(c)));
+        for (int c = 1; c <= columns; ++c)
+            list->columnHeaders()->item(Variant(int32_t(c)))->setWidth(1500);  // 100 pixels
+        ListViewWidget widget(list);
+        widget.resize(300, 120);
+        widget.show();
+        QCoreApplication::processEvents();
+        QTest::keyClick(&widget, Qt::Key_Right);
+        return widget.horizontalScrollBar()->value();
+    };
+    const int few = stepWith(6), many = stepWith(40);
+    EXPECT_GT(few, 0);
+    EXPECT_EQ(many, few);
+}
+
 // The current row carries a dotted focus frame while the widget has the focus, in the row's text
 // colour (the selected-text colour on a selected row), and none without the focus.
 TEST(ListViewWidget, TheCurrentRowShowsAFocusFrame) {
