@@ -298,14 +298,15 @@ void ListView::prefetchAhead(int32_t row) const {
     const auto& d = *data_;
     const int32_t n = d.rowCount();
     // In stages, each reading what an earlier stage fetched: the row record far ahead; then its
-    // cell array, texts and side-table entry; then the cells' texts and side-table entries; then
-    // the Tag texts those hold (a formatted date's value).
+    // cell array, key, text and side-table entry; then the cells' texts and side-table entries;
+    // then the Tag texts those hold (a formatted date's value). Texts are fetched where they are
+    // the Tag too: this hint serves readers of Tags, keys and pictures (a copy of the list).
     constexpr int32_t kFar = 32, kNear = 20, kClose = 12, kCloser = 6;
     if (row + kFar < n) prefetchBytes(&d.rowInSlot(d.slotAt(row + kFar)), sizeof(detail::Row));
     if (row + kNear < n) {
         const detail::Row& r = d.rowInSlot(d.slotAt(row + kNear));
         if (r.cells) prefetchBytes(r.cells, r.cellCount * sizeof(detail::Cell));
-        __builtin_prefetch(r.text.view().data());
+        if (r.bits & detail::kBitTagSame) __builtin_prefetch(r.text.view().data());
         __builtin_prefetch(r.key.view().data());
         if (r.extra) prefetchBytes(&d.rowExtraAt(r.extra), sizeof(detail::RowExtra));
     }
@@ -313,7 +314,8 @@ void ListView::prefetchAhead(int32_t row) const {
         const detail::Row& r = d.rowInSlot(d.slotAt(row + kClose));
         for (uint16_t c = 0; r.cells && c < r.cellCount; ++c) {
             const detail::Cell& cell = r.cells[c];
-            __builtin_prefetch(cell.text.view().data());
+            // (A text that is not the Tag as well is not read through this hint.)
+            if (cell.bits & detail::kBitTagSame) __builtin_prefetch(cell.text.view().data());
             if (cell.extra) prefetchBytes(&d.cellExtraAt(cell.extra), sizeof(detail::CellExtra));
         }
         if (r.extra) __builtin_prefetch(d.rowExtraAt(r.extra).tagText.view().data());
