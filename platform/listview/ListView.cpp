@@ -316,7 +316,11 @@ void ListView::prefetchAhead(int32_t row) const {
             const detail::Cell& cell = r.cells[c];
             // (A text that is not the Tag as well is not read through this hint.)
             if (cell.bits & detail::kBitTagSame) __builtin_prefetch(cell.text.view().data());
-            if (cell.extra) prefetchBytes(&d.cellExtraAt(cell.extra), sizeof(detail::CellExtra));
+            // (Its picture key and Tag text lead the entry; a Tag of another kind follows.)
+            if (cell.extra)
+                prefetchBytes(&d.cellExtraAt(cell.extra), cell.bits & detail::kBitTagStored
+                                                              ? sizeof(detail::CellExtra)
+                                                              : 2 * sizeof(detail::SmallText));
         }
         if (r.extra) __builtin_prefetch(d.rowExtraAt(r.extra).tagText.view().data());
     }
