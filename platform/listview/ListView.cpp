@@ -244,6 +244,22 @@ ListView::CellView viewOf(const detail::ListData& d, const Thing& thing, TextVie
     v.picture = picture;
     return v;
 }
+// The same for many rows: a Tag that is the text itself (the common case) is read here, any
+// other through the store.
+template <class Thing>
+ListView::CellView quickViewOf(const detail::ListData& d, const Thing& thing, TextView picture) {
+    ListView::CellView v;
+    v.exists = true;
+    v.nullMark = (thing.bits & detail::kBitTagNull) != 0;
+    if (thing.bits & detail::kBitTagSame) {
+        v.tagIsText = true;
+        v.tag = thing.text.view();
+    } else {
+        v.tagIsText = d.tagTextOf(thing, v.tag);
+    }
+    v.picture = picture;
+    return v;
+}
 }  // namespace
 
 ListView::CellView ListView::cellView(int32_t row, int32_t cell) const {
@@ -275,10 +291,10 @@ ListView::RowView ListView::readRow(int32_t row, std::span<const int32_t> cells,
     for (size_t i = 0; i < cells.size(); ++i) {
         const int32_t k = cells[i];
         if (k == 0) {
-            out[i] = viewOf(d, *r, d.smallIconOf(*r));
+            out[i] = quickViewOf(d, *r, d.smallIconOf(*r));
         } else if (k >= 1 && k <= r->cellCount) {
             const detail::Cell& c = r->cells[k - 1];
-            out[i] = viewOf(d, c, d.reportIconOf(c));
+            out[i] = quickViewOf(d, c, d.reportIconOf(c));
         } else {
             out[i] = {};
         }
