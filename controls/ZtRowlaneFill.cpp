@@ -446,15 +446,18 @@ RecordsetRef ZtRowlane::CopyRecordSource(const RecordsetRef& source) {
     for (const auto& e : m_fieldMap->items()) fields->append(e->RSName, e->DataType, 0, -1);
 
     // A role reads its values from the source field it names, or from the one at its position.
-    // A mapped field of the role's name already carries them when it is that source field (a
-    // role named after a mapped field, a key column shown in the list and given by position);
-    // a mapped field of that name that is another field leaves the role out.
+    // A field of the role's name already carries them when it is that source field (a role
+    // named after a mapped field, a key column shown in the list and given by position); where
+    // a role given by position finds its name taken by another field (a column's, another
+    // role's), it gets a field of its own, as in the snapshot.
     std::vector<DerivedRole> roles =
         AddRoleFields(*fields, [&](DerivedRole& role, const Field* existing) {
             role.sourceRef = RoleFieldRef(role.value);
             if (!existing || !role.numeric) return existing != nullptr;
-            if (!equalsNoCase(source->fields()->item(role.sourceRef)->name(), existing->name()))
-                raise(err::kInvalidCall, u"The role's field name is taken by another field");
+            if (!equalsNoCase(source->fields()->item(role.sourceRef)->name(), existing->name())) {
+                role.separate = true;
+                return false;
+            }
             return true;
         });
 

@@ -154,14 +154,23 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
         enum Kind : uint8_t { None, Text, Null, Other };
         Kind kind = None;
         bool nullMark = false;
-        TextView text;  // Text: a view into the list
-        Variant other;  // Other: a Tag that is no text (or no Tag at all)
+        int32_t cell = 0;  // Other: the cell whose Tag is no text (0: the row's own), read late
+        TextView text;     // Text: a view into the list
         bool held() const { return kind != None; }
-        Variant value() const {
-            return kind == Text ? Variant(zt::Text(text)) : kind == Null ? Variant::null() : other;
+    };
+    auto valueOf = [&](const RowRead& rr, const Held& h) -> Variant {
+        switch (h.kind) {
+            case Held::Text:
+                return Variant(Text(h.text));
+            case Held::Null:
+                return Variant::null();
+            case Held::Other:
+                return h.cell == 0 ? m_list->rowTag(rr.at) : m_list->cellTag(rr.at, h.cell);
+            default:
+                return Variant();
         }
     };
-    auto tagOf = [&](const RowRead& rr, size_t i, const ListView::CellView& c) {
+    auto tagOf = [&](size_t i, const ListView::CellView& c) {
         Held h;
         h.nullMark = c.nullMark;
         if (c.tagIsText) {
@@ -169,9 +178,13 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
             h.text = c.tag;
         } else {
             h.kind = Held::Other;
-            h.other = cellOf[i] == 0 ? m_list->rowTag(rr.at) : m_list->cellTag(rr.at, cellOf[i]);
+            h.cell = cellOf[i];
         }
         return h;
+    };
+    auto missingCell = [](const FieldNameMapItem& e) {
+        raiseError(lverr::kIndexOutOfBounds, u"MSComctlLib.ListView",
+                   u"Cell index " + decimalText(e.LVIndex) + u" is out of bounds");
     };
     auto heldOf = [&](const RowRead& rr, size_t i) -> Held {
         const FieldNameMapItem& e = *entries[i];
@@ -179,11 +192,9 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
         if (!e.InListHeaders) {
             if (i != rowTagEntry) return {};
             // A condition-only entry that gave the row its text and Tag (no column before it).
-            return tagOf(rr, i, c);
+            return tagOf(i, c);
         }
-        if (!c.exists)
-            raiseError(lverr::kIndexOutOfBounds, u"MSComctlLib.ListView",
-                       u"Cell index " + decimalText(e.LVIndex) + u" is out of bounds");
+        if (!c.exists) missingCell(e);
         if (e.IsIconic && !c.picture.empty()) {
             Held h;
             h.kind = Held::Text;
@@ -193,7 +204,7 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
         if (e.IsIconic && !hasImages && tagOverwritten[i]) {
             // The fill writes the first entry's value into the row's text and Tag too, whichever
             // column shows it: without pictures that is where a later entry's Tag leaves it.
-            if (i == 0 && rowTagEntry == 0) return tagOf(rr, kSelf, rr.cells[kSelf]);
+            if (i == 0 && rowTagEntry == 0) return tagOf(kSelf, rr.cells[kSelf]);
             // Otherwise the list holds nothing of the entry's value; a condition on it is all
             // that is known (conditionValue).
             if (e.IsFilter || e.IsBold) return {};
@@ -203,7 +214,7 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
             h.kind = Held::Null;
             return h;
         }
-        return tagOf(rr, i, c);
+        return tagOf(i, c);
     };
     auto entryIndex = [&](TextView name) -> std::optional<size_t> {
         for (size_t i = 0; i < entries.size(); ++i)
@@ -285,7 +296,7 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
             for (int32_t r = 0; r < rowCount; ++r) {
                 readRow(rr, r);
                 const Held h = heldOf(rr, *i);
-                if (!h.held() || readsAsRole(role, h.nullMark ? Variant::null() : h.value(),
+                if (!h.held() || readsAsRole(role, h.nullMark ? Variant::null() : valueOf(rr, h),
                                              roleOf(rr.row, role)) != true) {
                     d.separate = true;
                     return false;
@@ -386,6 +397,11 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
 
     std::vector<std::vector<const RoleTarget*>> sharing(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) sharing[i] = sharingRoles(i);
+    // A shown text column no role reads (most entries): its value is its cell's Tag, or a null
+    // where the Tag marks one in an integer or date field; heldOf and the writes below in short.
+    std::vector<char> plain(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        plain[i] = entries[i]->InListHeaders && !entries[i]->IsIconic && sharing[i].empty();
     // Record r of the snapshot from row r of the list.
     RowRead rr;
     auto copyRow = [&](int32_t r) {
@@ -393,6 +409,17 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
         for (size_t i = 0; i < entries.size(); ++i) {
             const FieldNameMapItem& e = *entries[i];
             Field& to = *fieldOf[i];
+            if (plain[i]) {
+                const ListView::CellView& c = rr.cells[i];
+                if (!c.exists) missingCell(e);
+                if (c.nullMark && e.DataType != FieldNameMapItem::kText)
+                    to.setValue(Variant::null());
+                else if (c.tagIsText)
+                    to.setText(c.tag);
+                else
+                    to.setValue(valueOf(rr, tagOf(i, c)));
+                continue;
+            }
             if (Held h = heldOf(rr, i); h.held()) {
                 // A Tag the fill marked as a null is that null in an integer or date field, or in
                 // a field a role also reads; a plain text column keeps the NullValue text it
@@ -405,10 +432,10 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
                     else if (h.kind == Held::Text)
                         to.setText(h.text);
                     else
-                        to.setValue(h.other);
+                        to.setValue(valueOf(rr, h));
                     continue;
                 }
-                Variant v = asNull ? Variant::null() : h.value();
+                Variant v = asNull ? Variant::null() : valueOf(rr, h);
                 // A value the fill could not read for the role on a row without it stays: the
                 // fill failed on it, and a refill does so again. A row that has the role was read
                 // in the value's own type (a Boolean is a whole number, its text is not): the

@@ -11,7 +11,9 @@
 //   - a sort keeps the multiset of rows with their marks (texts, Tags, keys, pictures, tool tips,
 //     checks, bold, grey) and never loses rows;
 //   - a snapshot assigned back reproduces the list (a column that shows a Boolean key field
-//     may show the key's number in place of the Boolean's text), where the snapshot is defined (a
+//     may show the key's number in place of the Boolean's text; a remembered order by a field
+//     the list holds no value of gives the same rows in another order), where the snapshot is
+//     defined (a
 //     list that a fill built without a failure, with no check mark toggled since), and keeps the
 //     picture fields unless a number that picks one by position is also another one's name.
 // A broken invariant aborts with a description; sanitizers catch the rest. The number of checks
@@ -145,6 +147,14 @@ struct SourcePlan {
     int32_t cursorType = -1;
 };
 
+std::string describeFields(Recordset& rs) {
+    std::string out;
+    auto f = rs.fields();
+    for (int32_t i = 0; i < f->count(); ++i)
+        out += toUtf8(f->item(i)->name()) + ":" + std::to_string(f->item(i)->type()) + " ";
+    return out;
+}
+
 RecordsetRef makeRandomSource(FuzzedDataProvider& in, SourcePlan& plan) {
     auto rs = Recordset::create();
     plan.fields.clear();
@@ -163,6 +173,8 @@ RecordsetRef makeRandomSource(FuzzedDataProvider& in, SourcePlan& plan) {
     }
     const int32_t cursors[] = {-1, 0, 1, 3};
     plan.cursorType = cursors[in.ConsumeIntegralInRange<size_t>(0, 3)];
+    trace +=
+        "(source: cursor " + std::to_string(plan.cursorType) + ", " + describeFields(*rs) + ")\n";
     rs->open(Variant(), Variant(), plan.cursorType);
     const int nRecords = in.ConsumeIntegralInRange<int>(0, 10);
     for (int r = 0; r < nRecords; ++r) {
@@ -505,6 +517,32 @@ struct Run {
               joined(before) + "----\n" + joined(sorted));
     }
 
+    // Whether the remembered order's column names a field whose values the list does not
+    // hold: a picture entry of a list without pictures whose cell a later entry of the same
+    // column writes.
+    bool orderedByUnheldField() {
+        const Text key = h.ctl->state().sortColumnKey;
+        if (key.empty() || h.list->smallIcons()) return false;
+        const auto& entries = h.ctl->fieldMap()->items();
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const auto& e = *entries[i];
+            if (!e.IsIconic || !e.InListHeaders) continue;
+            bool named = false;
+            for (size_t start = 0; !named;) {
+                const size_t plus = key.find(u'+', start);
+                named = equalsNoCase(
+                    TextView(key).substr(start, plus == Text::npos ? Text::npos : plus - start),
+                    e.RSName);
+                if (plus == Text::npos) break;
+                start = plus + 1;
+            }
+            if (!named) continue;
+            for (size_t j = i + 1; j < entries.size(); ++j)
+                if (entries[j]->InListHeaders && entries[j]->LVIndex == e.LVIndex) return true;
+        }
+        return false;
+    }
+
     std::set<Text> pictureFields() {
         std::set<Text> out;
         for (const auto& e : h.ctl->fieldMap()->items())
@@ -557,7 +595,15 @@ struct Run {
                                   toUtf8(h.ctl->iconFieldName()) + " filter " +
                                   toUtf8(h.ctl->filterCondition()) + " bold " +
                                   toUtf8(h.ctl->boldCondition()) + "\nsink:\n" + sinkAll;
-        check(after == before, "a snapshot assigned back reproduces the list",
+        // A remembered order by a field whose values the list does not hold sorts the refill
+        // by what the snapshot could give that field: the same rows, in an order of their own.
+        const bool orderUnheld = orderedByUnheldField();
+        std::vector<std::string> sortedBefore = before, sortedAfter = after;
+        if (orderUnheld) {
+            std::sort(sortedBefore.begin(), sortedBefore.end());
+            std::sort(sortedAfter.begin(), sortedAfter.end());
+        }
+        check(sortedAfter == sortedBefore, "a snapshot assigned back reproduces the list",
               joined(before) + "----\n" + joined(after) + "snapshot:\n" + described + state);
     }
 

@@ -9,7 +9,7 @@ bin="${2:-build}/bin/zt_perf_bench"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 printf '%-22s %10s %14s %16s\n' scenario rows peak_MB bytes_per_row
 for s in fill.memory widget.paint widget sorts sqlite.forward_only sqlite.static \
-         peer.standarditem peer.treewidget peer.sqlquerymodel; do
+         peer.standarditem peer.treewidget peer.sqlquerymodel limit.step; do
   line="$("$bin" --only "$s" --rows "$rows" 2>/dev/null | grep '^scenario=')"
   peak_kb="$(sed -E 's/.* peak_kb=([0-9]+).*/\1/' <<<"$line")"
   per_row="$(sed -E 's/.* peak_bytes_per_row=([-0-9]+).*/\1/' <<<"$line")"

@@ -68,14 +68,21 @@ DateParts splitDate(Date date) {
     return p;
 }
 
+namespace {
+// The date of calendar parts already checked.
+Date serialOf(int year, int month, int day, int hour, int minute, int second) {
+    const long long days = daysFromCivil(year, month, day) - kDay0;
+    const double time = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+    return Date{days >= 0 ? static_cast<double>(days) + time : static_cast<double>(days) - time};
+}
+}  // namespace
+
 Date makeDate(int year, int month, int day, int hour, int minute, int second) {
     if (year < 100 || year > 9999) fail(err::kOverflow, u"Date out of range");
     if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour < 0 ||
         hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
         fail(err::kInvalidCall, u"Invalid date or time");
-    long long days = daysFromCivil(year, month, day) - kDay0;
-    double time = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
-    return Date{days >= 0 ? static_cast<double>(days) + time : static_cast<double>(days) - time};
+    return serialOf(year, month, day, hour, minute, second);
 }
 
 Text plainText(Date d) {
@@ -436,7 +443,7 @@ std::optional<Date> canonicalDate(TextView t) {
     if (y < 100 || m < 1 || m > 12 || d < 1 || d > calendar::daysInMonth(y, m) || h < 0 || h > 23 ||
         n < 0 || n > 59 || sec < 0 || sec > 59)
         return std::nullopt;
-    return makeDate(y, m, d, h, n, sec);
+    return serialOf(y, m, d, h, n, sec);
 }
 
 }  // namespace zt

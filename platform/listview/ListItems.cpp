@@ -75,7 +75,7 @@ void ListItem::setGhosted(bool on) {
     data_->row(ref_);
     data_->setRowFlag(ref_.slot, detail::kBitGhosted, on);
 }
-OleColor ListItem::foreColor() const { return data_->row(ref_).foreColor; }
+OleColor ListItem::foreColor() const { return data_->foreColorOf(data_->row(ref_)); }
 void ListItem::setForeColor(OleColor color) {
     data_->row(ref_);
     data_->setRowForeColor(ref_.slot, color);

@@ -57,7 +57,7 @@ void ListSubItem::setBold(bool on) {
 }
 OleColor ListSubItem::foreColor() const {
     data_->row(row_);
-    return data_->cell(row_.slot, index_).foreColor;
+    return data_->foreColorOf(data_->cell(row_.slot, index_));
 }
 void ListSubItem::setForeColor(OleColor color) {
     data_->row(row_);

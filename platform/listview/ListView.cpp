@@ -178,7 +178,7 @@ RowFlags ListView::rowFlags(int32_t row) const {
 OleColor ListView::rowForeColor(int32_t row) const {
     noteRead(row);
     auto* r = rowAt(*data_, row);
-    return r ? r->foreColor : kColorWindowText;
+    return r ? data_->foreColorOf(*r) : kColorWindowText;
 }
 int32_t ListView::cellCount(int32_t row) const {
     noteRead(row);
@@ -203,7 +203,7 @@ bool ListView::cellBold(int32_t row, int32_t cell) const {
 OleColor ListView::cellForeColor(int32_t row, int32_t cell) const {
     noteRead(row);
     auto* c = cellAt(*data_, row, cell);
-    return c ? c->foreColor : kColorWindowText;
+    return c ? data_->foreColorOf(*c) : kColorWindowText;
 }
 void ListView::noteRead(int32_t row) const {
     ++rowReads_;
@@ -244,6 +244,22 @@ ListView::CellView viewOf(const detail::ListData& d, const Thing& thing, TextVie
     v.picture = picture;
     return v;
 }
+// The same for many rows: a Tag that is the text itself (the common case) is read here, any
+// other through the store.
+template <class Thing>
+ListView::CellView quickViewOf(const detail::ListData& d, const Thing& thing, TextView picture) {
+    ListView::CellView v;
+    v.exists = true;
+    v.nullMark = (thing.bits & detail::kBitTagNull) != 0;
+    if (thing.bits & detail::kBitTagSame) {
+        v.tagIsText = true;
+        v.tag = thing.text.view();
+    } else {
+        v.tagIsText = d.tagTextOf(thing, v.tag);
+    }
+    v.picture = picture;
+    return v;
+}
 }  // namespace
 
 ListView::CellView ListView::cellView(int32_t row, int32_t cell) const {
@@ -275,10 +291,10 @@ ListView::RowView ListView::readRow(int32_t row, std::span<const int32_t> cells,
     for (size_t i = 0; i < cells.size(); ++i) {
         const int32_t k = cells[i];
         if (k == 0) {
-            out[i] = viewOf(d, *r, d.smallIconOf(*r));
+            out[i] = quickViewOf(d, *r, d.smallIconOf(*r));
         } else if (k >= 1 && k <= r->cellCount) {
             const detail::Cell& c = r->cells[k - 1];
-            out[i] = viewOf(d, c, d.reportIconOf(c));
+            out[i] = quickViewOf(d, c, d.reportIconOf(c));
         } else {
             out[i] = {};
         }
@@ -298,14 +314,15 @@ void ListView::prefetchAhead(int32_t row) const {
     const auto& d = *data_;
     const int32_t n = d.rowCount();
     // In stages, each reading what an earlier stage fetched: the row record far ahead; then its
-    // cell array, texts and side-table entry; then the cells' texts and side-table entries; then
-    // the Tag texts those hold (a formatted date's value).
+    // cell array, key, text and side-table entry; then the cells' texts and side-table entries;
+    // then the Tag texts those hold (a formatted date's value). Texts are fetched where they are
+    // the Tag too: this hint serves readers of Tags, keys and pictures (a copy of the list).
     constexpr int32_t kFar = 32, kNear = 20, kClose = 12, kCloser = 6;
     if (row + kFar < n) prefetchBytes(&d.rowInSlot(d.slotAt(row + kFar)), sizeof(detail::Row));
     if (row + kNear < n) {
         const detail::Row& r = d.rowInSlot(d.slotAt(row + kNear));
         if (r.cells) prefetchBytes(r.cells, r.cellCount * sizeof(detail::Cell));
-        __builtin_prefetch(r.text.view().data());
+        if (r.bits & detail::kBitTagSame) __builtin_prefetch(r.text.view().data());
         __builtin_prefetch(r.key.view().data());
         if (r.extra) prefetchBytes(&d.rowExtraAt(r.extra), sizeof(detail::RowExtra));
     }
@@ -313,8 +330,13 @@ void ListView::prefetchAhead(int32_t row) const {
         const detail::Row& r = d.rowInSlot(d.slotAt(row + kClose));
         for (uint16_t c = 0; r.cells && c < r.cellCount; ++c) {
             const detail::Cell& cell = r.cells[c];
-            __builtin_prefetch(cell.text.view().data());
-            if (cell.extra) prefetchBytes(&d.cellExtraAt(cell.extra), sizeof(detail::CellExtra));
+            // (A text that is not the Tag as well is not read through this hint.)
+            if (cell.bits & detail::kBitTagSame) __builtin_prefetch(cell.text.view().data());
+            // (Its picture key and Tag text lead the entry; a Tag of another kind follows.)
+            if (cell.extra)
+                prefetchBytes(&d.cellExtraAt(cell.extra), cell.bits & detail::kBitTagStored
+                                                              ? sizeof(detail::CellExtra)
+                                                              : 2 * sizeof(detail::SmallText));
         }
         if (r.extra) __builtin_prefetch(d.rowExtraAt(r.extra).tagText.view().data());
     }

@@ -222,9 +222,10 @@ class ListView : public Object {
         int32_t cellCount = 0;
     };
     RowView readRow(int32_t row, std::span<const int32_t> cells, std::span<CellView> out) const;
-    // A hint for a reader going through the rows in list order, now at `row`: the rows a little
-    // further on are fetched into the cache ahead of their reads (a sorted list keeps its rows
-    // where they were made, so list order is far from memory order). Changes nothing.
+    // A hint for a reader going through the rows' keys, Tags and pictures in list order (a copy
+    // of the list), now at `row`: what it reads of the rows a little further on is fetched into
+    // the cache ahead (a sorted list keeps its rows where they were made, so list order is far
+    // from memory order). Changes nothing.
     void prefetchAhead(int32_t row) const;
     // The rows' positions in the order the store holds them in memory: reading many rows in
     // this order touches memory in sequence, whatever order the list shows them in.

@@ -127,7 +127,7 @@ Text dumpListView(const ListView& view) {
         out += u" icon=";
         quoted(out, d.smallIconOf(r));
         out +=
-            u" flags=" + flags(r.bits, slot == current) + u" color=" + hex(r.foreColor) + u" tip=";
+            u" flags=" + flags(r.bits, slot == current) + u" color=" + hex(d.foreColorOf(r)) + u" tip=";
         quoted(out, d.toolTipOf(r));
         out += u"\n";
         for (uint16_t c = 0; c < r.cellCount; ++c) {
@@ -139,7 +139,7 @@ Text dumpListView(const ListView& view) {
             out += u" icon=";
             quoted(out, d.reportIconOf(cell));
             out += u" flags=" + flags(cell.bits & detail::kBitBold, false) + u" color=" +
-                   hex(cell.foreColor) + u"\n";
+                   hex(d.foreColorOf(cell)) + u"\n";
         }
     }
     return out;

@@ -431,6 +431,29 @@ TEST(DerivedSources, ARoleByPositionKeepsItsValuesBesideARoleNamedAfterItsField)
     h.bind(source(0));
     EXPECT_EQ(rows(*h.list), sorted);
     EXPECT_EQ(h.sink, kPlacementTraces);
+
+    // The other way round: the check field given by position, the key field named "CHECKBOX".
+    const std::vector<std::pair<Text, Variant>> checkProps = {
+        {u"KeyFieldName", Variant(u"CHECKBOX")}, {u"CheckFieldName", Variant(u"2")}};
+    auto checkSource = [](int32_t cursor) {
+        return makeSource({{u"fData", 8}, {u"fNum", 3}, {u"fChk", 3}, {u"CHECKBOX", 3}},
+                          {{Variant(u"Canada"), I(3), I(1), I(10)},
+                           {Variant(u"Japan"), I(1), I(0), I(20)},
+                           {Variant(u"France"), I(2), I(1), I(30)}},
+                          cursor);
+    };
+    ControlHost c(plainSetup(columns, checkProps));
+    c.bind(checkSource(-1));
+    c.ctl->SortOnColumn(2, false);
+    const std::string checkSorted = rows(*c.list);
+    EXPECT_EQ(checkSorted,
+              "Canada tag=Canada key=~10 +sel +chk | 3 tag=3\n"
+              "France tag=France key=~30 +chk | 2 tag=2\n"
+              "Japan tag=Japan key=~20 | 1 tag=1\n");
+    for (const auto& [name, value] : checkProps) c.ctl->invoke(name, InvokeKind::Let, Args{value});
+    c.bind(checkSource(0));
+    EXPECT_EQ(rows(*c.list), checkSorted);
+    EXPECT_EQ(c.sink, kPlacementTraces);
 }
 
 // The snapshot (a value sort of a static source goes through it) and the forward-only copy (the

@@ -209,4 +209,30 @@ TEST(RowBuilding, BuilderFindsItsRowGoneAfterARemovalElsewhere) {
     EXPECT_EQ(items.item(2)->subItem(1), u"x");
 }
 
+// A text Tag is kept beside its text up to a length the store can note there, and apart from it
+// beyond: either way it reads back, and survives a change of the text, whether it was set on a
+// cell made before or given with the new cell.
+TEST(RowBuilding, TextTagsOfAnyLengthReadBackAndSurviveATextChange) {
+    for (const size_t length : {size_t{1}, size_t{65535}, size_t{65536}, size_t{70000}}) {
+        SCOPED_TRACE(length);
+        auto lv = ListView::create();
+        ListItems& items = *lv->listItems();
+        const Text tag(length, u't');
+        RowBuilder b = items.buildRow(u"row");
+        b.addCell(u"first");
+        b.setCellTagText(1, tag);
+        b.addCell(u"second", tag);
+        b.setTagText(tag);
+        for (int32_t n = 1; n <= 2; ++n) EXPECT_EQ(lv->cellTag(0, n), Variant(tag));
+        EXPECT_EQ(lv->rowTag(0), Variant(tag));
+        b.setCellText(1, u"changed");
+        b.setCellText(2, u"a text long enough for a block of its own");
+        b.setText(u"changed too");
+        for (int32_t n = 1; n <= 2; ++n) EXPECT_EQ(lv->cellTag(0, n), Variant(tag));
+        EXPECT_EQ(lv->rowTag(0), Variant(tag));
+        EXPECT_EQ(lv->cellText(0, 1), u"changed");
+        EXPECT_EQ(lv->itemAt(0)->text(), u"changed too");
+    }
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 // The row store against a plain model: a long random sequence of adds, removals, text, Tag, tool
 // tip and cell changes and clears (texts short enough to stay inline and long enough to need a
-// block, so blocks are given back and handed out again), compared with the model after every
-// step. A fault in the store's block reuse shows up as a text or Tag that changed by itself.
+// block, so blocks are given back and handed out again; text Tags given as values and through
+// the row-building members, which keep them beside the text; a long text the list shares),
+// compared with the model after every step. A fault in the store's block reuse shows up as a
+// text or Tag that changed by itself.
 
 #include <gtest/gtest.h>
 
@@ -22,14 +24,26 @@ namespace {
 struct ModelCell {
     Text text;
     Variant tag;
+    OleColor color = kColorWindowText;
 };
 struct ModelRow {
     Text text, key, toolTip;
     Variant tag;
+    OleColor color = kColorWindowText;
     std::vector<ModelCell> cells;
 };
 
+// The colours a row or cell takes: the default, grey (a ghosted row's) and two others.
+OleColor randomColor(std::mt19937& rng) {
+    static const OleColor colors[] = {kColorWindowText, kColorGrayText, 0x0000FFu, 0x00FF00u};
+    return colors[rng() % 4];
+}
+
+// The text the list is told to share (ListItems::shareText).
+const Text kShared = u"shared by many rows";
+
 Text randomText(std::mt19937& rng) {
+    if (rng() % 10 == 0) return kShared;
     static const size_t lengths[] = {0, 1, 3, 7, 8, 12, 20, 40};
     size_t n = lengths[rng() % 8];
     Text t;
@@ -47,12 +61,14 @@ void expectSame(const ListView& lv, const std::vector<ModelRow>& model) {
         ASSERT_EQ(row->key(), m.key) << "row " << i;
         ASSERT_EQ(row->tag(), m.tag) << "row " << i;
         ASSERT_EQ(row->toolTipText(), m.toolTip) << "row " << i;
+        ASSERT_EQ(row->foreColor(), m.color) << "row " << i;
         auto cells = row->listSubItems();
         ASSERT_EQ(cells->count(), static_cast<int32_t>(m.cells.size())) << "row " << i;
         for (size_t c = 0; c < m.cells.size(); ++c) {
             auto cell = cells->item(static_cast<int32_t>(c + 1));
             ASSERT_EQ(cell->text(), m.cells[c].text) << "row " << i << " cell " << c;
             ASSERT_EQ(cell->tag(), m.cells[c].tag) << "row " << i << " cell " << c;
+            ASSERT_EQ(cell->foreColor(), m.cells[c].color) << "row " << i << " cell " << c;
         }
         // The bulk reader sees the same row, without counting as a renderer's read; a cell past
         // the last reads as missing.
@@ -91,6 +107,7 @@ TEST(RowStore, MatchesAPlainModelThroughRandomChanges) {
     auto lv = ListView::create();
     auto items = lv->listItems();
     std::vector<ModelRow> model;
+    items->shareText(kShared);
     int keyCounter = 0;
     for (int step = 0; step < 20000; ++step) {
         int op = static_cast<int>(rng() % 100);
@@ -137,7 +154,10 @@ TEST(RowStore, MatchesAPlainModelThroughRandomChanges) {
                 default:
                     break;  // empty
             }
-            items->item(static_cast<int32_t>(i + 1))->setTag(tag);
+            if (tag.isText() && rng() % 2)
+                items->setRowTagText(items->item(static_cast<int32_t>(i + 1))->ref(), tag.text());
+            else
+                items->item(static_cast<int32_t>(i + 1))->setTag(tag);
             model[i].tag = tag;
         } else if (op < 65) {
             size_t i = pick();
@@ -163,19 +183,36 @@ TEST(RowStore, MatchesAPlainModelThroughRandomChanges) {
             } else {
                 Variant tag =
                     rng() % 2 ? Variant(model[i].cells[c].text) : Variant(randomText(rng));
-                cell->setTag(tag);
+                if (rng() % 2)
+                    items->setCellTagText(items->item(static_cast<int32_t>(i + 1))->ref(),
+                                          static_cast<int32_t>(c + 1), tag.text());
+                else
+                    cell->setTag(tag);
                 model[i].cells[c].tag = tag;
             }
-        } else if (op < 99) {  // pad cells through SubItems
+        } else if (op < 96) {  // pad cells through SubItems
             size_t i = pick();
             auto at = static_cast<int32_t>(model[i].cells.size() + 1 + rng() % 3);
             Text t = randomText(rng);
             items->item(static_cast<int32_t>(i + 1))->setSubItem(at, t);
             while (static_cast<int32_t>(model[i].cells.size()) < at) model[i].cells.push_back({});
             model[i].cells[static_cast<size_t>(at - 1)].text = t;
-        } else {
+        } else if (rng() % 4 == 0) {
             items->clear();
             model.clear();
+            items->shareText(kShared);
+        } else {  // colours, of the row and of one of its cells
+            size_t i = pick();
+            const OleColor color = randomColor(rng);
+            auto row = items->item(static_cast<int32_t>(i + 1));
+            row->setForeColor(color);
+            model[i].color = color;
+            if (!model[i].cells.empty()) {
+                size_t c = rng() % model[i].cells.size();
+                const OleColor cellColor = randomColor(rng);
+                row->listSubItems()->item(static_cast<int32_t>(c + 1))->setForeColor(cellColor);
+                model[i].cells[c].color = cellColor;
+            }
         }
         if (step % 50 == 0 || step > 19900) {
             SCOPED_TRACE(step);

@@ -5,15 +5,15 @@
 namespace zt::detail {
 
 int BlockPool::classOf(size_t bytes) {
-    if (bytes <= 256) return static_cast<int>((bytes + 15) / 16) - 1;  // 0..15
-    int cls = 16;
+    if (bytes <= 256) return static_cast<int>((bytes + 7) / 8) - 1;  // 0..31
+    int cls = 32;
     for (size_t size = 512; size < bytes; size <<= 1) ++cls;
-    return cls;  // 16..23 for 512..65536
+    return cls;  // 32..39 for 512..65536
 }
 
 size_t BlockPool::classBytes(int cls) {
-    if (cls < 16) return static_cast<size_t>(cls + 1) * 16;
-    return size_t{512} << (cls - 16);
+    if (cls < 32) return static_cast<size_t>(cls + 1) * 8;
+    return size_t{512} << (cls - 32);
 }
 
 void* BlockPool::allocate(size_t bytes) {

@@ -4,8 +4,9 @@
 // again, so a list whose texts keep changing does not grow. clear() drops every chunk at once,
 // which is what lets a list of a million rows be cleared without visiting its rows.
 //
-// Size classes: multiples of 16 bytes up to 256, then powers of two up to 64 KiB; larger blocks
-// are allocated on their own and tracked. Blocks are aligned to 16 bytes. Not thread-safe.
+// Size classes: multiples of 8 bytes up to 256 (a text of n units wastes at most 6 bytes), then
+// powers of two up to 64 KiB; larger blocks are allocated on their own and tracked. Blocks are
+// aligned to 8 bytes. Not thread-safe.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,7 +34,7 @@ class BlockPool {
   private:
     static constexpr size_t kChunkBytes = size_t{1} << 20;
     static constexpr size_t kLargest = size_t{1} << 16;
-    static constexpr int kClasses = 16 + 8;  // 16..256 by 16, then 512..65536
+    static constexpr int kClasses = 32 + 8;  // 8..256 by 8, then 512..65536
 
     static int classOf(size_t bytes);
     static size_t classBytes(int cls);

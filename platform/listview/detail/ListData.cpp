@@ -117,9 +117,8 @@ void ListData::notifySelectionOfRow(uint32_t slot) {
 void ListData::setRowText(uint32_t slot, TextView text) {
     Row& r = rows_.at(slot);
     if (r.text == text) return;
-    rows_.detachTag(r);
     sort_.dropRuns();
-    rows_.assign(r.text, text);
+    rows_.setText(r, text);
     if (sort_.on() && sort_.column() == 0) relocate(slot);
     notifyRowChanged(slot);
 }
@@ -171,7 +170,7 @@ void ListData::setRowFlag(uint32_t slot, uint16_t bit, bool on) {
 
 void ListData::setRowForeColor(uint32_t slot, OleColor color) {
     if (!isValidOleColor(color)) fail(lverr::kBadPropertyValue, u"Invalid colour value");
-    rows_.at(slot).foreColor = color;
+    rows_.setForeColor(rows_.at(slot), color);
     notifyRowChanged(slot);
 }
 
@@ -193,39 +192,31 @@ uint32_t ListData::addCell(uint32_t slot, TextView text) {
 }
 
 uint32_t ListData::addCell(uint32_t slot, TextView text, TextView tag, bool null) {
-    const uint32_t n = addCell(slot, text);
-    ++contentVersion_;
-    Cell& c = rows_.at(slot).cells[n - 1];
-    // A new cell has no Tag yet: a Tag that is its text is the flag alone, as storeTagText
-    // would leave it.
-    if (tag.size() == text.size() &&
-        (tag.empty() || tag.data() == text.data() ||
-         std::memcmp(tag.data(), text.data(), 2 * tag.size()) == 0))
-        c.bits |= kBitTagSame;
-    else
-        rows_.storeTagText(c, tag);
+    Row& r = rows_.at(slot);
+    Cell& c = rows_.appendCell(r);
+    rows_.initText(c, text, tag);
     if (null) c.bits |= kBitTagNull;
+    ++contentVersion_;
+    sort_.dropRuns();
+    uint32_t n = r.cellCount;
+    if (sort_.on() && sort_.column() == static_cast<int32_t>(n) && !text.empty()) relocate(slot);
+    notifyRowChanged(slot);
     return n;
 }
 
-Cell& ListData::cell(uint32_t slot, int32_t index1) {
-    Row& r = rows_.at(slot);
-    if (index1 < 1 || index1 > r.cellCount)
-        fail(lverr::kHandleGone, u"The row has no cell " + decimalText(index1));
-    return r.cells[index1 - 1];
+void ListData::failNoCell(int32_t index1) {
+    fail(lverr::kHandleGone, u"The row has no cell " + decimalText(index1));
 }
 
-void ListData::requireCell(uint32_t slot, int32_t index1) const {
-    if (index1 < 1 || index1 > rows_.at(slot).cellCount)
-        fail(lverr::kIndexOutOfBounds, u"Cell index " + decimalText(index1) + u" is out of bounds");
+void ListData::failCellIndex(int32_t index1) {
+    fail(lverr::kIndexOutOfBounds, u"Cell index " + decimalText(index1) + u" is out of bounds");
 }
 
 void ListData::setCellText(uint32_t slot, int32_t index1, TextView text) {
     Cell& c = cell(slot, index1);
     if (c.text == text) return;
-    rows_.detachTag(c);
     sort_.dropRuns();
-    rows_.assign(c.text, text);
+    rows_.setText(c, text);
     if (sort_.on() && sort_.column() == index1) relocate(slot);
     notifyRowChanged(slot);
 }
@@ -262,7 +253,7 @@ void ListData::setCellBold(uint32_t slot, int32_t index1, bool on) {
 void ListData::setCellForeColor(uint32_t slot, int32_t index1, OleColor color) {
     Cell& c = cell(slot, index1);
     if (!isValidOleColor(color)) fail(lverr::kBadPropertyValue, u"Invalid colour value");
-    c.foreColor = color;
+    rows_.setForeColor(c, color);
     notifyRowChanged(slot);
 }
 

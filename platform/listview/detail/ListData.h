@@ -84,11 +84,18 @@ class ListData {
     // Cells (1-based).
     uint32_t addCell(uint32_t slot, TextView text);
     // Appends a cell with that text and that text Tag (marked as a null's when `null`): what
-    // addCell then setCellTagText leave.
+    // addCell then setCellTagText leave, with the text and its Tag made at once.
     uint32_t addCell(uint32_t slot, TextView text, TextView tag, bool null);
-    Cell& cell(uint32_t slot, int32_t index1);  // error 91 when the row has no such cell
+    // Error 91 when the row has no such cell.
+    Cell& cell(uint32_t slot, int32_t index1) {
+        Row& r = rows_.at(slot);
+        if (index1 < 1 || index1 > r.cellCount) failNoCell(index1);
+        return r.cells[index1 - 1];
+    }
     // Error 9 unless 1 <= index1 <= the row's cell count.
-    void requireCell(uint32_t slot, int32_t index1) const;
+    void requireCell(uint32_t slot, int32_t index1) const {
+        if (index1 < 1 || index1 > rows_.at(slot).cellCount) failCellIndex(index1);
+    }
     void setCellText(uint32_t slot, int32_t index1, TextView text);
     void setCellTag(uint32_t slot, int32_t index1, Variant tag);
     // As setRowTagText, on a cell.
@@ -109,6 +116,8 @@ class ListData {
     bool tagTextOf(const Row& r, TextView& text) const { return rows_.tagTextOf(r, text); }
     bool tagTextOf(const Cell& c, TextView& text) const { return rows_.tagTextOf(c, text); }
     TextView smallIconOf(const Row& r) const { return rows_.smallIconOf(r); }
+    OleColor foreColorOf(const Row& r) const { return rows_.foreColorOf(r); }
+    OleColor foreColorOf(const Cell& c) const { return rows_.foreColorOf(c); }
     TextView toolTipOf(const Row& r) const { return rows_.toolTipOf(r); }
     TextView reportIconOf(const Cell& c) const { return rows_.reportIconOf(c); }
 
@@ -225,6 +234,8 @@ class ListData {
     void dropObservers() { observers_.clear(); }
 
   private:
+    [[noreturn]] static void failNoCell(int32_t index1);
+    [[noreturn]] static void failCellIndex(int32_t index1);
     // Where a row with this sort text goes: after every row that collates before or equal to it
     // (in the sort direction). `skip` is a position left out of the search (the row itself).
     int32_t sortedInsertPos(TextView text, int32_t skip) const;

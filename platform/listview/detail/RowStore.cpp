@@ -1,6 +1,7 @@
 #include "platform/listview/detail/RowStore.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "platform/automation/AutomationError.h"
@@ -43,7 +44,6 @@ uint32_t RowStore::make(TextView key, TextView text) {
     assign(r.text, text);
     assign(r.key, key);
     r.bits = kBitLive;
-    r.foreColor = kColorWindowText;
     if (!key.empty()) keys_.insert(key, slot);
     return slot;
 }
@@ -193,7 +193,8 @@ CellExtra& RowStore::cellExtra(Cell& c) {
 void RowStore::trimExtra(Row& r) {
     if (!r.extra) return;
     RowExtra& e = rowExtras_[r.extra];
-    if (e.toolTip.empty() && e.smallIcon.empty() && !(r.bits & (kBitTagStored | kBitTagText))) {
+    if (e.toolTip.empty() && e.smallIcon.empty() &&
+        !(r.bits & (kBitTagStored | kBitTagText | kBitColorStored))) {
         rowExtras_.giveBack(r.extra);
         r.extra = 0;
     }
@@ -202,7 +203,7 @@ void RowStore::trimExtra(Row& r) {
 void RowStore::trimExtra(Cell& c) {
     if (!c.extra) return;
     CellExtra& e = cellExtras_[c.extra];
-    if (e.reportIcon.empty() && !(c.bits & (kBitTagStored | kBitTagText))) {
+    if (e.reportIcon.empty() && !(c.bits & (kBitTagStored | kBitTagText | kBitColorStored))) {
         cellExtras_.giveBack(c.extra);
         c.extra = 0;
     }
@@ -212,6 +213,7 @@ namespace {
 template <class Thing, class Extra>
 Variant tagOfThing(const Thing& t, const Extra* e) {
     if (t.bits & kBitTagSame) return Variant(t.text.text());
+    if (t.bits & kBitTagTail) return Variant(Text(t.text.tail()));
     if ((t.bits & kBitTagText) && e) return Variant(e->tagText.text());
     if ((t.bits & kBitTagStored) && e) return e->tag;
     return Variant();
@@ -221,6 +223,10 @@ template <class Thing, class Extra>
 bool tagTextOfThing(const Thing& t, const Extra* e, TextView& text) {
     if (t.bits & kBitTagSame) {
         text = t.text.view();
+        return true;
+    }
+    if (t.bits & kBitTagTail) {
+        text = t.text.tail();
         return true;
     }
     if (!e) return false;
@@ -235,15 +241,17 @@ bool tagTextOfThing(const Thing& t, const Extra* e, TextView& text) {
     return false;
 }
 
-// Forgets the Tag and the null mark (the side-table entry stays for the caller to trim).
+// Forgets the Tag and the null mark (the side-table entry stays for the caller to trim; a tail
+// stays in the text's block, unread, until the text changes).
+constexpr uint16_t kTagBits = kBitTagSame | kBitTagStored | kBitTagText | kBitTagTail | kBitTagNull;
 template <class Thing, class Extra>
-void dropTag(Thing& t, Extra* e, BlockPool& pool) {
+[[gnu::always_inline]] inline void dropTag(Thing& t, Extra* e, BlockPool& pool) {
+    if (!(t.bits & kTagBits)) return;
     if (e) {
         if (t.bits & kBitTagStored) e->tag = Variant();
         if (t.bits & kBitTagText) e->tagText.release(pool);
     }
-    t.bits = static_cast<uint16_t>(t.bits &
-                                   ~(kBitTagSame | kBitTagStored | kBitTagText | kBitTagNull));
+    t.bits = static_cast<uint16_t>(t.bits & ~kTagBits);
 }
 }  // namespace
 
@@ -278,49 +286,92 @@ void RowStore::storeTag(Cell& c, Variant tag) {
     trimExtra(c);
 }
 
-void RowStore::storeTagText(Row& r, TextView tag) {
-    if (r.text == tag) {
-        dropTag(r, r.extra ? &rowExtras_[r.extra] : nullptr, pool_);
-        r.bits |= kBitTagSame;
+template <class Thing>
+void RowStore::storeTagTextOf(Thing& t, TextView tag) {
+    if (t.text == tag) {
+        dropTag(t, extraIf(t), pool_);
+        t.bits |= kBitTagSame;
+    } else if (!tag.empty() && tag.size() <= SmallText::kMaxTail && !t.text.shared() &&
+               !isShared(tag)) {
+        // The new block is made before the old one goes: `tag` may be a view of either.
+        SmallText next;
+        next.assignWithTail(t.text.view(), tag, pool_);
+        dropTag(t, extraIf(t), pool_);
+        t.text.release(pool_);
+        t.text = next;
+        t.bits |= kBitTagTail;
     } else {
         SmallText copy;
         assign(copy, tag);
-        dropTag(r, r.extra ? &rowExtras_[r.extra] : nullptr, pool_);
-        rowExtra(r).tagText = copy;
-        r.bits |= kBitTagText;
+        dropTag(t, extraIf(t), pool_);
+        extraFor(t).tagText = copy;
+        t.bits |= kBitTagText;
     }
-    trimExtra(r);
+    trimExtra(t);
 }
 
-void RowStore::storeTagText(Cell& c, TextView tag) {
-    if (c.text == tag) {
-        dropTag(c, c.extra ? &cellExtras_[c.extra] : nullptr, pool_);
+void RowStore::storeTagText(Row& r, TextView tag) { storeTagTextOf(r, tag); }
+
+void RowStore::initText(Cell& c, TextView text, TextView tag) {
+    // (A Tag that is the text itself is often the very same view.)
+    if (tag.size() == text.size() &&
+        (tag.empty() || tag.data() == text.data() ||
+         std::memcmp(tag.data(), text.data(), 2 * tag.size()) == 0)) {
+        assign(c.text, text);
         c.bits |= kBitTagSame;
+    } else if (!tag.empty() && tag.size() <= SmallText::kMaxTail && !isShared(text) &&
+               !isShared(tag)) {
+        c.text.assignWithTail(text, tag, pool_);
+        c.bits |= kBitTagTail;
+    } else {
+        assign(c.text, text);
+        storeTagTextOf(c, tag);
+    }
+}
+void RowStore::storeTagText(Cell& c, TextView tag) { storeTagTextOf(c, tag); }
+
+template <class Thing>
+void RowStore::setTextOf(Thing& t, TextView text) {
+    if (!(t.bits & (kBitTagSame | kBitTagTail))) {
+        assign(t.text, text);
+        return;
+    }
+    const TextView tag = (t.bits & kBitTagSame) ? t.text.view() : t.text.tail();
+    // The new text (and the Tag's new place) is made before the old block goes: both views may
+    // point into it.
+    SmallText next;
+    uint16_t bits = static_cast<uint16_t>(t.bits & ~(kBitTagSame | kBitTagTail));
+    if (!tag.empty() && tag.size() <= SmallText::kMaxTail && !isShared(tag)) {
+        next.assignWithTail(text, tag, pool_);
+        bits |= kBitTagTail;
     } else {
         SmallText copy;
         assign(copy, tag);
-        dropTag(c, c.extra ? &cellExtras_[c.extra] : nullptr, pool_);
-        cellExtra(c).tagText = copy;
-        c.bits |= kBitTagText;
+        assign(next, text);
+        extraFor(t).tagText = copy;
+        bits |= kBitTagText;
     }
-    trimExtra(c);
+    t.text.release(pool_);
+    t.text = next;
+    t.bits = bits;
 }
 
-// The Tag becomes a text Tag of its own (a shared text stays shared); the null mark stays.
-void RowStore::detachTag(Row& r) {
-    if (!(r.bits & kBitTagSame)) return;
-    SmallText copy;
-    assign(copy, r.text.view());
-    rowExtra(r).tagText = copy;
-    r.bits = static_cast<uint16_t>((r.bits & ~kBitTagSame) | kBitTagText);
+void RowStore::setText(Row& r, TextView text) { setTextOf(r, text); }
+
+template <class Thing>
+void RowStore::setForeColorOf(Thing& t, OleColor color) {
+    t.bits = static_cast<uint16_t>(t.bits & ~(kBitGrayText | kBitColorStored));
+    if (color == kColorGrayText) {
+        t.bits |= kBitGrayText;
+    } else if (color != kColorWindowText) {
+        extraFor(t).foreColor = color;
+        t.bits |= kBitColorStored;
+    }
+    trimExtra(t);
 }
 
-void RowStore::detachTag(Cell& c) {
-    if (!(c.bits & kBitTagSame)) return;
-    SmallText copy;
-    assign(copy, c.text.view());
-    cellExtra(c).tagText = copy;
-    c.bits = static_cast<uint16_t>((c.bits & ~kBitTagSame) | kBitTagText);
-}
+void RowStore::setForeColor(Row& r, OleColor color) { setForeColorOf(r, color); }
+void RowStore::setForeColor(Cell& c, OleColor color) { setForeColorOf(c, color); }
+void RowStore::setText(Cell& c, TextView text) { setTextOf(c, text); }
 
 }  // namespace zt::detail

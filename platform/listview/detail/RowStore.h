@@ -47,17 +47,25 @@ enum : uint16_t {
     kBitLive = 64,       // the slot holds a row
     kBitTagNull = 128,   // the Tag is the text a null value was shown with (see ListItem::nullTag)
     kBitTagText = 256,   // the Tag is a text kept in the extra block's tagText (a pool block)
+    kBitTagTail = 512,   // the Tag is the tail of the text's own block (SmallText::tail)
+    // The fore colour: kColorWindowText unless one of these says otherwise (foreColorOf).
+    kBitGrayText = 1024,     // kColorGrayText, the colour of every cell of a ghosted row
+    kBitColorStored = 2048,  // another colour, in the extra block
 };
 
 // Rarely used parts of a cell or row live in side tables, found by index (0: none), so the
 // common row of texts and flags stays small.
-// A text Tag other than the text itself is kept as a SmallText (tagText, kBitTagText) when it is
-// stored through the text Tag members, which a fill uses for every row; any other Tag is the
-// Variant (kBitTagStored). At most one of the two is set.
+// A text Tag other than the text itself, stored through the text Tag members (which a fill uses
+// for every row and cell), is the tail of the text's block (kBitTagTail), so that it costs no
+// block and no side-table entry of its own; where it cannot be (an empty Tag, a shared text, a
+// Tag that is the shared text, a Tag of more than SmallText::kMaxTail units) it is a SmallText
+// here (tagText, kBitTagText). Any other Tag is the Variant (kBitTagStored). At most one of
+// kBitTagSame, kBitTagTail, kBitTagText and kBitTagStored is set.
 struct CellExtra {
     SmallText reportIcon;
     SmallText tagText;
     Variant tag;
+    OleColor foreColor = kColorWindowText;
 };
 
 // Cells and rows are plain values (trivially copyable): their texts and cell arrays are blocks of
@@ -65,7 +73,6 @@ struct CellExtra {
 struct Cell {
     SmallText text;
     uint32_t extra = 0;  // index into the store's cell extras
-    OleColor foreColor = kColorWindowText;
     uint16_t bits = 0;
 };
 
@@ -74,6 +81,7 @@ struct RowExtra {
     SmallText smallIcon;
     SmallText tagText;
     Variant tag;
+    OleColor foreColor = kColorWindowText;
 };
 
 struct Row {
@@ -81,7 +89,6 @@ struct Row {
     SmallText key;
     Cell* cells = nullptr;  // cellCount cells in a pool block of cellCapacity
     uint32_t extra = 0;     // index into the store's row extras
-    OleColor foreColor = kColorWindowText;
     uint32_t generation = 0;
     uint16_t cellCount = 0;
     uint16_t cellCapacity = 0;
@@ -89,6 +96,8 @@ struct Row {
 };
 
 static_assert(std::is_trivially_copyable_v<Cell> && std::is_trivially_copyable_v<Row>);
+// What a row and a cell cost in the store (a list of a million rows holds millions of cells).
+static_assert(sizeof(Cell) == 24 && sizeof(Row) == 56);
 
 // A side table of extras with reuse of freed entries; entry 0 is never handed out.
 template <class E>
@@ -224,9 +233,18 @@ class RowStore {
     // old Tag or of another row's: it is copied before either changes. Clears the null mark.
     void storeTagText(Row& r, TextView tag);
     void storeTagText(Cell& c, TextView tag);
-    // Before a text changes: a Tag that is the text gets a copy of its own.
-    void detachTag(Row& r);
-    void detachTag(Cell& c);
+    // A new cell (no text, no Tag) gets its text and its text Tag at once: what assign and
+    // storeTagText leave, with one block for both.
+    void initText(Cell& c, TextView text, TextView tag);
+    // Replaces the text, keeping the Tag and its null mark: a Tag that was the text itself, or
+    // the tail of its block, becomes the new block's tail (or a tagText where it cannot be).
+    // `text` may be a view of the old text.
+    void setText(Row& r, TextView text);
+    void setText(Cell& c, TextView text);
+    OleColor foreColorOf(const Row& r) const { return colorOf(r.bits, extraOf(r)); }
+    OleColor foreColorOf(const Cell& c) const { return colorOf(c.bits, extraOf(c)); }
+    void setForeColor(Row& r, OleColor color);
+    void setForeColor(Cell& c, OleColor color);
     TextView smallIconOf(const Row& r) const {
         const RowExtra* e = extraOf(r);
         return e ? e->smallIcon.view() : TextView();
@@ -241,7 +259,27 @@ class RowStore {
     }
 
   private:
+    template <class Extra>
+    static OleColor colorOf(uint16_t bits, const Extra* e) {
+        if (bits & kBitGrayText) return kColorGrayText;
+        if ((bits & kBitColorStored) && e) return e->foreColor;
+        return kColorWindowText;
+    }
+    template <class Thing>
+    void setForeColorOf(Thing& t, OleColor color);
     void freeRow(Row& r);
+    RowExtra* extraIf(Row& r) { return r.extra ? &rowExtras_[r.extra] : nullptr; }
+    CellExtra* extraIf(Cell& c) { return c.extra ? &cellExtras_[c.extra] : nullptr; }
+    RowExtra& extraFor(Row& r) { return rowExtra(r); }
+    CellExtra& extraFor(Cell& c) { return cellExtra(c); }
+    // Whether a text is the shared text (a Tag equal to it is stored as a shared tagText).
+    bool isShared(TextView text) const {
+        return text.size() == sharedSize_ && sharedSize_ != 0 && shared_ == text;
+    }
+    template <class Thing>
+    void setTextOf(Thing& t, TextView text);
+    template <class Thing>
+    void storeTagTextOf(Thing& t, TextView tag);
 
     std::vector<Row> slots_;
     std::vector<uint32_t> freeSlots_;

@@ -5,6 +5,11 @@
 // copies freely, and the store gives the block back (release) when the text is replaced or its
 // row removed, or drops all blocks at once when the list is cleared.
 //
+// A text may carry a tail (assignWithTail): up to 65,535 more units kept in the same block
+// right after the text, which the store uses for a cell's text Tag, so that a formatted date and
+// its value cost one block. The tail is not part of the text (view, size, ==); any assign drops
+// it.
+//
 // A shared text (share) names a block that another SmallText holds, for a long text that many
 // rows show (the store keeps one such block for the list): releasing or replacing it leaves
 // that block alone, and it is never written in place.
@@ -26,7 +31,8 @@ class SmallText {
     // Replaces the text; the old block (if any) goes back to the pool. `s` must not point into
     // this text's own block.
     [[gnu::always_inline]] inline void assign(TextView s, BlockPool& pool) {
-        if (marker() == kHeapMarker && s.size() == size()) {  // same length: reuse the block
+        if (marker() == kHeapMarker && s.size() == size() && tailSize() == 0) {
+            // Same length: reuse the block.
             std::memmove(heapPtr(), s.data(), s.size() * 2);
             return;
         }
@@ -44,17 +50,45 @@ class SmallText {
         setMarker(kHeapMarker);
     }
 
+    // Replaces the text with `s` followed by `tail` (1..kMaxTail units) in one block; the old
+    // block (if any) goes back to the pool. Neither view may point into this text's own block.
+    void assignWithTail(TextView s, TextView tail, BlockPool& pool) {
+        release(pool);
+        const size_t units = s.size() + tail.size();
+        auto* p = static_cast<char16_t*>(pool.allocate(units * 2));
+        if (!s.empty()) std::memcpy(p, s.data(), s.size() * 2);
+        std::memcpy(p + s.size(), tail.data(), tail.size() * 2);
+        auto len = static_cast<uint32_t>(s.size());
+        auto tailLen = static_cast<uint16_t>(tail.size());
+        std::memcpy(raw_, &p, sizeof p);
+        std::memcpy(raw_ + 8, &len, 4);
+        std::memcpy(raw_ + 12, &tailLen, 2);
+        setMarker(kHeapMarker);
+    }
+    static constexpr size_t kMaxTail = 0xFFFF;
+    // The tail, "" when there is none.
+    TextView tail() const {
+        if (marker() != kHeapMarker) return {};
+        uint32_t len;
+        uint16_t n;
+        std::memcpy(&len, raw_ + 8, 4);
+        std::memcpy(&n, raw_ + 12, 2);
+        return TextView(heapPtr() + len, n);
+    }
+
     // Becomes a text that names the block of `owner` (a text longer than kInline with a block of
     // its own), which must outlive it; the old block (if any) goes back to the pool.
     void share(const SmallText& owner, BlockPool& pool) {
         release(pool);
-        std::memcpy(raw_, owner.raw_, 14);
+        std::memcpy(raw_, owner.raw_, 12);
         setMarker(kSharedMarker);
     }
 
+    bool shared() const { return marker() == kSharedMarker; }
+
     // Empties the text and gives its block back (a shared one stays where it is).
     void release(BlockPool& pool) {
-        if (marker() == kHeapMarker) pool.release(heapPtr(), size() * 2);
+        if (marker() == kHeapMarker) pool.release(heapPtr(), (size() + tailSize()) * 2);
         std::memset(raw_, 0, sizeof raw_);
     }
 
@@ -84,6 +118,12 @@ class SmallText {
         return m;
     }
     void setMarker(uint16_t m) { std::memcpy(raw_ + 14, &m, 2); }
+    size_t tailSize() const {
+        if (marker() != kHeapMarker) return 0;
+        uint16_t n;
+        std::memcpy(&n, raw_ + 12, 2);
+        return n;
+    }
     char16_t* heapPtr() const {
         char16_t* p;
         std::memcpy(&p, raw_, sizeof p);
