@@ -692,6 +692,25 @@ TEST(ListViewWidget, HeaderDragWritesTheWidthBack) {
     EXPECT_EQ(list->columnHeaders()->item(1)->width(), widget.header()->sectionSize(0) * 15.0);
 }
 
+// A double click on a section's edge fits the column to the rows around the view too, so that a
+// long text just below it is not cut when the user scrolls down to it.
+TEST(ListViewWidget, FittingAColumnHoldsTheRowsJustOutOfView) {
+    qtApp();
+    auto list = sampleList(40);
+    list->listItems()->item(Variant(int32_t(31)))->setText(u"A text much longer than any other row holds");
+    ListViewWidget widget(list);
+    widget.resize(360, 220);
+    widget.show();
+    QCoreApplication::processEvents();
+    ASSERT_LT(widget.rowRect(10).bottom(), 220);
+    ASSERT_GT(widget.rowRect(30).top(), widget.viewport()->height());
+    QWidget* hv = widget.header()->viewport();
+    const int edge = widget.header()->sectionSize(0) - 1, y = widget.header()->height() / 2;
+    QTest::mouseDClick(hv, Qt::LeftButton, {}, QPoint(edge, y));
+    const QModelIndex longRow = widget.model()->index(30, 0);
+    EXPECT_GE(widget.header()->sectionSize(0), widget.sizeHintForIndex(longRow).width());
+}
+
 TEST(ListViewWidget, VirtualKeysOfQtKeys) {
     struct Row {
         const char* name;
