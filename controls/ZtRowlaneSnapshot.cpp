@@ -182,6 +182,10 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
         }
         return h;
     };
+    auto missingCell = [](const FieldNameMapItem& e) {
+        raiseError(lverr::kIndexOutOfBounds, u"MSComctlLib.ListView",
+                   u"Cell index " + decimalText(e.LVIndex) + u" is out of bounds");
+    };
     auto heldOf = [&](const RowRead& rr, size_t i) -> Held {
         const FieldNameMapItem& e = *entries[i];
         const ListView::CellView& c = rr.cells[i];
@@ -190,9 +194,7 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
             // A condition-only entry that gave the row its text and Tag (no column before it).
             return tagOf(i, c);
         }
-        if (!c.exists)
-            raiseError(lverr::kIndexOutOfBounds, u"MSComctlLib.ListView",
-                       u"Cell index " + decimalText(e.LVIndex) + u" is out of bounds");
+        if (!c.exists) missingCell(e);
         if (e.IsIconic && !c.picture.empty()) {
             Held h;
             h.kind = Held::Text;
@@ -395,6 +397,11 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
 
     std::vector<std::vector<const RoleTarget*>> sharing(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) sharing[i] = sharingRoles(i);
+    // A shown text column no role reads (most entries): its value is its cell's Tag, or a null
+    // where the Tag marks one in an integer or date field; heldOf and the writes below in short.
+    std::vector<char> plain(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        plain[i] = entries[i]->InListHeaders && !entries[i]->IsIconic && sharing[i].empty();
     // Record r of the snapshot from row r of the list.
     RowRead rr;
     auto copyRow = [&](int32_t r) {
@@ -402,6 +409,17 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
         for (size_t i = 0; i < entries.size(); ++i) {
             const FieldNameMapItem& e = *entries[i];
             Field& to = *fieldOf[i];
+            if (plain[i]) {
+                const ListView::CellView& c = rr.cells[i];
+                if (!c.exists) missingCell(e);
+                if (c.nullMark && e.DataType != FieldNameMapItem::kText)
+                    to.setValue(Variant::null());
+                else if (c.tagIsText)
+                    to.setText(c.tag);
+                else
+                    to.setValue(valueOf(rr, tagOf(i, c)));
+                continue;
+            }
             if (Held h = heldOf(rr, i); h.held()) {
                 // A Tag the fill marked as a null is that null in an integer or date field, or in
                 // a field a role also reads; a plain text column keeps the NullValue text it

@@ -2,6 +2,7 @@
 // The fill's table of date texts (see FillDateTexts below). Internal to the control's fill.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -13,8 +14,10 @@
 namespace zt {
 
 // The texts of dates, kept for the dates a fill meets again: a date column mostly repeats a few
-// thousand days, and making a date's text costs more than finding it. An open-addressing table of (instant, header position; -1 for
-// the plain text) whose texts live in chunks that never move, so a text found stays valid for
+// thousand days, and making a date's text costs more than finding it. Whole days near the first
+// one met are found by their day in a direct table, per header position (-1 for the plain text),
+// in pages made as they are needed; other instants in an open-addressing table of (instant,
+// header position). The texts live in chunks that never move, so a text found stays valid for
 // the whole fill. Bounded: past its bound a date's text is made into the caller's `spare` and the
 // view points there. With the column's pattern compiled once, making a date's text still costs
 // about a third more than finding it (instructions of a fill of 100,000 rows with one date
@@ -42,15 +45,23 @@ class FillDateTexts {
 
     template <class Make>
     TextView get(Date d, int32_t p, Text& spare, Make&& make) {
-        uint64_t bits;
-        std::memcpy(&bits, &d.serial, sizeof bits);
+        // Whole days near the first one met are found by their day in a direct table (a fill's
+        // dates are mostly such, and a direct table keeps them close together in memory); any
+        // other instant through the open-addressing table.
+        Slot* slot = daySlot(d, p);
+        uint64_t bits = 0;
         size_t i = 0;
-        if (!table_.empty()) {
-            const size_t mask = table_.size() - 1;
-            for (i = hashOf(bits, p) & mask;; i = (i + 1) & mask) {
-                const Entry& e = table_[i];
-                if (!e.text) break;
-                if (e.bits == bits && e.p == p) return TextView(e.text, e.length);
+        if (slot) {
+            if (slot->text) return TextView(slot->text, slot->length);
+        } else {
+            std::memcpy(&bits, &d.serial, sizeof bits);
+            if (!table_.empty()) {
+                const size_t mask = table_.size() - 1;
+                for (i = hashOf(bits, p) & mask;; i = (i + 1) & mask) {
+                    const Entry& e = table_[i];
+                    if (!e.text) break;
+                    if (e.bits == bits && e.p == p) return TextView(e.text, e.length);
+                }
             }
         }
         spare = make();
@@ -62,14 +73,47 @@ class FillDateTexts {
         char16_t* text = chunks_.back().get() + used_;
         std::copy(spare.begin(), spare.end(), text);
         used_ += spare.size();
+        ++count_;
         // (An empty text still points into its chunk: a null text marks a free entry.)
+        if (slot) {
+            *slot = Slot{text, static_cast<uint32_t>(spare.size())};
+            return TextView(text, spare.size());
+        }
         const Entry entry{bits, text, p, static_cast<uint32_t>(spare.size())};
-        if ((count_ + 1) * 2 > table_.size())
+        if ((hashed_ + 1) * 2 > table_.size())
             grow(entry);
         else
             table_[i] = entry;
-        ++count_;
+        ++hashed_;
         return TextView(text, spare.size());
+    }
+
+    struct Slot {
+        const char16_t* text = nullptr;  // null: not made yet
+        uint32_t length = 0;
+    };
+    // The direct table's slot of d for header position p (-1: the plain text), or null when d is
+    // no whole day within kDays / 2 of the first whole day met (a negative zero neither: its
+    // text is looked up by its own bits), or p is out of the direct table's range.
+    Slot* daySlot(Date d, int32_t p) {
+        const double s = d.serial;
+        if (!(s >= -kDayLimit && s <= kDayLimit) || s != std::floor(s) ||
+            (s == 0 && std::signbit(s)) || p < -1 || p >= kDirectPositions - 1)
+            return nullptr;
+        const auto day = static_cast<int64_t>(s);
+        if (!based_) {
+            base_ = day - static_cast<int64_t>(kDays / 2);
+            based_ = true;
+        }
+        const auto k = static_cast<uint64_t>(day - base_);
+        if (k >= kDays) return nullptr;
+        const auto col = static_cast<size_t>(p + 1);
+        if (pages_.size() <= col) pages_.resize(col + 1);
+        auto& pages = pages_[col];
+        if (pages.empty()) pages.resize(kDays / kPage);
+        auto& page = pages[k / kPage];
+        if (!page) page = std::make_unique<Slot[]>(kPage);
+        return &page[k % kPage];
     }
 
     // Doubles the table (a load of at most 1/2) and files every entry and the new one anew.
@@ -88,6 +132,10 @@ class FillDateTexts {
     }
 
     static constexpr size_t kMaxTexts = size_t{1} << 17;
+    static constexpr size_t kDays = size_t{1} << 16;  // the direct table's span (179 years)
+    static constexpr size_t kPage = 1024;             // days a page of the direct table
+    static constexpr int32_t kDirectPositions = 64;   // header positions it serves (and plain)
+    static constexpr double kDayLimit = 1e9;
     static constexpr size_t kChunk = 16384;  // UTF-16 units
     static size_t hashOf(uint64_t bits, int32_t p) {
         uint64_t x = bits ^ (static_cast<uint64_t>(static_cast<uint32_t>(p)) << 1);
@@ -100,8 +148,12 @@ class FillDateTexts {
     }
     std::vector<Entry> table_;
     std::vector<std::unique_ptr<char16_t[]>> chunks_;
-    size_t used_ = 0;  // units used in the last chunk
-    size_t count_ = 0;
+    size_t used_ = 0;    // units used in the last chunk
+    size_t count_ = 0;   // texts kept
+    size_t hashed_ = 0;  // of them, in table_
+    std::vector<std::vector<std::unique_ptr<Slot[]>>> pages_;  // by p + 1, then by day
+    int64_t base_ = 0;   // the direct table's first day
+    bool based_ = false;
     size_t maxTexts_;
 };
 

@@ -244,6 +244,22 @@ ListView::CellView viewOf(const detail::ListData& d, const Thing& thing, TextVie
     v.picture = picture;
     return v;
 }
+// The same for many rows: a Tag that is the text itself (the common case) is read here, any
+// other through the store.
+template <class Thing>
+ListView::CellView quickViewOf(const detail::ListData& d, const Thing& thing, TextView picture) {
+    ListView::CellView v;
+    v.exists = true;
+    v.nullMark = (thing.bits & detail::kBitTagNull) != 0;
+    if (thing.bits & detail::kBitTagSame) {
+        v.tagIsText = true;
+        v.tag = thing.text.view();
+    } else {
+        v.tagIsText = d.tagTextOf(thing, v.tag);
+    }
+    v.picture = picture;
+    return v;
+}
 }  // namespace
 
 ListView::CellView ListView::cellView(int32_t row, int32_t cell) const {
@@ -275,10 +291,10 @@ ListView::RowView ListView::readRow(int32_t row, std::span<const int32_t> cells,
     for (size_t i = 0; i < cells.size(); ++i) {
         const int32_t k = cells[i];
         if (k == 0) {
-            out[i] = viewOf(d, *r, d.smallIconOf(*r));
+            out[i] = quickViewOf(d, *r, d.smallIconOf(*r));
         } else if (k >= 1 && k <= r->cellCount) {
             const detail::Cell& c = r->cells[k - 1];
-            out[i] = viewOf(d, c, d.reportIconOf(c));
+            out[i] = quickViewOf(d, c, d.reportIconOf(c));
         } else {
             out[i] = {};
         }
@@ -316,7 +332,11 @@ void ListView::prefetchAhead(int32_t row) const {
             const detail::Cell& cell = r.cells[c];
             // (A text that is not the Tag as well is not read through this hint.)
             if (cell.bits & detail::kBitTagSame) __builtin_prefetch(cell.text.view().data());
-            if (cell.extra) prefetchBytes(&d.cellExtraAt(cell.extra), sizeof(detail::CellExtra));
+            // (Its picture key and Tag text lead the entry; a Tag of another kind follows.)
+            if (cell.extra)
+                prefetchBytes(&d.cellExtraAt(cell.extra), cell.bits & detail::kBitTagStored
+                                                              ? sizeof(detail::CellExtra)
+                                                              : 2 * sizeof(detail::SmallText));
         }
         if (r.extra) __builtin_prefetch(d.rowExtraAt(r.extra).tagText.view().data());
     }

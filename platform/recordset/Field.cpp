@@ -33,7 +33,12 @@ std::optional<TextView> Field::textView() const {
 bool Field::isNull() const { return owner().fieldIsNull(position_); }
 
 void Field::setValue(const Variant& v) { owner().setFieldValue(position_, v); }
-void Field::setText(TextView s) { owner().setFieldText(position_, s); }
+void Field::setText(TextView s) {
+    if (owner_) [[likely]]
+        owner_->setFieldText(position_, s);
+    else
+        owner();  // raises
+}
 
 const DispatchTable& Field::dispatchTable() const {
     static const DispatchTable table(

@@ -33,6 +33,8 @@ class QueryCursor {
     // look at it for columns without a declared type).
     virtual int32_t fieldType(int column, bool hasRow) const = 0;
     // Reads a column of the current row into dest at destRow, strictly as the field type takes it.
+    // It always writes the record, a value or a null, or raises: a streaming record source reuses
+    // its row buffer and keeps nothing else of the row before.
     virtual void read(int column, int32_t fieldType, Column& dest, size_t destRow) const = 0;
 };
 

@@ -305,13 +305,6 @@ void Recordset::addNew() {
     if (d.mode == Mode::Static) d.pos = static_cast<int64_t>(d.rows - 1);
 }
 
-void Recordset::reserve(size_t records) {
-    Impl& d = *d_;
-    if (d.mode != Mode::Static && d.mode != Mode::ForwardMemory) return;
-    if (d.readOnly) return;
-    for (Column& c : d.columns) c.reserve(d.rows + records);
-}
-
 void Recordset::appendRecords(size_t count) {
     if (!isOpen()) closedError(*this);
     Impl& d = *d_;
@@ -583,42 +576,48 @@ bool Recordset::fieldIsNull(int32_t position) const {
     return d.columns[static_cast<size_t>(position)].isNull(static_cast<size_t>(row));
 }
 
+namespace {
+// The texts Field::setText stores without a Variant; false leaves the record as it was.
+bool storeTextStraight(Column& column, size_t row, int32_t definedSize, TextView s) {
+    switch (column.storage()) {
+        case fieldtype::Storage::Text:
+            if (definedSize > 0 && s.size() > static_cast<size_t>(definedSize)) return false;
+            try {
+                column.setText(row, s);
+                return true;
+            } catch (const AutomationError&) {
+                return false;  // (the arena is full: raised as setValue raises it)
+            }
+        case fieldtype::Storage::Int32:
+            if (const auto v = canonicalWhole(s)) {
+                column.store(row, *v);
+                return true;
+            }
+            return false;
+        case fieldtype::Storage::Date:
+            if (const auto v = canonicalDate(s)) {
+                column.store(row, v->serial);
+                return true;
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+}  // namespace
+
 void Recordset::setFieldText(int32_t position, TextView s) {
     Impl& d = *d_;
-    if (d.mode != Mode::Closed && !d.readOnly) {
-        if (const int64_t row = d.currentRow(); row >= 0) {
-            auto& column = d.columns[static_cast<size_t>(position)];
-            const auto r = static_cast<size_t>(row);
-            const Field& f = *d.defs[static_cast<size_t>(position)].handle;
-            switch (column.storage()) {
-                case fieldtype::Storage::Text:
-                    if (f.definedSize() <= 0 || s.size() <= static_cast<size_t>(f.definedSize())) {
-                        try {
-                            column.setText(r, s);
-                            return;
-                        } catch (const AutomationError&) {
-                            break;  // (the arena is full: raised below as setValue raises it)
-                        }
-                    }
-                    break;
-                case fieldtype::Storage::Int32:
-                    if (const auto v = canonicalWhole(s)) {
-                        column.store(r, *v);
-                        return;
-                    }
-                    break;
-                case fieldtype::Storage::Date:
-                    if (const auto v = canonicalDate(s)) {
-                        column.store(r, v->serial);
-                        return;
-                    }
-                    break;
-                default:
-                    break;
-            }
-        }
-    }
+    const int64_t row = d.readOnly ? -1 : d.currentRow();  // (-1 as well while closed)
+    const auto p = static_cast<size_t>(position);
+    if (row >= 0 &&
+        storeTextStraight(d.columns[p], static_cast<size_t>(row), d.defs[p].handle->definedSize(), s))
+        return;
     // Everything else, failures included, as a value.
+    setTextAsValue(position, s);
+}
+
+void Recordset::setTextAsValue(int32_t position, TextView s) {
     setFieldValue(position, Variant(Text(s)));
 }
 

@@ -88,10 +88,6 @@ class Recordset : public Object {
 
     void addNew();
     void update();
-    // Room for `records` more records in an open in-memory record source (others ignore it), so
-    // that adding them one at a time does not grow the storage again and again. Changes nothing
-    // that can be read.
-    void reserve(size_t records);
     // Adds `count` records whose fields all hold null, as `count` rounds of AddNew and Update
     // would (a pending new record is stored first), leaving the last one current; for a copy that
     // fills its records in an order of its own (setAbsolutePosition). Refused as AddNew is.
@@ -152,6 +148,7 @@ class Recordset : public Object {
     bool fieldIsNull(int32_t position) const;
     void setFieldValue(int32_t position, const Variant& v);
     void setFieldText(int32_t position, TextView s);  // see Field::setText
+    [[gnu::noinline, gnu::cold]] void setTextAsValue(int32_t position, TextView s);
 
     std::unique_ptr<Impl> d_;
     std::shared_ptr<Fields> fields_;

@@ -40,6 +40,37 @@ TEST(FillDateTexts, KeepsTextsUpToItsBoundAndMakesTheRestEachTime) {
     EXPECT_EQ(Text(table.formatted(day(0), 4, other, spare)), u"2000");
 }
 
+// Whole days near the first one, days far from it, days before day 0, times of day, zero and
+// negative zero, and header positions past the direct table: each gets its own text, and the
+// kept one again when met again.
+TEST(FillDateTexts, EveryKindOfInstantGetsItsOwnTextAndKeepsIt) {
+    const DatePattern pattern(u"d mmm yyyy hh:nn");
+    FillDateTexts table;
+    Text spare;
+    const double first = makeDate(2000, 1, 1).serial;
+    const std::vector<double> instants = {first,        first + 1,       first - 30000,
+                                          first + 40000, -650000.0,      first + 0.5,
+                                          -600000.0,     0.0,            -0.0,
+                                          -1.0,          2958000.0,      first + 0.25};
+    const std::vector<int32_t> positions = {-1, 1, 2, 63, 64, 200};
+    std::vector<TextView> kept;
+    for (int round = 0; round < 2; ++round) {
+        size_t k = 0;
+        for (double serial : instants) {
+            for (int32_t p : positions) {
+                const Date d{serial};
+                const TextView t = p < 0 ? table.plain(d, spare) : table.formatted(d, p, pattern, spare);
+                EXPECT_EQ(Text(t), p < 0 ? plainText(d) : pattern.format(d)) << serial << " " << p;
+                if (round == 0)
+                    kept.push_back(t);
+                else
+                    EXPECT_EQ(t.data(), kept[k].data()) << serial << " " << p;
+                ++k;
+            }
+        }
+    }
+}
+
 TEST(FillDateTexts, KeptTextsStayValidAsTheTableGrows) {
     const DatePattern pattern(u"dddd, mmmm d, yyyy");
     FillDateTexts table;

@@ -560,6 +560,28 @@ TEST(ListViewWidget, LeftAndRightScrollAWideList) {
     EXPECT_EQ(bar->value(), before);
 }
 
+// One step of the columns (a Left or Right key, a scroll bar arrow) is a part of what the view
+// shows: columns far out of view do not make it smaller.
+TEST(ListViewWidget, ColumnStepDoesNotShrinkWithColumnsOutOfView) {
+    qtApp();
+    auto stepWith = [](int columns) {
+        auto list = sampleList(3);
+        for (int c = 2; c < columns; ++c)
+            list->columnHeaders()->add(u"Wide", u"wide" + fromUtf8(std::to_string(c)));
+        for (int c = 1; c <= columns; ++c)
+            list->columnHeaders()->item(Variant(int32_t(c)))->setWidth(1500);  // 100 pixels
+        ListViewWidget widget(list);
+        widget.resize(300, 120);
+        widget.show();
+        QCoreApplication::processEvents();
+        QTest::keyClick(&widget, Qt::Key_Right);
+        return widget.horizontalScrollBar()->value();
+    };
+    const int few = stepWith(6), many = stepWith(40);
+    EXPECT_GT(few, 0);
+    EXPECT_EQ(many, few);
+}
+
 // The current row carries a dotted focus frame while the widget has the focus, in the row's text
 // colour (the selected-text colour on a selected row), and none without the focus.
 TEST(ListViewWidget, TheCurrentRowShowsAFocusFrame) {
@@ -668,6 +690,25 @@ TEST(ListViewWidget, HeaderDragWritesTheWidthBack) {
     QTest::mouseDClick(hv, Qt::LeftButton, {}, QPoint(edge, y));
     EXPECT_LT(widget.header()->sectionSize(0), 200);
     EXPECT_EQ(list->columnHeaders()->item(1)->width(), widget.header()->sectionSize(0) * 15.0);
+}
+
+// A double click on a section's edge fits the column to the rows around the view too, so that a
+// long text just below it is not cut when the user scrolls down to it.
+TEST(ListViewWidget, FittingAColumnHoldsTheRowsJustOutOfView) {
+    qtApp();
+    auto list = sampleList(40);
+    list->listItems()->item(Variant(int32_t(31)))->setText(u"A text much longer than any other row holds");
+    ListViewWidget widget(list);
+    widget.resize(360, 220);
+    widget.show();
+    QCoreApplication::processEvents();
+    ASSERT_LT(widget.rowRect(10).bottom(), 220);
+    ASSERT_GT(widget.rowRect(30).top(), widget.viewport()->height());
+    QWidget* hv = widget.header()->viewport();
+    const int edge = widget.header()->sectionSize(0) - 1, y = widget.header()->height() / 2;
+    QTest::mouseDClick(hv, Qt::LeftButton, {}, QPoint(edge, y));
+    const QModelIndex longRow = widget.model()->index(30, 0);
+    EXPECT_GE(widget.header()->sectionSize(0), widget.sizeHintForIndex(longRow).width());
 }
 
 TEST(ListViewWidget, VirtualKeysOfQtKeys) {
