@@ -178,6 +178,24 @@ class ListViewWidget::Delegate : public QStyledItemDelegate {
 
     using QStyledItemDelegate::initStyleOption;
 
+    // With small icons, a cell is as high as a picture whether or not it shows one: rows are as
+    // high as the first row, and a first row without a picture must not cut the others'.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (!view_->listView().smallIcons()) return size;
+        QStyleOptionViewItem withPicture(option);
+        initStyleOption(&withPicture, index);
+        if (withPicture.features & QStyleOptionViewItem::HasDecoration) return size;
+        withPicture.features |= QStyleOptionViewItem::HasDecoration;
+        withPicture.decorationSize = view_->iconSize();
+        const QWidget* widget = withPicture.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        const QSize tall =
+            style->sizeFromContents(QStyle::CT_ItemViewItem, &withPicture, QSize(), widget);
+        size.setHeight(std::max(size.height(), tall.height()));
+        return size;
+    }
+
   private:
     ListViewWidget* view_;
 };
@@ -310,6 +328,10 @@ void ListViewWidget::applyProperties() {
     ListView& list = listView();
     auto images = list.smallIcons();
     setIconSize(images ? QSize(images->imageWidth(), images->imageHeight()) : QSize(16, 16));
+    if (static_cast<bool>(images) != rowsHoldIcons_) {
+        rowsHoldIcons_ = static_cast<bool>(images);
+        doItemsLayout();  // the row height follows (one row measured, nothing per row)
+    }
     const bool fullRow = list.fullRowSelect();
     if (fullRow != allColumnsShowFocus()) {
         setAllColumnsShowFocus(fullRow);

@@ -94,6 +94,7 @@ class ListViewWidget : public ReportView {
 
     ListViewModel* model_;
     bool applyingWidths_ = false;
+    bool rowsHoldIcons_ = false;  // rows sized for the small icons' pictures
     QString typed_;             // type-to-search: the characters since the last pause
     QElapsedTimer typedClock_;  // since the last character
     class Delegate;

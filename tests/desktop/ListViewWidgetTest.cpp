@@ -401,6 +401,31 @@ TEST(ListViewWidget, ScrollRangeFollowsRowsAddedAndRemoved) {
     EXPECT_EQ(widget.rowRect(1).height(), widget.rowRect(0).height());
 }
 
+// With small icons, every row is as high as the pictures, whether or not the first row shows
+// one: a first row without a picture does not cut the others' pictures.
+TEST(ListViewWidget, RowsAreAsHighAsTheSmallIconsWhateverTheFirstRowShows) {
+    qtApp();
+    auto list = sampleList(3);
+    ListViewWidget widget(list);
+    widget.resize(300, 200);
+    widget.show();
+    QCoreApplication::processEvents();
+    const int plain = widget.rowRect(0).height();
+    auto images = ImageList::create();
+    images->setImageWidth(plain * 2);
+    images->setImageHeight(plain * 2);
+    images->add(testing::solidPicture(Qt::red, plain * 2), u"_tall");
+    list->setSmallIcons(images);
+    list->listItems()->item(Variant(int32_t(2)))->setSmallIcon(u"_tall");
+    QCoreApplication::processEvents();
+    EXPECT_GE(widget.rowRect(1).height(), plain * 2);
+    EXPECT_EQ(widget.rowRect(0).height(), widget.rowRect(1).height());
+    // Without the image list, rows are as high as their texts again.
+    list->setSmallIcons(nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(widget.rowRect(1).height(), plain);
+}
+
 // Under a style that shows hovering, the cell under the pointer is drawn hovered; with
 // FullRowSelect, its whole row.
 TEST(ListViewWidget, TheCellUnderThePointerIsDrawnHovered) {
