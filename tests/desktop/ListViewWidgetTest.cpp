@@ -401,6 +401,33 @@ TEST(ListViewWidget, ScrollRangeFollowsRowsAddedAndRemoved) {
     EXPECT_EQ(widget.rowRect(1).height(), widget.rowRect(0).height());
 }
 
+// The view follows the current row the user moves, not one that moves because a row was removed
+// or because the host's code selected it: the user keeps reading where they were.
+TEST(ListViewWidget, TheViewStaysWhereTheUserReadsWhenTheCurrentRowMovesFromCode) {
+    qtApp();
+    auto list = sampleList(200);
+    ListViewWidget widget(list);
+    widget.resize(300, 200);
+    widget.show();
+    QCoreApplication::processEvents();
+    QTest::mouseClick(widget.viewport(), Qt::LeftButton, {}, widget.rowRect(2).center());
+    ASSERT_EQ(list->currentRow(), 2);
+    QScrollBar* bar = widget.verticalScrollBar();
+    bar->setValue(100);
+    list->listItems()->remove(Variant(int32_t(3)));  // the current row, out of view
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), 100);
+    list->listItems()->item(Variant(int32_t(6)))->setSelected(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->currentRow(), 5);
+    EXPECT_EQ(bar->value(), 100);
+    // A key the user presses moves the current row and the view follows it.
+    widget.setFocus();
+    QTest::keyClick(&widget, Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 6);
+    EXPECT_LE(bar->value(), 6);
+}
+
 // With small icons, every row is as high as the pictures, whether or not the first row shows
 // one: a first row without a picture does not cut the others' pictures.
 TEST(ListViewWidget, RowsAreAsHighAsTheSmallIconsWhateverTheFirstRowShows) {
