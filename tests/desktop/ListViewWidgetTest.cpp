@@ -702,7 +702,8 @@ TEST(ListViewWidget, SinkErrorsStopAtTheWidget) {
     BoundaryErrorHandler previous =
         setBoundaryErrorHandler([&](const BoundaryError& e) { caught.push_back(e); });
     auto sink = list->eventSource().connect([](const Event& e) {
-        if (e.dispid == lvevent::kItemClick) raiseError(err::kInvalidCall, u"Host", u"the host refused");
+        if (e.dispid == lvevent::kItemClick)
+            raiseError(err::kInvalidCall, u"Host", u"the host refused");
     });
     QTest::mouseClick(widget.viewport(), Qt::LeftButton, {}, widget.rowRect(1).center());
     setBoundaryErrorHandler(previous);
