@@ -1,9 +1,12 @@
 #pragma once
 // The key index of the row store: an open-addressing hash table from a key's hash to a row slot,
 // 8 bytes an entry, the keys themselves living in the rows. Linear probing with backward-shift
-// deletion, so removals leave no tombstones; the table doubles at a load of 1/2, which keeps the
-// search for an absent key (made for every new key) short.
+// deletion, so removals leave no tombstones. A hash finds its home entry by multiplication
+// (h * size / 2^32), so the table can have any size: reserve() makes room for a known count at a
+// load of 2/3 (a power of two would leave a million keys in 2^21 entries, under half full), and
+// the table doubles when another key would take it past that load.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -26,7 +29,7 @@ class KeyIndex {
     uint32_t find(TextView key, KeyOf&& keyOf) const {
         if (table_.empty()) return kNone;
         uint32_t h = hashOf(key);
-        for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+        for (size_t i = home(h);; i = next(i)) {
             const Entry& e = table_[i];
             if (e.slot1 == 0) return kNone;
             if (e.hash == h && keyOf(e.slot1 - 1) == key) return e.slot1 - 1;
@@ -37,10 +40,10 @@ class KeyIndex {
     // else the slot that holds it (and nothing changes).
     template <class KeyOf>
     uint32_t insertUnique(TextView key, uint32_t slot, KeyOf&& keyOf) {
-        if ((size_ + 1) * 2 > table_.size()) grow();
+        if (full()) grow();
         const uint32_t h = hashOf(key);
-        size_t i = h & mask_;
-        for (;; i = (i + 1) & mask_) {
+        size_t i = home(h);
+        for (;; i = next(i)) {
             const Entry& e = table_[i];
             if (e.slot1 == 0) break;
             if (e.hash == h && keyOf(e.slot1 - 1) == key) return e.slot1 - 1;
@@ -52,14 +55,13 @@ class KeyIndex {
 
     // Room for `count` keys in all without growing again.
     void reserve(size_t count) {
-        size_t n = table_.empty() ? 16 : table_.size();
-        while (count * 2 > n) n *= 2;
-        if (n > table_.size()) rehash(n);
+        const size_t n = std::max<size_t>(16, count + count / 2 + 1);
+        if (n > entries_) rehash(n);
     }
 
     // Adds slot under key; the caller has made sure no slot holds the key yet.
     void insert(TextView key, uint32_t slot) {
-        if ((size_ + 1) * 2 > table_.size()) grow();
+        if (full()) grow();
         place(Entry{hashOf(key), slot + 1});
         ++size_;
     }
@@ -68,16 +70,16 @@ class KeyIndex {
     void erase(TextView key, uint32_t slot) {
         if (table_.empty()) return;
         uint32_t h = hashOf(key);
-        size_t i = h & mask_;
-        for (;; i = (i + 1) & mask_) {
+        size_t i = home(h);
+        for (;; i = next(i)) {
             if (table_[i].slot1 == 0) return;
             if (table_[i].slot1 == slot + 1) break;
         }
         // Backward shift: pull later entries of the probe run into the hole.
         size_t hole = i;
-        for (size_t j = (hole + 1) & mask_; table_[j].slot1 != 0; j = (j + 1) & mask_) {
-            size_t home = table_[j].hash & mask_;
-            bool movable = (hole <= j) ? (home <= hole || home > j) : (home <= hole && home > j);
+        for (size_t j = next(hole); table_[j].slot1 != 0; j = next(j)) {
+            const size_t at = home(table_[j].hash);
+            bool movable = (hole <= j) ? (at <= hole || at > j) : (at <= hole && at > j);
             if (movable) {
                 table_[hole] = table_[j];
                 hole = j;
@@ -89,7 +91,7 @@ class KeyIndex {
 
     void clear() {
         std::vector<Entry>().swap(table_);
-        mask_ = 0;
+        entries_ = 0;
         size_ = 0;
     }
     size_t size() const { return size_; }
@@ -100,9 +102,15 @@ class KeyIndex {
         uint32_t hash = 0;
         uint32_t slot1 = 0;  // slot + 1; 0 marks a free entry
     };
+    size_t home(uint32_t h) const {
+        return static_cast<size_t>((static_cast<uint64_t>(h) * entries_) >> 32);
+    }
+    size_t next(size_t i) const { return i + 1 == entries_ ? 0 : i + 1; }
+    // Another key would take the load past 2/3 (an empty table is full).
+    bool full() const { return (size_ + 1) * 3 > entries_ * 2; }
     void place(Entry e) {
-        size_t i = e.hash & mask_;
-        while (table_[i].slot1 != 0) i = (i + 1) & mask_;
+        size_t i = home(e.hash);
+        while (table_[i].slot1 != 0) i = next(i);
         table_[i] = e;
     }
     void grow() { rehash(table_.empty() ? 16 : table_.size() * 2); }
@@ -110,13 +118,13 @@ class KeyIndex {
         std::vector<Entry> old;
         old.swap(table_);
         table_.assign(n, Entry{});
-        mask_ = n - 1;
+        entries_ = n;
         for (const Entry& e : old)
             if (e.slot1 != 0) place(e);
     }
 
     std::vector<Entry> table_;
-    size_t mask_ = 0;
+    size_t entries_ = 0;  // table_.size()
     size_t size_ = 0;
 };
 
