@@ -131,6 +131,56 @@ void ZtRowlane::SortOnColumn(int32_t nColumnID, bool bAscending) {
     m_sortColumnKey = headers->item(nColumnID)->key();
 }
 
+namespace {
+// A row's position and its value as the sort compares it; 12 bytes for a double, 8 for an int.
+#pragma pack(push, 4)
+template <class Key>
+struct SortEntry {
+    Key key;
+    uint32_t row;
+};
+#pragma pack(pop)
+
+// The list positions in the order of item's values: the rows without a value (in list order)
+// first ascending, last descending. valueOf raises for a value the field cannot take; a value
+// that has no place in an order (not a number) gives nothing.
+template <class Key, class Entries, class ValueOf>
+std::optional<std::vector<uint32_t>> SortedPositions(const FieldNameMapItem& item,
+                                                     const Entries& entries, ValueOf& valueOf,
+                                                     std::vector<int32_t> storage, bool ascending) {
+    std::vector<SortEntry<Key>> order;
+    order.reserve(storage.size());
+    std::vector<uint32_t> nulls;
+    // In the order the rows lie in memory, which after a sort is not the list's.
+    for (const int32_t r : storage) {
+        for (const auto& e : entries)
+            if (e->InListHeaders && e.get() != &item) (void)valueOf(*e, r);
+        const auto v = valueOf(item, r);
+        if (v.key != v.key) return std::nullopt;
+        if (v.null)
+            nulls.push_back(static_cast<uint32_t>(r));
+        else
+            order.push_back({static_cast<Key>(v.key), static_cast<uint32_t>(r)});
+    }
+    std::vector<int32_t>().swap(storage);
+    if (ascending)
+        std::sort(order.begin(), order.end(), [](const SortEntry<Key>& a, const SortEntry<Key>& b) {
+            return a.key < b.key || (a.key == b.key && a.row < b.row);
+        });
+    else
+        std::sort(order.begin(), order.end(), [](const SortEntry<Key>& a, const SortEntry<Key>& b) {
+            return a.key > b.key || (a.key == b.key && a.row < b.row);
+        });
+    std::sort(nulls.begin(), nulls.end());
+    std::vector<uint32_t> positions;
+    positions.reserve(order.size() + nulls.size());
+    if (ascending) positions.insert(positions.end(), nulls.begin(), nulls.end());
+    for (const auto& e : order) positions.push_back(e.row);
+    if (!ascending) positions.insert(positions.end(), nulls.begin(), nulls.end());
+    return positions;
+}
+}  // namespace
+
 // Sorting by value in place. The snapshot path turns every row into a record (each value from
 // the row's Tag or picture key, converted to its field's type), sorts the records stably by the
 // column (nulls first ascending, last descending) and fills the list again from them. Where the
@@ -209,32 +259,20 @@ bool ZtRowlane::SortRowsInPlace(const FieldNameMapItem& item, TextView field, bo
         return {false, 0};  // a text field takes any value
     };
 
-    const int32_t n = m_list->rowCount();
-    struct Entry {
-        double key;
-        uint32_t row;
-        bool null;
-    };
-    std::vector<Entry> order(static_cast<size_t>(n));
+    // The sort itself is the snapshot's stable one: nulls first ascending, last descending, ties
+    // in list order either way. The rows with a value are ordered by (value, position), which is
+    // that order, so an unstable sort needs no buffer; an integer field sorts 8-byte entries.
+    std::optional<std::vector<uint32_t>> positions;
     try {
-        // In the order the rows lie in memory, which after a sort is not the list's.
-        for (const int32_t r : m_list->positionsInStorageOrder()) {
-            for (const auto& e : entries)
-                if (e->InListHeaders && e.get() != &item) (void)valueOf(*e, r);
-            const Value v = valueOf(item, r);
-            order[static_cast<size_t>(r)] = Entry{v.key, static_cast<uint32_t>(r), v.null};
-        }
+        positions = item.DataType == FieldNameMapItem::kInteger
+                        ? SortedPositions<int32_t>(item, entries, valueOf,
+                                                   m_list->positionsInStorageOrder(), ascending)
+                        : SortedPositions<double>(item, entries, valueOf,
+                                                  m_list->positionsInStorageOrder(), ascending);
     } catch (const AutomationError&) {
         return false;
     }
-    // Stable: ties keep their order either way; nulls first ascending, last descending.
-    std::stable_sort(order.begin(), order.end(), [ascending](const Entry& a, const Entry& b) {
-        if (a.null != b.null) return ascending ? a.null : b.null;
-        if (a.null) return false;
-        return ascending ? a.key < b.key : a.key > b.key;
-    });
-    std::vector<uint32_t> positions(order.size());
-    for (size_t i = 0; i < order.size(); ++i) positions[i] = order[i].row;
+    if (!positions) return false;
 
     // What the refill does to the list, on the rows as they are: unsorted, no order arrows, no
     // row selected or current but the one of the remembered key.
@@ -242,7 +280,7 @@ bool ZtRowlane::SortRowsInPlace(const FieldNameMapItem& item, TextView field, bo
     ClearOrderArrows();
     {
         ListView::BulkUpdate bulk(*m_list);
-        m_list->reorderRows(positions);
+        m_list->reorderRows(*positions);
         m_list->setSelectedItem(nullptr);
         if (m_hasKeyField && !m_selectedKey.empty())
             if (auto row = m_list->listItems()->find(m_selectedKey)) row->setSelected(true);

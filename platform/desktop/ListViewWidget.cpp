@@ -178,8 +178,35 @@ class ListViewWidget::Delegate : public QStyledItemDelegate {
 
     using QStyledItemDelegate::initStyleOption;
 
+    // With small icons, a cell is as high as a picture whether or not it shows one: rows are as
+    // high as the first row, and a first row without a picture must not cut the others'.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (!view_->listView().smallIcons()) return size;
+        QStyleOptionViewItem withPicture(option);
+        initStyleOption(&withPicture, index);
+        if (withPicture.features & QStyleOptionViewItem::HasDecoration) return size;
+        withPicture.features |= QStyleOptionViewItem::HasDecoration;
+        withPicture.decorationSize = view_->iconSize();
+        const QWidget* widget = withPicture.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        const QSize tall =
+            style->sizeFromContents(QStyle::CT_ItemViewItem, &withPicture, QSize(), widget);
+        size.setHeight(std::max(size.height(), tall.height()));
+        return size;
+    }
+
   private:
     ListViewWidget* view_;
+};
+
+// Counts the input being forwarded to the list view while it runs.
+struct ListViewWidget::InputScope {
+    explicit InputScope(int& depth) : depth_(depth) { ++depth_; }
+    ~InputScope() { --depth_; }
+    InputScope(const InputScope&) = delete;
+    InputScope& operator=(const InputScope&) = delete;
+    int& depth_;
 };
 
 ListViewWidget::ListViewWidget(std::shared_ptr<ListView> list, QWidget* parent)
@@ -217,7 +244,10 @@ ListViewWidget::ListViewWidget(std::shared_ptr<ListView> list, QWidget* parent)
     h->viewport()->installEventFilter(watcher);
 
     connect(h, &QHeaderView::sectionClicked, this,
-            [this](int section) { guard([&] { listView().input().clickHeader(section + 1); }); });
+            [this](int section) {
+                const InputScope scope(inputDepth_);
+                guard([&] { listView().input().clickHeader(section + 1); });
+            });
     connect(h, &QHeaderView::sectionResized, this, [this, watcher](int section, int, int size) {
         if (applyingWidths_ || !watcher->pressed) return;
         guard([&] {
@@ -310,6 +340,10 @@ void ListViewWidget::applyProperties() {
     ListView& list = listView();
     auto images = list.smallIcons();
     setIconSize(images ? QSize(images->imageWidth(), images->imageHeight()) : QSize(16, 16));
+    if (static_cast<bool>(images) != rowsHoldIcons_) {
+        rowsHoldIcons_ = static_cast<bool>(images);
+        doItemsLayout();  // the row height follows (one row measured, nothing per row)
+    }
     const bool fullRow = list.fullRowSelect();
     if (fullRow != allColumnsShowFocus()) {
         setAllColumnsShowFocus(fullRow);
@@ -362,7 +396,18 @@ bool ListViewWidget::onCheckBox(const QModelIndex& index, const QPoint& pos) {
     return box.contains(pos);
 }
 
+// The current row is scrolled into view when the user moved it (a click, a key, a header click
+// and what the host's event handlers do meanwhile); a row removed or a selection the host's code
+// makes on its own leaves the view where the user was reading (EnsureVisible scrolls).
+void ListViewWidget::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    const bool autoScroll = hasAutoScroll();
+    if (inputDepth_ == 0) setAutoScroll(false);
+    ReportView::currentChanged(current, previous);
+    setAutoScroll(autoScroll);
+}
+
 void ListViewWidget::mousePressEvent(QMouseEvent* event) {
+    const InputScope scope(inputDepth_);
     event->accept();
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
@@ -387,6 +432,7 @@ void ListViewWidget::mousePressEvent(QMouseEvent* event) {
 // The second press of a double click: Qt delivers it as this event instead of a press. The first
 // press already ran clickRow; the second is the list view's own second press of doubleClickRow.
 void ListViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    const InputScope scope(inputDepth_);
     const QPoint pos = event->position().toPoint();
     const QModelIndex index = indexAt(pos);
     if (!index.isValid() || event->button() != Qt::LeftButton || onCheckBox(index, pos)) {
@@ -405,6 +451,7 @@ void ListViewWidget::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
 void ListViewWidget::mouseMoveEvent(QMouseEvent* event) { event->accept(); }
 
 void ListViewWidget::keyPressEvent(QKeyEvent* event) {
+    const InputScope scope(inputDepth_);
     const int16_t key = virtualKeyOf(event->key(), event->modifiers());
     if (key == 0 || key == 9) {
         event->ignore();

@@ -25,7 +25,9 @@
 //                                 view.
 // Shift state: Shift 1, Control 2, Alt 4; points are twips relative to the list area.
 // While the widget has the focus, the current row has a focus frame (the style's focus
-// rectangle around the first cell, or the whole row with FullRowSelect).
+// rectangle around the first cell, or the whole row with FullRowSelect). The view scrolls to the
+// current row when input moved it; when a removal or the host's code moves it, the view stays
+// where it is (EnsureVisible scrolls). With small icons, every row is as high as a picture.
 //
 // The widget never selects on its own: its selection and current index are copied from the list
 // view whenever the model reports a selection change or a reset (the row itself, column 0, is
@@ -83,6 +85,7 @@ class ListViewWidget : public ReportView {
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, int row) const override;
 
   private:
@@ -94,6 +97,9 @@ class ListViewWidget : public ReportView {
 
     ListViewModel* model_;
     bool applyingWidths_ = false;
+    bool rowsHoldIcons_ = false;  // rows sized for the small icons' pictures
+    int inputDepth_ = 0;          // input being forwarded to the list view (InputScope)
+    struct InputScope;
     QString typed_;             // type-to-search: the characters since the last pause
     QElapsedTimer typedClock_;  // since the last character
     class Delegate;

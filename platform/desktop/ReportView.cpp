@@ -373,7 +373,17 @@ void ReportView::updateGeometries() {
     QScrollBar* bar = horizontalScrollBar();
     bar->setRange(0, std::max(0, header_->length() - viewWidth));
     bar->setPageStep(viewWidth);
-    bar->setSingleStep(std::max(viewWidth / (header_->count() + 1), 2));
+    // One step is a share of the view by the columns that fit in it, counted from the last one,
+    // so that it does not shrink with columns out of view.
+    int columnsInView = 0;
+    for (int visual = header_->count() - 1, width = 0; visual >= 0; --visual) {
+        const int logical = header_->logicalIndex(visual);
+        if (header_->isSectionHidden(logical)) continue;
+        width += header_->sectionSize(logical);
+        if (width > viewWidth) break;
+        ++columnsInView;
+    }
+    bar->setSingleStep(std::max(viewWidth / (std::max(columnsInView, 1) + 1), 2));
     inGeometries_ = false;
     QAbstractItemView::updateGeometries();
 }
@@ -519,13 +529,23 @@ int ReportView::sizeHintForColumn(int column) const {
     ensurePolished();
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    // The rows shown: what the user sees is what the section is fitted to.
+    // The rows shown, then as many rows below and above them as the header's precision asks
+    // for (1000 by default; 0 the shown rows only; negative every row), so that a fitted column
+    // also holds the texts just out of view while the cost stays bounded.
+    const int rows = rowCount();
     const int first = firstRowShown();
-    const int last = std::min(rowCount() - 1, first + wholeRowsShown());
+    const int last = std::min(rows - 1, first + wholeRowsShown());
+    const int precision = header_->resizeContentsPrecision();
     int width = 0;
-    for (int r = first; r <= last; ++r) {
+    auto measure = [&](int r) {
         const QModelIndex index = model()->index(r, column, rootIndex());
         width = std::max(width, itemDelegateForIndex(index)->sizeHint(option, index).width());
+    };
+    for (int r = first; r <= last; ++r) measure(r);
+    int budget = precision < 0 ? rows : std::max(0, precision - (last - first + 1));
+    for (int below = last + 1, above = first - 1; budget > 0 && (below < rows || above >= 0);) {
+        if (below < rows) { measure(below++); --budget; }
+        if (budget > 0 && above >= 0) { measure(above--); --budget; }
     }
     return width;
 }

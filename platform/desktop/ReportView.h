@@ -9,10 +9,11 @@
 // change), for the row height.
 //
 // Scrolling: vertically by rows (ScrollPerItem, the default) or by pixels; horizontally by
-// pixels, the header following the scroll bar. A double click on a section's edge fits the
-// section to the rows shown. Under a style that shows hovering, the cell under the pointer (the
-// row, when whole rows are selected) is drawn hovered. Screen readers see a table of the cells
-// (ReportViewAccessibility.h).
+// pixels, the header following the scroll bar, one step a share of the view by the columns that
+// fit in it. A double click on a section's edge fits the section to the rows shown and the rows
+// around them, up to the header's resizeContentsPrecision() rows. Under a style that shows
+// hovering, the cell under the pointer (the row, when whole rows are selected) is drawn hovered.
+// Screen readers see a table of the cells (ReportViewAccessibility.h).
 
 #include <QAbstractItemView>
 #include <QPersistentModelIndex>

@@ -401,6 +401,58 @@ TEST(ListViewWidget, ScrollRangeFollowsRowsAddedAndRemoved) {
     EXPECT_EQ(widget.rowRect(1).height(), widget.rowRect(0).height());
 }
 
+// The view follows the current row the user moves, not one that moves because a row was removed
+// or because the host's code selected it: the user keeps reading where they were.
+TEST(ListViewWidget, TheViewStaysWhereTheUserReadsWhenTheCurrentRowMovesFromCode) {
+    qtApp();
+    auto list = sampleList(200);
+    ListViewWidget widget(list);
+    widget.resize(300, 200);
+    widget.show();
+    QCoreApplication::processEvents();
+    QTest::mouseClick(widget.viewport(), Qt::LeftButton, {}, widget.rowRect(2).center());
+    ASSERT_EQ(list->currentRow(), 2);
+    QScrollBar* bar = widget.verticalScrollBar();
+    bar->setValue(100);
+    list->listItems()->remove(Variant(int32_t(3)));  // the current row, out of view
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), 100);
+    list->listItems()->item(Variant(int32_t(6)))->setSelected(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->currentRow(), 5);
+    EXPECT_EQ(bar->value(), 100);
+    // A key the user presses moves the current row and the view follows it.
+    widget.setFocus();
+    QTest::keyClick(&widget, Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 6);
+    EXPECT_LE(bar->value(), 6);
+}
+
+// With small icons, every row is as high as the pictures, whether or not the first row shows
+// one: a first row without a picture does not cut the others' pictures.
+TEST(ListViewWidget, RowsAreAsHighAsTheSmallIconsWhateverTheFirstRowShows) {
+    qtApp();
+    auto list = sampleList(3);
+    ListViewWidget widget(list);
+    widget.resize(300, 200);
+    widget.show();
+    QCoreApplication::processEvents();
+    const int plain = widget.rowRect(0).height();
+    auto images = ImageList::create();
+    images->setImageWidth(plain * 2);
+    images->setImageHeight(plain * 2);
+    images->add(testing::solidPicture(Qt::red, plain * 2), u"_tall");
+    list->setSmallIcons(images);
+    list->listItems()->item(Variant(int32_t(2)))->setSmallIcon(u"_tall");
+    QCoreApplication::processEvents();
+    EXPECT_GE(widget.rowRect(1).height(), plain * 2);
+    EXPECT_EQ(widget.rowRect(0).height(), widget.rowRect(1).height());
+    // Without the image list, rows are as high as their texts again.
+    list->setSmallIcons(nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(widget.rowRect(1).height(), plain);
+}
+
 // Under a style that shows hovering, the cell under the pointer is drawn hovered; with
 // FullRowSelect, its whole row.
 TEST(ListViewWidget, TheCellUnderThePointerIsDrawnHovered) {
@@ -560,6 +612,28 @@ TEST(ListViewWidget, LeftAndRightScrollAWideList) {
     EXPECT_EQ(bar->value(), before);
 }
 
+// One step of the columns (a Left or Right key, a scroll bar arrow) is a part of what the view
+// shows: columns far out of view do not make it smaller.
+TEST(ListViewWidget, ColumnStepDoesNotShrinkWithColumnsOutOfView) {
+    qtApp();
+    auto stepWith = [](int columns) {
+        auto list = sampleList(3);
+        for (int c = 2; c < columns; ++c)
+            list->columnHeaders()->add(u"Wide", u"wide" + fromUtf8(std::to_string(c)));
+        for (int c = 1; c <= columns; ++c)
+            list->columnHeaders()->item(Variant(int32_t(c)))->setWidth(1500);  // 100 pixels
+        ListViewWidget widget(list);
+        widget.resize(300, 120);
+        widget.show();
+        QCoreApplication::processEvents();
+        QTest::keyClick(&widget, Qt::Key_Right);
+        return widget.horizontalScrollBar()->value();
+    };
+    const int few = stepWith(6), many = stepWith(40);
+    EXPECT_GT(few, 0);
+    EXPECT_EQ(many, few);
+}
+
 // The current row carries a dotted focus frame while the widget has the focus, in the row's text
 // colour (the selected-text colour on a selected row), and none without the focus.
 TEST(ListViewWidget, TheCurrentRowShowsAFocusFrame) {
@@ -628,7 +702,8 @@ TEST(ListViewWidget, SinkErrorsStopAtTheWidget) {
     BoundaryErrorHandler previous =
         setBoundaryErrorHandler([&](const BoundaryError& e) { caught.push_back(e); });
     auto sink = list->eventSource().connect([](const Event& e) {
-        if (e.dispid == lvevent::kItemClick) raiseError(5, u"Host", u"the host refused");
+        if (e.dispid == lvevent::kItemClick)
+            raiseError(err::kInvalidCall, u"Host", u"the host refused");
     });
     QTest::mouseClick(widget.viewport(), Qt::LeftButton, {}, widget.rowRect(1).center());
     setBoundaryErrorHandler(previous);
@@ -668,6 +743,25 @@ TEST(ListViewWidget, HeaderDragWritesTheWidthBack) {
     QTest::mouseDClick(hv, Qt::LeftButton, {}, QPoint(edge, y));
     EXPECT_LT(widget.header()->sectionSize(0), 200);
     EXPECT_EQ(list->columnHeaders()->item(1)->width(), widget.header()->sectionSize(0) * 15.0);
+}
+
+// A double click on a section's edge fits the column to the rows around the view too, so that a
+// long text just below it is not cut when the user scrolls down to it.
+TEST(ListViewWidget, FittingAColumnHoldsTheRowsJustOutOfView) {
+    qtApp();
+    auto list = sampleList(40);
+    list->listItems()->item(Variant(int32_t(31)))->setText(u"A text much longer than any other row holds");
+    ListViewWidget widget(list);
+    widget.resize(360, 220);
+    widget.show();
+    QCoreApplication::processEvents();
+    ASSERT_LT(widget.rowRect(10).bottom(), 220);
+    ASSERT_GT(widget.rowRect(30).top(), widget.viewport()->height());
+    QWidget* hv = widget.header()->viewport();
+    const int edge = widget.header()->sectionSize(0) - 1, y = widget.header()->height() / 2;
+    QTest::mouseDClick(hv, Qt::LeftButton, {}, QPoint(edge, y));
+    const QModelIndex longRow = widget.model()->index(30, 0);
+    EXPECT_GE(widget.header()->sectionSize(0), widget.sizeHintForIndex(longRow).width());
 }
 
 TEST(ListViewWidget, VirtualKeysOfQtKeys) {
