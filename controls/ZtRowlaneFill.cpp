@@ -61,22 +61,30 @@ class FillContext {
   public:
     FillContext(const RecordsetRef& rs, ListView& list) : rs_(rs), list_(list) {}
 
-    // The current values of the entries' fields read in place (Field::read) into out: valid
-    // until the record source moves. The fields are looked up, in order, on the first record.
-    void readEntries(const std::vector<std::shared_ptr<FieldNameMapItem>>& entries,
-                     FieldRead* out) {
-        if (positions_.size() != entries.size()) {
-            positions_.clear();
+    enum Role { kKey, kToolTip, kCheck, kRoles };
+
+    // The current record's values read in place (Field::read) into out, which holds one value
+    // for every entry and kRoles more: the entries' fields, looked up in order on the first
+    // record, and the role fields roleValue has met. Valid until the record source moves.
+    void readRecord(const std::vector<std::shared_ptr<FieldNameMapItem>>& entries,
+                    FieldRead* out) {
+        if (!entriesFound_) {
             for (const auto& e : entries)
                 positions_.push_back(rs_->fields()->item(e->RSName)->position());
+            entriesFound_ = true;
         }
+        out_ = out;
         rs_->readFields(positions_.data(), positions_.size(), out);
     }
-    FieldRead roleValue(std::shared_ptr<Field>& cache, const Variant& ref) {
-        if (!cache) cache = rs_->fields()->item(ref);
-        const int32_t position = cache->position();
+    // A role's value in the current record: read with the record from the second record on;
+    // on the first its field is looked up and read where the row first needs it.
+    FieldRead roleValue(Role role, const Variant& ref) {
+        if (roleAt_[role] != 0) return out_[roleAt_[role]];
+        const int32_t position = rs_->fields()->item(ref)->position();
         FieldRead v;
         rs_->readFields(&position, 1, &v);
+        roleAt_[role] = positions_.size();
+        positions_.push_back(position);
         return v;
     }
     // The column format of header p (1-based), its Tag, read and compiled on first use; null
@@ -97,12 +105,13 @@ class FillContext {
         return formats_[i].get();
     }
 
-    std::shared_ptr<Field> keyField, toolTipField, checkField;
-
   private:
     const RecordsetRef& rs_;
     ListView& list_;
-    std::vector<int32_t> positions_;
+    std::vector<int32_t> positions_;  // the entries' fields, then the roles' as met
+    bool entriesFound_ = false;
+    size_t roleAt_[kRoles] = {};  // a role's place among positions_ (0: not met yet)
+    FieldRead* out_ = nullptr;
     std::vector<std::unique_ptr<DatePattern>> formats_;
     std::vector<char> made_;
 };
@@ -205,7 +214,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
     // own plain text, whole numbers are written into a buffer of the entry, dates' texts are
     // kept).
     const size_t n = entries.size();
-    std::vector<FieldRead> vals(n);
+    std::vector<FieldRead> vals(n + FillContext::kRoles);
     std::vector<Text> plains(n), formatted(n);
     std::vector<TextView> plainViews(n);
     std::vector<char> plainMade(n);
@@ -274,7 +283,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
         char16_t keyBuf[24];
         while (!rs->eof()) {
             // (A text is read in place: no copy of it is made until the list stores it.)
-            ctx.readEntries(entries, vals.data());
+            ctx.readRecord(entries, vals.data());
             std::fill(plainMade.begin(), plainMade.end(), 0);
             const FieldNameMapItem& e1 = *entries[0];
             const FieldRead& v1 = vals[0];
@@ -359,7 +368,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 }
             }
             if (m_hasKeyField) {
-                const FieldRead kv = ctx.roleValue(ctx.keyField, keyRef);
+                const FieldRead kv = ctx.roleValue(FillContext::kKey, keyRef);
                 if (!kv.isNull()) {
                     const TextView key = rowKeyText(int32Of(kv), keyBuf);
                     row.setKey(key);
@@ -368,7 +377,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 }
             }
             if (m_hasToolTipField) {
-                const FieldRead tv = ctx.roleValue(ctx.toolTipField, toolTipRef);
+                const FieldRead tv = ctx.roleValue(FillContext::kToolTip, toolTipRef);
                 if (!tv.isNull()) {
                     if (tv.type == VarType::Text)
                         row.setToolTipText(tv.text);
@@ -377,7 +386,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 }
             }
             if (m_hasCheckField) {
-                const FieldRead cv = ctx.roleValue(ctx.checkField, checkRef);
+                const FieldRead cv = ctx.roleValue(FillContext::kCheck, checkRef);
                 row.setChecked(IsCheckedValue(cv.toVariant()));
             }
             rs->moveNext();
