@@ -87,6 +87,11 @@ class FillContext {
         positions_.push_back(position);
         return v;
     }
+    // A role's value in the current record if it was read with the record (from the second
+    // record on), else null: a look-ahead that never looks a field up.
+    const FieldRead* roleValueRead(Role role) const {
+        return roleAt_[role] != 0 ? &out_[roleAt_[role]] : nullptr;
+    }
     // The column format of header p (1-based), its Tag, read and compiled on first use; null
     // for a column without one.
     const DatePattern* format(int32_t p) {
@@ -284,6 +289,23 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
         while (!rs->eof()) {
             // (A text is read in place: no copy of it is made until the list stores it.)
             ctx.readRecord(entries, vals.data());
+            // The row's key, when it came with the record: its key index entry is fetched now,
+            // while the row's texts are made, instead of at setKey below.
+            TextView earlyKey;
+            KeyHint keyHint;
+            bool keyMade = false;
+            if (m_hasKeyField) {
+                // (Only a value that converts without fail: any other is converted where the
+                // row's key is set, so a bad one fails there, with the row made, as before.)
+                const FieldRead* kv = ctx.roleValueRead(FillContext::kKey);
+                if (kv && kv->isNull()) {
+                    keyMade = true;
+                } else if (kv && (kv->type == VarType::Int16 || kv->type == VarType::Int32)) {
+                    keyMade = true;
+                    earlyKey = rowKeyText(static_cast<int32_t>(kv->whole), keyBuf);
+                    keyHint = items.prefetchKey(earlyKey);
+                }
+            }
             std::fill(plainMade.begin(), plainMade.end(), 0);
             const FieldNameMapItem& e1 = *entries[0];
             const FieldRead& v1 = vals[0];
@@ -367,7 +389,12 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                     if (bold) row.setCellBold(c, true);
                 }
             }
-            if (m_hasKeyField) {
+            if (keyMade) {
+                if (!earlyKey.empty()) {
+                    row.setKey(earlyKey, keyHint);
+                    if (earlyKey == TextView(m_selectedKey)) row.setSelected(true);
+                }
+            } else if (m_hasKeyField) {
                 const FieldRead kv = ctx.roleValue(FillContext::kKey, keyRef);
                 if (!kv.isNull()) {
                     const TextView key = rowKeyText(int32Of(kv), keyBuf);

@@ -207,6 +207,8 @@ void ListItems::reserve(size_t rows) { data_->reserveRows(rows); }
 
 void ListItems::reserveKeys(size_t rows) { data_->reserveKeys(rows); }
 
+KeyHint ListItems::prefetchKey(TextView key) const { return KeyHint{data_->prefetchKey(key)}; }
+
 void ListItems::shareText(TextView text) { data_->shareText(text); }
 
 RowRef ListItems::addRow(TextView text) {
@@ -311,6 +313,8 @@ void RowBuilder::setTag(Variant tag) { data_->setRowTag(slot(), std::move(tag));
 void RowBuilder::setTagText(TextView tag) { data_->setRowTagText(slot(), tag); }
 void RowBuilder::setNullTag(TextView nullText) { data_->setRowTagText(slot(), nullText, true); }
 void RowBuilder::setKey(TextView key) { data_->setRowKey(slot(), key); }
+
+void RowBuilder::setKey(TextView key, KeyHint hint) { data_->setRowKey(slot(), key, hint.hash); }
 void RowBuilder::setSmallIcon(TextView key) { data_->setRowSmallIcon(slot(), key); }
 void RowBuilder::setSelected(bool on) { data_->setSelected(slot(), on); }
 void RowBuilder::setToolTipText(TextView text) { data_->setRowToolTip(slot(), text); }

@@ -45,6 +45,11 @@ struct RowRef {
 // names. The builder checks that its row is there once, and again only after a row was removed
 // or the list cleared (by anyone), so the many members a fill calls on a row cost no lookup each.
 // A builder holds its ListItems' list by reference: it must not outlive it.
+// What ListItems::prefetchKey learnt of a key, for the RowBuilder::setKey of that same key.
+struct KeyHint {
+    uint32_t hash = 0;
+};
+
 class RowBuilder {
   public:
     RowBuilder(ListItems& items, RowRef row);
@@ -56,6 +61,8 @@ class RowBuilder {
     void setTagText(TextView tag);
     void setNullTag(TextView nullText);
     void setKey(TextView key);
+    // The same, with what prefetchKey(key) gave for that same key.
+    void setKey(TextView key, KeyHint hint);
     void setSmallIcon(TextView key);
     void setSelected(bool on);
     void setToolTipText(TextView text);
@@ -182,6 +189,11 @@ class ListItems : public Object {
     void reserve(size_t rows);
     // Room in the key index for `rows` more keyed rows.
     void reserveKeys(size_t rows);
+    // A key that a row is about to be given (a fill that has read the record's key): the key
+    // index is readied for it so that the setKey soon after need not wait on memory. A hint
+    // only: nothing is checked, filed or changed. What it gives goes to RowBuilder::setKey with
+    // the same key, which then need not hash it again.
+    KeyHint prefetchKey(TextView key) const;
     // A long text that many rows and cells will show (a fill's text for nulls): from now on a
     // row text, cell text, Tag, tool tip or picture key equal to it keeps no copy of its own,
     // the list keeps one for all of them until it is cleared. Nothing a host can see changes:

@@ -317,6 +317,13 @@ TEST(Filling, AFailureKeepsTheRowsAddedAndSkipsTheSelection) {
          {},
          3,
          "MSComctlLib.ListView The key \"~1\" is already used by a row"},
+        // (The first record's key is looked up and read on its own, the others' with the record.)
+        {"a row without a key, then the first row's key again",
+         {{u"KEY", 3}, {u"fIcon", 3}},
+         {{I(1), I(1)}, {kNull, I(2)}, {I(1), I(3)}, {I(4), I(4)}},
+         {},
+         3,
+         "MSComctlLib.ListView The key \"~1\" is already used by a row"},
         {"a key that is no whole number",
          {{u"fKey", 8}, {u"fIcon", 3}},
          {{Variant(u"1"), I(1)}, {Variant(u"x"), I(2)}, {Variant(u"3"), I(3)}},

@@ -7,6 +7,7 @@
 // the table doubles when another key would take it past that load.
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -40,8 +41,13 @@ class KeyIndex {
     // else the slot that holds it (and nothing changes).
     template <class KeyOf>
     uint32_t insertUnique(TextView key, uint32_t slot, KeyOf&& keyOf) {
+        return insertUnique(key, hashOf(key), slot, keyOf);
+    }
+    // The same, for a key whose hashOf is h (as prefetch gave it).
+    template <class KeyOf>
+    uint32_t insertUnique(TextView key, uint32_t h, uint32_t slot, KeyOf&& keyOf) {
+        assert(h == hashOf(key));
         if (full()) grow();
-        const uint32_t h = hashOf(key);
         size_t i = home(h);
         for (;; i = next(i)) {
             const Entry& e = table_[i];
@@ -51,6 +57,15 @@ class KeyIndex {
         table_[i] = Entry{h, slot + 1};
         ++size_;
         return kNone;
+    }
+
+    // Asks the cache for the entry where a look-up or filing of key starts, so that one made soon
+    // after does not wait for memory; gives hashOf(key). Changes nothing (the table may still
+    // grow before then, which only makes the fetch useless).
+    uint32_t prefetch(TextView key) const {
+        const uint32_t h = hashOf(key);
+        if (!table_.empty()) __builtin_prefetch(&table_[home(h)], 1, 1);
+        return h;
     }
 
     // Room for `count` keys in all without growing again.

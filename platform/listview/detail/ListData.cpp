@@ -123,9 +123,9 @@ void ListData::setRowText(uint32_t slot, TextView text) {
     notifyRowChanged(slot);
 }
 
-void ListData::setRowKey(uint32_t slot, TextView key) {
+void ListData::setRowKey(uint32_t slot, TextView key, uint32_t hash) {
     if (rows_.at(slot).key == key) return;
-    if (rows_.setKey(slot, key) != kNoSlot)
+    if (rows_.setKey(slot, key, hash) != kNoSlot)
         fail(lverr::kKeyNotUnique, u"The key \"" + Text(key) + u"\" is already used by a row");
     notifyRowChanged(slot);
 }

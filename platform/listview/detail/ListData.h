@@ -69,7 +69,9 @@ class ListData {
 
     // Row members; each notifies rowChanged (and moves the row when its sort text changed).
     void setRowText(uint32_t slot, TextView text);
-    void setRowKey(uint32_t slot, TextView key);
+    void setRowKey(uint32_t slot, TextView key) { setRowKey(slot, key, KeyIndex::hashOf(key)); }
+    // The same, for a key whose hash prefetchKey gave.
+    void setRowKey(uint32_t slot, TextView key, uint32_t hash);
     void setRowTag(uint32_t slot, Variant tag);
     // The Tag becomes that text: what setRowTag with a text value leaves, without a Variant (the
     // row text itself is kept as a flag, another text in a pool block); with `null`, marked as
@@ -192,6 +194,7 @@ class ListData {
     // Room for `rows` more rows; room in the key index for `rows` more keyed rows.
     void reserveRows(size_t rows) { rows_.reserve(rows); }
     void reserveKeys(size_t rows) { rows_.reserveKeys(rows); }
+    uint32_t prefetchKey(TextView key) const { return rows_.prefetchKey(key); }
     // Texts equal to `text` stored once for the list from now on (see RowStore::shareText).
     void shareText(TextView text) { rows_.shareText(text); }
 

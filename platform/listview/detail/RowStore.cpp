@@ -131,12 +131,12 @@ void RowStore::shareText(TextView text) {
 
 // ---- keys -------------------------------------------------------------------------------------
 
-uint32_t RowStore::setKey(uint32_t slot, TextView key) {
+uint32_t RowStore::setKey(uint32_t slot, TextView key, uint32_t hash) {
     Row& r = slots_[slot];
     if (r.key.empty() && !key.empty()) {
         // The common case of a new row: the uniqueness check and the filing are one probe.
-        const uint32_t holder =
-            keys_.insertUnique(key, slot, [this](uint32_t s) { return slots_[s].key.view(); });
+        const uint32_t holder = keys_.insertUnique(
+            key, hash, slot, [this](uint32_t s) { return slots_[s].key.view(); });
         if (holder != KeyIndex::kNone) return holder;
         assign(r.key, key);
         return kNoSlot;

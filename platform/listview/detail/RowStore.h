@@ -183,7 +183,12 @@ class RowStore {
     }
     // Gives a row that key (any key, "" for none): kNoSlot when done, else the slot of the other
     // row that holds it, and nothing changes.
-    uint32_t setKey(uint32_t slot, TextView key);
+    uint32_t setKey(uint32_t slot, TextView key) { return setKey(slot, key, KeyIndex::hashOf(key)); }
+    // The same, for a key whose KeyIndex::hashOf is hash (as prefetchKey gave it).
+    uint32_t setKey(uint32_t slot, TextView key, uint32_t hash);
+    // A key a row will soon be given or looked up by: its index entry is fetched ahead. Gives
+    // the key's hash for setKey.
+    uint32_t prefetchKey(TextView key) const { return keys_.prefetch(key); }
 
     // ---- texts and cells --------------------------------------------------------------------
     // Every text of a row, a cell or their extras is stored through assign: a text equal to the
