@@ -80,6 +80,9 @@ bool ControlSite::shown() const {
 }
 
 void ControlSite::propertyChanged(TextView propertyName) {
+    if (changed_.size() >= 2 * kKeptChangedProperties)
+        changed_.erase(changed_.begin(),
+                       changed_.end() - static_cast<std::ptrdiff_t>(kKeptChangedProperties));
     changed_.emplace_back(propertyName);
     form_.notifyChanged(*this, propertyName);
 }

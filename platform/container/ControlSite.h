@@ -107,7 +107,10 @@ class ControlSite {
 
     // The property-changed notification: the control tells its container that a persisted
     // property changed. The names are kept in order of arrival (for the property browser and for
-    // tests) and handed to the form's onPropertyChanged callback; the form becomes dirty.
+    // tests) and handed to the form's onPropertyChanged callback; the form becomes dirty. Only the
+    // recent names are kept (at least the last kKeptChangedProperties), so a form that lives
+    // long does not grow with every change.
+    static constexpr size_t kKeptChangedProperties = 256;
     void propertyChanged(TextView propertyName);
     const std::vector<Text>& changedProperties() const { return changed_; }
     void clearChangedProperties() { changed_.clear(); }

@@ -225,6 +225,16 @@ TEST(ControlSiteContract, PropertyChangesAreObservableInOrder) {
     ASSERT_EQ(heard.size(), 3u);
     EXPECT_EQ(heard[1], (std::pair<Text, Text>{u"Command1", u"Default"}));
     EXPECT_TRUE(form.dirty());
+
+    // A control that lives long keeps only its recent names, in order; every change is heard.
+    for (int i = 0; i < 10000; ++i) button->setCaption(i % 2 ? u"Exit" : u"Quit");
+    button->setDefault(false);
+    EXPECT_EQ(heard.size(), 10004u);
+    const auto& kept = site.changedProperties();
+    EXPECT_GE(kept.size(), ControlSite::kKeptChangedProperties);
+    EXPECT_LE(kept.size(), 2 * ControlSite::kKeptChangedProperties);
+    EXPECT_EQ(kept.back(), u"Default");
+    EXPECT_EQ(kept[kept.size() - 2], u"Caption");
 }
 
 TEST(ControlFactoryContract, CreatesByProgrammaticIdentifier) {
