@@ -195,6 +195,15 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
             return tagOf(i, c);
         }
         if (!c.exists) missingCell(e);
+        // The fill gives the row's own column the first entry's value and the second's text: a
+        // later entry shown there holds nothing in the list (the row's picture and Tag are
+        // another's).
+        if (e.LVIndex == 0 && i != 0 && i != rowTagEntry) {
+            if (e.IsFilter || e.IsBold) return {};
+            Held h;
+            h.kind = Held::Null;
+            return h;
+        }
         if (e.IsIconic && !c.picture.empty()) {
             Held h;
             h.kind = Held::Text;

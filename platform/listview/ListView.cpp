@@ -423,7 +423,9 @@ const DispatchTable& ListView::dispatchTable() const {
          putter<T>(u"Sorted", kSorted, [](T& s, const Variant& v) { s.setSorted(toBool(v)); }),
          getter<T>(u"SortKey", kSortKey,
                    [](T& s) -> Variant { return static_cast<int16_t>(s.sortKey()); }),
-         putter<T>(u"SortKey", kSortKey, [](T& s, const Variant& v) { s.setSortKey(toInt32(v)); }),
+         // An Integer property: a value beyond 16 bits is error 6, as its getter could not give
+         // it back.
+         putter<T>(u"SortKey", kSortKey, [](T& s, const Variant& v) { s.setSortKey(toInt16(v)); }),
          getter<T>(u"SortOrder", kSortOrder, [](T& s) -> Variant { return s.sortOrder(); }),
          putter<T>(u"SortOrder", kSortOrder,
                    [](T& s, const Variant& v) { s.setSortOrder(toInt32(v)); }),

@@ -364,6 +364,16 @@ TEST(Snapshot, RoundTripsKeepListsWhoseFieldsServeTwoPurposes) {
                                                        {u"NullValue", Variant(u"-3")}}),
                      {{u"fB", 8}, {u"KEY", 3}},
                      {{Variant(u"a"), I(-3)}, {Variant(u"b"), I(1)}}});
+    // Two picture fields end up in the row's own column (the first column is abandoned at its
+    // second, duplicate part), no pictures: the second's values are nowhere in the list, and
+    // the row's Tag is the first's; the check field is that second one.
+    cases.push_back({"a second picture field in the row's own column",
+                     plainSetup({{u"A", u"fA+fA", u"icon"}, {u"B", u"CHECKBOX+fData", u"ICON"}}),
+                     {{u"fA", 11}, {u"CHECKBOX", 11}},
+                     {{Variant(false), Variant(false)},
+                      {Variant(true), Variant(true)},
+                      {kN, kN},
+                      {Variant(true), kN}}});
     // Columns made from the fields with the picture field given by position: the key field
     // before it is no column, and the snapshot puts it after the columns.
     auto withPictures = [](HostSetup s) {

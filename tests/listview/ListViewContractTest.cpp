@@ -404,6 +404,20 @@ TEST(ImageLists, TheirPicturesCollectionIsOneObjectThatKeepsItsListAlive) {
     EXPECT_TRUE(owner.expired());
 }
 
+TEST(ListViewDispatch, SortKeyIsAnIntegerAndReadsBackAsWritten) {
+    auto lv = ListView::create();
+    lv->invoke(u"SortKey", InvokeKind::Let, Args{Variant(int32_t{32767})});
+    EXPECT_EQ(lv->invoke(u"SortKey", InvokeKind::Get), Variant(int16_t{32767}));
+    // Beyond 16 bits the getter could not give the value back: refused, nothing changed.
+    try {
+        lv->invoke(u"SortKey", InvokeKind::Let, Args{Variant(int32_t{580000})});
+        ADD_FAILURE() << "a SortKey beyond 16 bits was taken";
+    } catch (const AutomationError& e) {
+        EXPECT_EQ(e.number(), 6);
+    }
+    EXPECT_EQ(lv->invoke(u"SortKey", InvokeKind::Get), Variant(int16_t{32767}));
+}
+
 TEST(ListViewDispatch, MembersAnswerUnderTheirIdentifiers) {
     auto lv = ListView::create();
     struct Case {
