@@ -12,6 +12,8 @@
 #include <functional>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "platform/automation/Text.h"
 
 namespace zt::detail {
@@ -132,10 +134,23 @@ class KeyIndex {
     void rehash(size_t n) {
         std::vector<Entry> old;
         old.swap(table_);
+        table_.reserve(n);
+        adviseLargePages(table_.data(), n * sizeof(Entry));
         table_.assign(n, Entry{});
         entries_ = n;
         for (const Entry& e : old)
             if (e.slot1 != 0) place(e);
+    }
+
+    // Each filing and look-up lands on a random entry; over a table of megabytes that is a
+    // translation miss as well as a cache miss unless the kernel backs it with large pages. Asked
+    // before the table is first written, so that its pages are made large from the start.
+    static void adviseLargePages(void* p, size_t bytes) {
+        constexpr uintptr_t kLarge = uintptr_t(2) << 20;
+        if (bytes < 2 * kLarge) return;
+        const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + kLarge - 1) & ~(kLarge - 1);
+        const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kLarge - 1);
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
     }
 
     std::vector<Entry> table_;
