@@ -6,6 +6,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <algorithm>
 #include <climits>
 
@@ -19,10 +21,24 @@ int clampToInt(qint64 v) {
     return static_cast<int>(std::clamp<qint64>(v, INT_MIN / 2, INT_MAX / 2));
 }
 
+// The header over the rows. A caption's alignment is taken the way the cells take theirs: left
+// means the side the text starts from, so from right to left a caption stands at its section's
+// right, above its column's texts (Qt's header draws Left at the left either way).
+class ReportHeader : public QHeaderView {
+  public:
+    explicit ReportHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+  protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        option->textAlignment = QStyle::visualAlignment(option->direction, option->textAlignment);
+    }
+};
+
 }  // namespace
 
 ReportView::ReportView(QWidget* parent)
-    : QAbstractItemView(parent), header_(new QHeaderView(Qt::Horizontal, this)) {
+    : QAbstractItemView(parent), header_(new ReportHeader(this)) {
     static const bool accessible = (QAccessible::installFactory(&reportViewAccessible), true);
     (void)accessible;
     header_->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);

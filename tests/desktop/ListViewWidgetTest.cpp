@@ -255,6 +255,40 @@ TEST(ListViewWidget, RightToLeftDrawsTheColumnsMirrored) {
     EXPECT_EQ(highlighted(second), 0);
 }
 
+// From right to left a header's caption stands where its column's texts start, at the section's
+// right; from left to right at its left.
+TEST(ListViewWidget, HeaderCaptionsStartWhereTheirTextsStart) {
+    qtApp();
+    for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        auto list = sampleList(3);
+        list->columnHeaders()->item(Variant(int32_t(1)))->setWidth(3000);  // 200 pixels
+        ListViewWidget widget(list);
+        widget.setLayoutDirection(direction);
+        widget.resize(420, 120);
+        widget.show();
+        QCoreApplication::processEvents();
+        QHeaderView* header = widget.header();
+        const QImage image = header->viewport()->grab().toImage();
+        const int left = header->sectionViewportPosition(0);
+        const int width = header->sectionSize(0);
+        // The ink of the caption: pixels much darker than the header's background.
+        const QColor background = image.pixelColor(left + width / 2, 1);
+        int first = -1, last = -1;
+        for (int x = left + 4; x < left + width - 4; ++x)
+            for (int y = 2; y < image.height() - 2; ++y)
+                if (qGray(image.pixel(x, y)) + 80 < qGray(background.rgb())) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+        ASSERT_GE(first, 0);
+        if (direction == Qt::LeftToRight)
+            EXPECT_LT(first - left, width / 4);
+        else
+            EXPECT_LT(left + width - last, width / 4);
+    }
+}
+
 // A selection change costs in proportion to the rows shown: at 100,000 rows a widget made for the
 // filled list, its first paint, a PageDown, a click and their repaints read only rows the widget
 // shows.
