@@ -482,10 +482,12 @@ void ListViewWidget::keyPressEvent(QKeyEvent* event) {
     typed_.clear();
     bool goesOn = false;
     guard([&] { goesOn = listView().input().pressKey(key, shift); });
-    // Left and Right scroll a list wider than the view, as a report view does.
+    // Left and Right scroll a list wider than the view, as a report view does: towards the
+    // columns on the key's side (from right to left, the last columns are at the left).
     if (goesOn && (key == vk::kLeft || key == vk::kRight)) {
         QScrollBar* bar = horizontalScrollBar();
-        bar->setValue(bar->value() + (key == vk::kLeft ? -1 : 1) * bar->singleStep());
+        const bool towardsTheEnd = (key == vk::kRight) != isRightToLeft();
+        bar->setValue(bar->value() + (towardsTheEnd ? 1 : -1) * bar->singleStep());
     }
 }
 

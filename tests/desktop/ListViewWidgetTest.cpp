@@ -644,6 +644,22 @@ TEST(ListViewWidget, LeftAndRightScrollAWideList) {
     const int before = bar->value();
     QTest::keyClick(&widget, Qt::Key_Right);
     EXPECT_EQ(bar->value(), before);
+
+    // From right to left the columns beyond the view are at the left: Left goes to them.
+    ListViewWidget mirrored(sampleList(3));
+    for (int c = 0; c < 6; ++c)
+        mirrored.listView().columnHeaders()->add(u"Wide", u"wide" + fromUtf8(std::to_string(c)));
+    mirrored.setLayoutDirection(Qt::RightToLeft);
+    mirrored.resize(200, 120);
+    mirrored.show();
+    QCoreApplication::processEvents();
+    QScrollBar* mirroredBar = mirrored.horizontalScrollBar();
+    const int startX = mirrored.visualRect(mirrored.model()->index(0, 0)).x();
+    QTest::keyClick(&mirrored, Qt::Key_Left);
+    EXPECT_GT(mirroredBar->value(), 0);
+    EXPECT_GT(mirrored.visualRect(mirrored.model()->index(0, 0)).x(), startX);
+    QTest::keyClick(&mirrored, Qt::Key_Right);
+    EXPECT_EQ(mirroredBar->value(), 0);
 }
 
 // One step of the columns (a Left or Right key, a scroll bar arrow) is a part of what the view
