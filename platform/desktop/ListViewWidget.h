@@ -18,7 +18,8 @@
 //                                 Control or Alt (Space with Checkboxes on is a key press)
 //   key press                     pressKey(virtual key, shift); Tab moves the focus as usual.
 //                                 Left and Right then scroll the columns by one step when the
-//                                 list view let the key go on.
+//                                 list view let the key go on, towards the key's side (from
+//                                 right to left the last columns are at the left).
 //                                 Enter and Escape without Shift, Control or Alt are first
 //                                 offered to the dialog keys handler (the form's default and
 //                                 cancel buttons); only when it declines do they reach the list
