@@ -308,6 +308,12 @@ void RowBuilder::recheck() const {
     checkedAt_ = *removals_;
 }
 
+uint32_t RowBuilder::cellSlot(int32_t n) const {
+    const uint32_t s = slot();
+    data_->requireCell(s, n);
+    return s;
+}
+
 void RowBuilder::setText(TextView text) { data_->setRowText(slot(), text); }
 void RowBuilder::setTag(Variant tag) { data_->setRowTag(slot(), std::move(tag)); }
 void RowBuilder::setTagText(TextView tag) { data_->setRowTagText(slot(), tag); }
@@ -334,39 +340,25 @@ int32_t RowBuilder::addNullCell(TextView nullText) {
     return static_cast<int32_t>(data_->addCell(slot(), nullText, nullText, true));
 }
 void RowBuilder::setCellText(int32_t n, TextView text) {
-    const uint32_t s = slot();
-    data_->requireCell(s, n);
-    data_->setCellText(s, n, text);
+    data_->setCellText(cellSlot(n), n, text);
 }
 void RowBuilder::setCellTag(int32_t n, Variant tag) {
-    const uint32_t s = slot();
-    data_->requireCell(s, n);
-    data_->setCellTag(s, n, std::move(tag));
+    data_->setCellTag(cellSlot(n), n, std::move(tag));
 }
 void RowBuilder::setCellTagText(int32_t n, TextView tag) {
-    const uint32_t s = slot();
-    data_->requireCell(s, n);
-    data_->setCellTagText(s, n, tag);
+    data_->setCellTagText(cellSlot(n), n, tag);
 }
 void RowBuilder::setCellNullTag(int32_t n, TextView nullText) {
-    const uint32_t s = slot();
-    data_->requireCell(s, n);
-    data_->setCellTagText(s, n, nullText, true);
+    data_->setCellTagText(cellSlot(n), n, nullText, true);
 }
 void RowBuilder::setCellReportIcon(int32_t n, TextView key) {
-    const uint32_t s = slot();
-    data_->requireCell(s, n);
-    data_->setCellReportIcon(s, n, key);
+    data_->setCellReportIcon(cellSlot(n), n, key);
 }
 void RowBuilder::setCellBold(int32_t n, bool on) {
-    const uint32_t s = slot();
-    data_->requireCell(s, n);
-    data_->setCellBold(s, n, on);
+    data_->setCellBold(cellSlot(n), n, on);
 }
 void RowBuilder::setCellForeColor(int32_t n, OleColor color) {
-    const uint32_t s = slot();
-    data_->requireCell(s, n);
-    data_->setCellForeColor(s, n, color);
+    data_->setCellForeColor(cellSlot(n), n, color);
 }
 
 const DispatchTable& ListItems::dispatchTable() const {

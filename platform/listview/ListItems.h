@@ -94,6 +94,8 @@ class RowBuilder {
         return row_.slot;
     }
     void recheck() const;
+    // The row's slot, once cell n is known to exist (error otherwise).
+    uint32_t cellSlot(int32_t n) const;
 
     detail::ListData* data_;
     const uint64_t* removals_;  // the list's count of removals and clears

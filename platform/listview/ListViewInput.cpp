@@ -53,6 +53,20 @@ void ListViewInput::selectByPointer(int32_t row0, int16_t shift) {
     notifySelection(d);
 }
 
+void ListViewInput::raiseItemClick(uint32_t slot) {
+    Args itemArgs{Variant(handle(view_, slot))};
+    view_.eventSource().raise(lvevent::kItemClick, u"ItemClick", itemArgs);
+}
+
+void ListViewInput::selectOnlyAndClick(uint32_t slot) {
+    auto& d = *view_.data();
+    d.selectOnly(slot);
+    d.setAnchor(slot);
+    d.setCurrent(slot);
+    notifySelection(d);
+    raiseItemClick(slot);
+}
+
 void ListViewInput::clickRow(int32_t row, int16_t shift, MousePoint at) {
     auto& d = *view_.data();
     RowRef ref = d.refOf(d.slotOfIndex(row));
@@ -60,8 +74,7 @@ void ListViewInput::clickRow(int32_t row, int16_t shift, MousePoint at) {
     // A sink may have removed the row meanwhile; the click then ends here.
     if (!d.find(ref)) return;
     selectByPointer(d.positionOfSlot(ref.slot), shift);
-    Args itemArgs{Variant(handle(view_, ref.slot))};
-    view_.eventSource().raise(lvevent::kItemClick, u"ItemClick", itemArgs);
+    raiseItemClick(ref.slot);
     view_.eventSource().raise(lvevent::kClick, u"Click");
 }
 
@@ -95,12 +108,7 @@ void ListViewInput::rightClickRow(int32_t row, int16_t shift, MousePoint at) {
         notifySelection(d);
         return;
     }
-    d.selectOnly(ref.slot);
-    d.setAnchor(ref.slot);
-    d.setCurrent(ref.slot);
-    notifySelection(d);
-    Args itemArgs{Variant(handle(view_, ref.slot))};
-    view_.eventSource().raise(lvevent::kItemClick, u"ItemClick", itemArgs);
+    selectOnlyAndClick(ref.slot);
 }
 
 void ListViewInput::pressMouse(int16_t button, int16_t shift, MousePoint at) {
@@ -149,12 +157,7 @@ void ListViewInput::typeToSearch(int16_t keyCode, int16_t shift, TextView typed)
         const uint32_t slot = d.slotAt(row0);
         if (toUpper(handle(view_, slot)->text()).rfind(prefix, 0) != 0) continue;
         if (row0 == from && d.isSelected(slot) && d.selectedCount() == 1) return;
-        d.selectOnly(slot);
-        d.setAnchor(slot);
-        d.setCurrent(slot);
-        notifySelection(d);
-        Args itemArgs{Variant(handle(view_, slot))};
-        view_.eventSource().raise(lvevent::kItemClick, u"ItemClick", itemArgs);
+        selectOnlyAndClick(slot);
         return;
     }
 }
@@ -226,8 +229,7 @@ bool ListViewInput::pressKey(int16_t keyCode, int16_t shift) {
     }
     d.setCurrent(target);
     notifySelection(d);
-    Args itemArgs{Variant(handle(view_, target))};
-    view_.eventSource().raise(lvevent::kItemClick, u"ItemClick", itemArgs);
+    raiseItemClick(target);
     return true;
 }
 

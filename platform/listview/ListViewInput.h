@@ -99,6 +99,10 @@ class ListViewInput {
     void raiseMouseDown(int16_t button, int16_t shift, MousePoint at);
     int32_t raiseKeyDown(int16_t keyCode, int16_t shift);
     void selectByPointer(int32_t row0, int16_t shift);
+    void raiseItemClick(uint32_t slot);
+    // The row alone selected, the anchor and current row, then ItemClick: a row chosen by a
+    // right click or by typing.
+    void selectOnlyAndClick(uint32_t slot);
     ListView& view_;
     int32_t pageRows_ = 10;
 };
