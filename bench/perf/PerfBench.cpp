@@ -9,6 +9,7 @@
 //   build/bin/zt_perf_bench --only <scenario> --rows N   one scenario, prints its peak memory
 //                                            (bench/perf/peak-memory.sh runs each in turn)
 //   build/bin/zt_perf_bench --only widget.times --rows N  the widget's figures alone
+//   build/bin/zt_perf_bench --only rs.times --rows N  the fill and RecordSource get alone
 //
 // Each round runs every scenario once; the ratios are taken inside a round and the table shows
 // the median over the rounds. Times are wall-clock on one thread.
@@ -730,6 +731,22 @@ int runOnly(const std::string& scenario, int32_t n) {
             std::printf("%s=%.2f ", key, median(v));
         }
         std::printf("rows=%d\n", n);
+        return 0;
+    }
+    if (scenario == "rs.times") {
+        // The fill and RecordSource get after the four header clicks, each round in a fresh
+        // list: the pair whose ratio is a target, without the rest of the round.
+        std::vector<double> fills, gets;
+        for (int round = 0; round < 5; ++round) {
+            Host h;
+            fills.push_back(h.fill(in.records));
+            for (int32_t column : {1, 1, 3, 4}) h.list->input().clickHeader(column);
+            auto t0 = Clock::now();
+            RecordsetRef got = h.ctl->recordSource();
+            gets.push_back(msSince(t0));
+        }
+        std::printf("fill.memory=%.2f rs.get=%.2f ratio=%.3f rows=%d\n", median(fills),
+                    median(gets), median(gets) / median(fills), n);
         return 0;
     }
     std::unique_ptr<Host> host;
