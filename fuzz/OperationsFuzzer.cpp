@@ -22,7 +22,10 @@
 //     after the same header click the same list again. Exceptions: a role given by position
 //     reads as the position of its field in the forward-only copy; and where that copy meets a
 //     value its field's class cannot take, it ends there, so the forward-only list is the
-//     static list of the records before that one (see twins()).
+//     static list of the records before that one (see twins());
+//   - a list filled in source order has one row a record, and each row is the row that a fill
+//     of its record alone makes (the first row of a fill is made member by member, the others
+//     may be appended whole), up to the row where the fill failed.
 // A broken invariant aborts with a description; sanitizers catch the rest. The number of checks
 // passed is printed when the run ends.
 
@@ -156,7 +159,8 @@ struct SourcePlan {
 };
 
 // The records of a random source, kept so that the same records can be built again under
-// another cursor type: one value a field.
+// another cursor type: one value a field (a record left pending is one more, with every field
+// unset).
 struct SourceData {
     std::vector<std::pair<Text, int32_t>> fields;
     std::vector<std::vector<std::optional<Variant>>> records;
@@ -673,6 +677,45 @@ struct Run {
         }
     }
 
+    // A list in source order (no remembered order) row by row: each row is the row that a
+    // fill of its record alone makes (a fill makes its first row member by member and may make
+    // the others at once). Where the fill failed, its last row is that row only if the fill of
+    // the record alone fails too, with the same text (a duplicate key fails only among others).
+    void rowByRow(ControlHost& x, const SourceData& d, int32_t cursorType) {
+        const std::vector<std::string> lines = listLines(*x.list);
+        const bool failed = !x.sink.empty();
+        // (A record left pending is one more record, all of its fields unset.)
+        const size_t records = d.records.size() + (d.lastPending ? 1 : 0);
+        check(lines.size() <= records, "a fill makes one row a record", joined(lines));
+        for (size_t r = 0; r < lines.size(); ++r) {
+            SourceData one = d;
+            one.records = {r < d.records.size()
+                               ? d.records[r]
+                               : std::vector<std::optional<Variant>>(d.fields.size())};
+            one.lastPending = false;
+            ControlHost c(setup);
+            c.ctl->setKeyFieldName(x.ctl->keyFieldName());
+            c.ctl->setToolTipFieldName(x.ctl->toolTipFieldName());
+            c.ctl->setCheckFieldName(x.ctl->checkFieldName());
+            c.ctl->setIconFieldName(x.ctl->iconFieldName());
+            c.ctl->setNullValue(x.ctl->nullValue());
+            c.ctl->setFilterCondition(x.ctl->filterCondition());
+            c.ctl->setBoldCondition(x.ctl->boldCondition());
+            c.ctl->setRemoveUserField(x.ctl->removeUserField());
+            c.clearRecords();
+            c.bind(buildSource(one, cursorType));
+            const bool last = r + 1 == lines.size();
+            if (failed && last && c.sink != x.sink) break;
+            check(c.list->rowCount() == 1 && rowLine(*c.list->itemAt(0)) == lines[r],
+                  "each row is the row of its record alone",
+                  "row " + std::to_string(r) + ":\n" + joined({lines[r]}) + "alone:\n" +
+                      joined(listLines(*c.list)) + "list:\n" + joined(lines) + "sink:\n" +
+                      (x.sink.empty() ? std::string() : x.sink.back()) + "\nalone sink:\n" +
+                      (c.sink.empty() ? std::string() : c.sink.back()) + "\nrecords:\n" +
+                      describe(*buildSource(d, 3)) + describeMap());
+        }
+    }
+
     // The same records given as a forward-only source and as a static one, to two controls of
     // the same setup, properties and history (a first binding of the records and a sort, so
     // that the twins' binding applies a remembered order): the same list, the same events, the
@@ -767,6 +810,7 @@ struct Run {
                   sameRole(a.ctl->checkFieldName(), b.ctl->checkFieldName()) &&
                   a.ctl->iconFieldName() == b.ctl->iconFieldName(),
               "forward-only and static twins keep the same properties", detail);
+        if (primer == 0) rowByRow(b, d, staticType);
         check(snapshotOf(a) == snapshotOf(b),
               "forward-only and static twins give the same snapshot",
               detail + "snapshots:\n" + snapshotOf(a) + "----\n" + snapshotOf(b));
