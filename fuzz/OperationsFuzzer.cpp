@@ -12,10 +12,10 @@
 //     checks, bold, grey) and never loses rows;
 //   - a snapshot assigned back reproduces the list (a column that shows a Boolean key field
 //     may show the key's number in place of the Boolean's text; a remembered order by a field
-//     the list holds no value of gives the same rows in another order), where the snapshot is
-//     defined (a
-//     list that a fill built without a failure, with no check mark toggled since), and keeps the
-//     picture fields unless a number that picks one by position is also another one's name;
+//     the list holds no value of gives the same rows in another order; a named Boolean key
+//     field that a condition reads loses the condition's marks), where the snapshot is defined
+//     (a list that a fill built without a failure, with no check mark toggled since), and keeps
+//     the picture fields unless a number that picks one by position is also another one's name;
 //   - the same records given as a forward-only source and as a static one, to two controls of
 //     the same form, properties and history, give the same rows (texts, Tags, keys, pictures,
 //     marks, selection), the same arrows, remembered order and events, the same snapshot, and
@@ -508,7 +508,29 @@ struct Run {
         return false;
     }
 
+    // The types of the fields of the source bound last, by upper-cased name.
+    std::map<Text, int32_t> boundTypes;
+
+    // Whether the key field, named, is a Boolean that a condition also reads: the snapshot's
+    // text field for it holds the key's number (a Boolean's text gives no key), so a refill
+    // loses the marks that needed the Boolean's text.
+    bool booleanKeyWithCondition() {
+        const Text& key = h.ctl->keyFieldName();
+        if (!h.ctl->state().hasKeyField || readsAsNumber(Variant(key))) return false;
+        const auto type = boundTypes.find(toUpper(key));
+        if (type == boundTypes.end() || type->second != 11) return false;
+        for (const auto& e : h.ctl->fieldMap()->items())
+            if (equalsNoCase(e->RSName, key) && (e->IsBold || e->IsFilter)) return true;
+        return false;
+    }
+
     void bind(RecordsetRef rs) {
+        boundTypes.clear();
+        if (rs) {
+            auto f = rs->fields();
+            for (int32_t i = 0; i < f->count(); ++i)
+                boundTypes[toUpper(f->item(i)->name())] = f->item(i)->type();
+        }
         sinkQuiet();
         h.bind(rs);
         cleanFill = sinkQuiet() && h.ctl->boundListView() == h.list && !rolesCollide(rs.get());
@@ -544,7 +566,7 @@ struct Run {
         }
         // A list that a failed fill left (a duplicate key, a picture the image list lacks) need
         // not come back row for row: its rows may not give their own values back.
-        if (!cleanFill) return;
+        if (!cleanFill || booleanKeyWithCondition()) return;
         std::sort(before.begin(), before.end());
         std::vector<std::string> sorted = after;
         std::sort(sorted.begin(), sorted.end());
@@ -617,6 +639,7 @@ struct Run {
             return false;
         }();
         const std::set<Text> picturesBefore = pictureFields();
+        const bool keyLosesMarks = booleanKeyWithCondition();
         bind(rs);
         const bool samePictures = pictureFields() == picturesBefore;
         check(samePictures || iconNumberIsAName,
@@ -638,6 +661,7 @@ struct Run {
             std::sort(sortedBefore.begin(), sortedBefore.end());
             std::sort(sortedAfter.begin(), sortedAfter.end());
         }
+        if (keyLosesMarks) return;
         check(sortedAfter == sortedBefore, "a snapshot assigned back reproduces the list",
               joined(before) + "----\n" + joined(after) + "snapshot:\n" + described + state);
     }
@@ -714,6 +738,33 @@ struct Run {
                       (c.sink.empty() ? std::string() : c.sink.back()) + "\nrecords:\n" +
                       describe(*buildSource(d, 3)) + describeMap());
         }
+    }
+
+    // A fill under a remembered text order puts each row in its place as it is made; the same
+    // records filled in source order and then sorted by the list view on that column, the same
+    // way, give the same rows in the same order.
+    void insertedInOrder(ControlHost& x, const SourceData& d, int32_t cursorType) {
+        const auto st = x.ctl->state();
+        if (st.sortColumnKey.empty() || !x.list->sorted() || !x.sink.empty()) return;
+        auto header = x.list->columnHeaders()->find(st.sortColumnKey);
+        if (!header) return;
+        ControlHost c(setup);
+        c.ctl->setKeyFieldName(x.ctl->keyFieldName());
+        c.ctl->setToolTipFieldName(x.ctl->toolTipFieldName());
+        c.ctl->setCheckFieldName(x.ctl->checkFieldName());
+        c.ctl->setIconFieldName(x.ctl->iconFieldName());
+        c.ctl->setNullValue(x.ctl->nullValue());
+        c.ctl->setFilterCondition(x.ctl->filterCondition());
+        c.ctl->setBoldCondition(x.ctl->boldCondition());
+        c.ctl->setRemoveUserField(x.ctl->removeUserField());
+        c.ctl->setUseGraphicOrderArrow(x.ctl->useGraphicOrderArrow());
+        c.clearRecords();
+        c.bind(buildSource(d, cursorType));
+        if (!c.sink.empty()) return;
+        c.ctl->SortOnColumn(header->index(), st.sortAscending);
+        check(listLines(*c.list) == listLines(*x.list),
+              "a remembered text order places rows as a sort after the fill does",
+              joined(listLines(*x.list)) + "----\n" + joined(listLines(*c.list)));
     }
 
     // The same records given as a forward-only source and as a static one, to two controls of
@@ -811,6 +862,7 @@ struct Run {
                   a.ctl->iconFieldName() == b.ctl->iconFieldName(),
               "forward-only and static twins keep the same properties", detail);
         if (primer == 0) rowByRow(b, d, staticType);
+        if (primer > 0) insertedInOrder(b, d, staticType);
         check(snapshotOf(a) == snapshotOf(b),
               "forward-only and static twins give the same snapshot",
               detail + "snapshots:\n" + snapshotOf(a) + "----\n" + snapshotOf(b));
