@@ -156,6 +156,17 @@ TEST(Filling, ValuesOfEveryKindShowTheirPlainText) {
     EXPECT_EQ(rows(*h.list),
               "a tag=a key=~-2147483648 +sel\nb tag=b key=~0\nc tag=c key=~99\n"
               "d tag=d key=~2147483647\n");
+    // A 64-bit key field and check field whose values fit 32 bits (as from a BIGINT column).
+    ControlHost b(plainSetup({{u"C", u"fData", u""}}, {{u"CheckFieldName", Variant(u"fCheck")}}));
+    b.bind(makeSource({{u"KEY", fieldtype::kBigInt},
+                       {u"fData", fieldtype::kBSTR},
+                       {u"fCheck", fieldtype::kBigInt}},
+                      {{L(INT32_MIN), Variant(u"a"), L(-1)},
+                       {L(0), Variant(u"b"), L(0)},
+                       {L(INT32_MAX), Variant(u"c"), L(INT32_MAX)}}));
+    EXPECT_EQ(rows(*b.list),
+              "a tag=a key=~-2147483648 +sel +chk\nb tag=b key=~0\n"
+              "c tag=c key=~2147483647 +chk\n");
 }
 
 TEST(Filling, DatesEmptyDatesAndColumnFormats) {
@@ -302,6 +313,7 @@ TEST(Filling, EmptyMapOrNoRecordsTouchNothingMore) {
 }
 
 TEST(Filling, AFailureKeepsTheRowsAddedAndSkipsTheSelection) {
+    using L = int64_t;
     struct Case {
         const char* name;
         std::vector<FieldSpec> fields;
@@ -324,6 +336,18 @@ TEST(Filling, AFailureKeepsTheRowsAddedAndSkipsTheSelection) {
          {},
          3,
          "MSComctlLib.ListView The key \"~1\" is already used by a row"},
+        {"a 64-bit key beyond 32 bits",
+         {{u"KEY", fieldtype::kBigInt}, {u"fIcon", 3}},
+         {{L(1), I(1)}, {L(2), I(2)}, {L(2147483648), I(3)}, {L(4), I(4)}},
+         {},
+         3,
+         "Conversion Overflow"},
+        {"a 64-bit check value beyond 32 bits",
+         {{u"KEY", 3}, {u"fIcon", 3}, {u"fCheck", fieldtype::kBigInt}},
+         {{I(1), I(1), L(1)}, {I(2), I(2), L(-2147483649)}, {I(3), I(3), L(0)}},
+         {{u"CheckFieldName", Variant(u"fCheck")}},
+         2,
+         "Conversion Overflow"},
         {"a key that is no whole number",
          {{u"fKey", 8}, {u"fIcon", 3}},
          {{Variant(u"1"), I(1)}, {Variant(u"x"), I(2)}, {Variant(u"3"), I(3)}},
