@@ -434,6 +434,35 @@ TEST(Filling, ASqliteStreamingCursorGivesTheSameListAsMemory) {
     EXPECT_EQ(q.sink, m.sink);
 }
 
+// A stream that fails part way (a stored value its field cannot take, met while the stream reads
+// ahead) ends the fill on that record: the rows before it stay, no selection is made.
+TEST(Filling, AFailingSqliteStreamKeepsTheRowsBeforeTheFailure) {
+    const TempFolder dir("zt-controls-fill-fail");
+    const auto path = dir / "fail.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.string().c_str(), &db), SQLITE_OK);
+    const char* sql =
+        "CREATE TABLE t(KEY INTEGER, fData TEXT);"
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300)"
+        " INSERT INTO t SELECT x, 'r' || x FROM c;"
+        "UPDATE t SET KEY = 5000000000 WHERE KEY = 200;";
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    ControlHost h(plainSetup({{u"C", u"fData", u""}}));
+    h.clearRecords();
+    auto rs = Recordset::create();
+    rs->open(Variant(u"SELECT KEY, fData FROM t ORDER BY rowid"),
+             Variant(u"Data Source=" + fromUtf8(path.string())), 0);
+    h.bind(rs);
+    EXPECT_EQ(h.list->rowCount(), 199);
+    EXPECT_EQ(toUtf8(h.list->listItems()->item(199)->text()), "r199");
+    EXPECT_EQ(h.sink, (std::vector<std::string>{"ADODB.Recordset The value 5000000000 in row 200 of "
+                                                "field \"KEY\" does not fit its type Integer"}));
+    EXPECT_TRUE(h.events.empty());
+    EXPECT_EQ(h.list->selectedItem(), nullptr);
+    EXPECT_TRUE(rs->eof());
+}
+
 // A forward-only in-memory source whose last record is still pending: a plain read loop sees every
 // record once, in order (asking EOF stores the pending record).
 TEST(PlatformRecordset, ForwardOnlyPendingRecordIsReadOnce) {
