@@ -270,7 +270,10 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
         const FieldNameMapItem& e = *entries[i];
         if (e.DataType == FieldNameMapItem::kDate) {
             const Date d = dateOf(vals[i]);
-            if (sameInstant(d, kEmptyDate)) return {};
+            // (Only an instant within a day of the empty date can be it.)
+            if (d.serial > kEmptyDate.serial - 1 && d.serial < kEmptyDate.serial + 1 &&
+                sameInstant(d, kEmptyDate))
+                return {};
             if (const DatePattern* format = ctx.format(p))
                 return dateTexts.formatted(d, p, *format, spare);
         }
