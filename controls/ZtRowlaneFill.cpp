@@ -31,6 +31,7 @@
 #include "platform/listview/ListItems.h"
 #include "platform/listview/ListSubItems.h"
 #include "platform/listview/ListView.h"
+#include "platform/recordset/FieldType.h"
 #include "platform/recordset/Recordset.h"
 
 namespace zt {
@@ -584,7 +585,16 @@ RecordsetRef ZtRowlane::CopyRecordSource(const RecordsetRef& source) {
     if (!source || m_fieldMap->count() <= 0) return nullptr;
     auto copy = Recordset::create();
     auto fields = copy->fields();
-    for (const auto& e : m_fieldMap->items()) fields->append(e->RSName, e->DataType, 0, -1);
+    // A Boolean key field that a text column shows keeps its type: the text of a Boolean
+    // ("True") gives no whole number, so a text field could not give the rows their keys.
+    const std::shared_ptr<Field> keySource =
+        m_hasKeyField ? source->fields()->item(RoleFieldRef(m_keyFieldName)) : nullptr;
+    for (const auto& e : m_fieldMap->items()) {
+        const bool booleanKey = e->DataType == FieldNameMapItem::kText && keySource &&
+                                keySource->type() == fieldtype::kBoolean &&
+                                equalsNoCase(keySource->name(), e->RSName);
+        fields->append(e->RSName, booleanKey ? fieldtype::kBoolean : e->DataType, 0, -1);
+    }
 
     // A role reads its values from the source field it names, or from the one at its position.
     // A field of the role's name already carries them when it is that source field (a role
