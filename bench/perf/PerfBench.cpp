@@ -744,8 +744,9 @@ int runOnly(const std::string& scenario, int32_t n) {
             fill.push_back(host.fill(in.records));
             ratio.push_back(fill.back() / limit.back());
         }
-        std::printf("limit.text=%.2f fill.memory=%.2f ratio=%.2f rows=%d\n", median(limit),
-                    median(fill), median(ratio), n);
+        // (The first round's fill is the one that takes its memory fresh from the system.)
+        std::printf("limit.text=%.2f fill.memory=%.2f ratio=%.2f first_ratio=%.2f rows=%d\n",
+                    median(limit), median(fill), median(ratio), ratio.front(), n);
         return 0;
     }
     if (scenario == "widget.times") {
