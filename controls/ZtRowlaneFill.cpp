@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -166,19 +167,25 @@ TextView decimalInto(long long v, char16_t* buf) {
         buf[0] = u'-';
         ++len;
     }
-    char16_t* p = buf + len;
-    while (u >= 100) {
-        const auto r = static_cast<size_t>(u % 100) * 2;
-        u /= 100;
-        *--p = static_cast<char16_t>(kPairs[r + 1]);
-        *--p = static_cast<char16_t>(kPairs[r]);
-    }
-    if (u >= 10) {
-        *--p = static_cast<char16_t>(kPairs[u * 2 + 1]);
-        *--p = static_cast<char16_t>(kPairs[u * 2]);
-    } else {
-        *--p = static_cast<char16_t>(u'0' + u);
-    }
+    // (In 32 bits when the number fits: most do, and their division by 100 is cheaper.)
+    auto write = [p = buf + len](auto x) mutable {
+        while (x >= 100) {
+            const auto r = static_cast<size_t>(x % 100) * 2;
+            x /= 100;
+            *--p = static_cast<char16_t>(kPairs[r + 1]);
+            *--p = static_cast<char16_t>(kPairs[r]);
+        }
+        if (x >= 10) {
+            *--p = static_cast<char16_t>(kPairs[x * 2 + 1]);
+            *--p = static_cast<char16_t>(kPairs[x * 2]);
+        } else {
+            *--p = static_cast<char16_t>(u'0' + x);
+        }
+    };
+    if (u <= 0xFFFFFFFFull)
+        write(static_cast<uint32_t>(u));
+    else
+        write(u);
     return TextView(buf, len);
 }
 
@@ -187,9 +194,16 @@ Date dateOf(const FieldRead& v) {
     return v.type == VarType::Date ? Date{v.number} : toDate(v.toVariant());
 }
 
+// Whether v is a whole number that fits 32 bits: toInt32 gives it unchanged and never fails. (A
+// 64-bit field's value is one when it fits, as most keys from a database's BIGINT columns do.)
+bool isInt32Whole(const FieldRead& v) {
+    return (v.type == VarType::Int16 || v.type == VarType::Int32 || v.type == VarType::Int64) &&
+           v.whole >= INT32_MIN && v.whole <= INT32_MAX;
+}
+
 // The 32-bit whole number a value converts to, as toInt32 has it.
 int32_t int32Of(const FieldRead& v) {
-    if (v.type == VarType::Int16 || v.type == VarType::Int32) return static_cast<int32_t>(v.whole);
+    if (isInt32Whole(v)) return static_cast<int32_t>(v.whole);
     return toInt32(v.toVariant());
 }
 
@@ -229,11 +243,14 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
     std::vector<FieldRead> vals(n + FillContext::kRoles);
     std::vector<Text> plains(n), formatted(n);
     std::vector<TextView> plainViews(n);
-    std::vector<char> plainMade(n);
+    // The record whose plain text an entry holds (records counted from 1), so that moving on
+    // to the next record clears nothing.
+    std::vector<uint64_t> plainMade(n);
+    uint64_t record = 0;
     std::vector<std::array<char16_t, 24>> digits(n);
     FillDateTexts dateTexts;
     auto plainOf = [&](size_t i) -> TextView {
-        if (plainMade[i]) return plainViews[i];
+        if (plainMade[i] == record) return plainViews[i];
         const FieldRead& v = vals[i];
         TextView t;
         switch (v.type) {
@@ -254,7 +271,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 break;
         }
         plainViews[i] = t;
-        plainMade[i] = 1;
+        plainMade[i] = record;
         return t;
     };
     // The cell text of entry i read with column header position p (a formatted date's text may
@@ -308,6 +325,10 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
     draft.cells.reserve(static_cast<size_t>(std::max(cellsPerRow, 0)));
     Text rowTextSpare, toolTipText;
 
+    // Whether a check-box value checks its row, as IsCheckedValue has it.
+    auto checkedOf = [](const FieldRead& v) {
+        return isInt32Whole(v) ? v.whole != 0 : IsCheckedValue(v.toVariant());
+    };
     char16_t keyBuf[24];
     // The parts of the current record's row, in the draft, as the member-by-member build below
     // makes them (a map without pictures and with every cell the next one). Every view stays
@@ -356,7 +377,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
             }
         }
         if (m_hasCheckField)
-            d.checked = IsCheckedValue(ctx.roleValue(FillContext::kCheck, checkRef).toVariant());
+            d.checked = checkedOf(ctx.roleValue(FillContext::kCheck, checkRef));
     };
 
     {
@@ -377,13 +398,13 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 const FieldRead* kv = ctx.roleValueRead(FillContext::kKey);
                 if (kv && kv->isNull()) {
                     keyMade = true;
-                } else if (kv && (kv->type == VarType::Int16 || kv->type == VarType::Int32)) {
+                } else if (kv && isInt32Whole(*kv)) {
                     keyMade = true;
                     earlyKey = rowKeyText(static_cast<int32_t>(kv->whole), keyBuf);
                     keyHint = items.prefetchKey(earlyKey);
                 }
             }
-            std::fill(plainMade.begin(), plainMade.end(), 0);
+            ++record;
             auto byMembers = [&] {
                 const FieldNameMapItem& e1 = *entries[0];
                 const FieldRead& v1 = vals[0];
@@ -494,7 +515,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 }
                 if (m_hasCheckField) {
                     const FieldRead cv = ctx.roleValue(FillContext::kCheck, checkRef);
-                    row.setChecked(IsCheckedValue(cv.toVariant()));
+                    row.setChecked(checkedOf(cv));
                 }
             };
             const bool rolesRead =
