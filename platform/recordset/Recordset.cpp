@@ -383,12 +383,14 @@ void Recordset::reorderRecords(std::span<const uint32_t> from) {
     if (d.sorted) refuse(u"Sort is set");
     if (d.pending >= 0) refuse(u"a new record is pending");
     if (from.size() != d.rows) refuse(u"the order does not name every record");
-    std::vector<char> seen(d.rows);
+    std::vector<uint64_t> seen((d.rows + 63) / 64);
     for (uint32_t r : from) {
-        if (r >= d.rows || seen[r]) refuse(u"the order does not name every record once");
-        seen[r] = 1;
+        const uint64_t bit = uint64_t{1} << (r & 63);
+        if (r >= d.rows || (seen[r >> 6] & bit)) refuse(u"the order does not name every record once");
+        seen[r >> 6] |= bit;
     }
-    for (Column& c : d.columns) c.permute(from);
+    std::vector<unsigned char> scratch;
+    for (Column& c : d.columns) c.permute(from, scratch);
 }
 
 void Recordset::update() {
