@@ -515,21 +515,20 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
         constexpr size_t kBlock = 256;
         std::vector<RowRead> block(kBlock);
         for (RowRead& b : block) b.cells.resize(cellOf.size());
-        std::vector<Recordset::FieldText> items;
+        std::vector<Recordset::FieldText> items(kBlock);
         std::vector<size_t> late;
         uint32_t done = 0;  // records written
         auto writeBlock = [&](size_t n) {
             if (fieldAtATime) {
                 for (size_t i = 0; i < entries.size(); ++i) {
                     if (!plain[i]) continue;
-                    items.clear();
                     late.clear();
                     for (size_t j = 0; j < n; ++j) {
                         const auto t = plainItem(i, block[j].cells[i]);
-                        items.push_back(t ? *t : Recordset::FieldText{{}, true});
+                        items[j] = t ? *t : Recordset::FieldText{{}, true};
                         if (!t) late.push_back(j);
                     }
-                    rs->setFieldTexts(fieldOf[i]->position(), done, items);
+                    rs->setFieldTexts(fieldOf[i]->position(), done, {items.data(), n});
                     for (size_t j : late) {
                         rs->setAbsolutePosition(static_cast<int32_t>(done + j) + 1);
                         fieldOf[i]->setValue(valueOf(block[j], tagOf(i, block[j].cells[i])));
@@ -537,9 +536,8 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
                 }
                 for (const RoleTarget& t : roles) {
                     if (t.shared || t.role == Role::Check) continue;
-                    items.clear();
-                    for (size_t j = 0; j < n; ++j) items.push_back(*roleText(t.role, block[j].row));
-                    rs->setFieldTexts(t.field->position(), done, items);
+                    for (size_t j = 0; j < n; ++j) items[j] = *roleText(t.role, block[j].row);
+                    rs->setFieldTexts(t.field->position(), done, {items.data(), n});
                 }
             }
             if (recordWrites)

@@ -705,9 +705,17 @@ void Recordset::setFieldTexts(int32_t position, size_t first, std::span<const Fi
     const int32_t definedSize = d.defs[p].handle->definedSize();
     for (size_t k = 0; k < items.size(); ++k) {
         const size_t row = first + k;
-        if (items[k].null)
+        if (items[k].isDate) {
+            // (Well inside the dates toDate takes, 100-01-01 to 9999-12-31: stored as it is.)
+            const double serial = items[k].date.serial;
+            if (column.storage() == fieldtype::Storage::Date && serial >= -657434.0 &&
+                serial <= 2958465.0)
+                column.store(row, serial);
+            else
+                storeValueAt(row, position, Variant(items[k].date));
+        } else if (items[k].null) {
             storeValueAt(row, position, Variant::null());
-        else if (!storeTextStraight(column, row, definedSize, items[k].text))
+        } else if (!storeTextStraight(column, row, definedSize, items[k].text))
             storeValueAt(row, position, Variant(Text(items[k].text)));
     }
 }
