@@ -80,10 +80,10 @@ Variant roleValue(Role role, const RowRole& r, const Variant& replaced) {
 std::optional<Recordset::FieldText> roleText(Role role, const ListView::RowView& row) {
     switch (role) {
         case Role::Key:
-            if (row.key.empty()) return Recordset::FieldText{{}, true};
-            return Recordset::FieldText{row.key.substr(1)};
+            if (row.key.empty()) return Recordset::FieldText::ofNull();
+            return Recordset::FieldText::of(row.key.substr(1));
         case Role::ToolTip:
-            return Recordset::FieldText{row.toolTip};
+            return Recordset::FieldText::of(row.toolTip);
         default:
             return std::nullopt;
     }
@@ -430,8 +430,8 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
         -> std::optional<Recordset::FieldText> {
         if (!c.exists) missingCell(*entries[i]);
         if (c.nullMark && entries[i]->DataType != FieldNameMapItem::kText)
-            return Recordset::FieldText{{}, true};
-        if (c.tagIsText) return Recordset::FieldText{c.tag};
+            return Recordset::FieldText::ofNull();
+        if (c.tagIsText) return Recordset::FieldText::of(c.tag);
         return std::nullopt;
     };
     auto writePlain = [&](const RowRead& r, size_t i) {
@@ -525,7 +525,7 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
                     late.clear();
                     for (size_t j = 0; j < n; ++j) {
                         const auto t = plainItem(i, block[j].cells[i]);
-                        items[j] = t ? *t : Recordset::FieldText{{}, true};
+                        items[j] = t ? *t : Recordset::FieldText::ofNull();
                         if (!t) late.push_back(j);
                     }
                     rs->setFieldTexts(fieldOf[i]->position(), done, {items.data(), n});

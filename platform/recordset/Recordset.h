@@ -142,6 +142,10 @@ class Recordset : public Object {
         bool null = false;
         bool isDate = false;  // `date`, as Field::setValue of that date takes it
         Date date;
+
+        static FieldText of(TextView t) { return {t, false, false, Date{}}; }
+        static FieldText ofNull() { return {TextView(), true, false, Date{}}; }
+        static FieldText of(Date d) { return {TextView(), false, true, d}; }
     };
     // Writes items[k] into field `position` (a 0-based Field::position) of record first + k,
     // for each k in turn, without moving the current record: for a copy that fills the records

@@ -89,13 +89,12 @@ std::string run(const std::string& script) {
                     texts.push_back(fromUtf8(t));
                 }
                 for (const auto& t : texts) {
-                    Recordset::FieldText item{t};
-                    if (t == u"#null") item = {{}, true};
-                    if (!t.empty() && t[0] == u'@') {
-                        item.isDate = true;
-                        item.date = Date{std::stod(toUtf8(t.substr(1)))};
-                    }
-                    items.push_back(item);
+                    if (t == u"#null")
+                        items.push_back(Recordset::FieldText::ofNull());
+                    else if (!t.empty() && t[0] == u'@')
+                        items.push_back(Recordset::FieldText::of(Date{std::stod(toUtf8(t.substr(1)))}));
+                    else
+                        items.push_back(Recordset::FieldText::of(t));
                 }
                 rs->setFieldTexts(rs->fields()->item(field(a))->position(), first, items);
             } else if (op == "goto")
