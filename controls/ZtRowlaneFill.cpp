@@ -225,6 +225,10 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
     std::vector<char> plainMade(n);
     std::vector<std::array<char16_t, 24>> digits(n);
     FillDateTexts dateTexts;
+    // (Out of line: most date cells are formatted, and their Tags need no text.)
+    auto plainDate = [&](size_t i) __attribute__((noinline)) {
+        return dateTexts.plain(Date{vals[i].number}, plains[i]);
+    };
     auto plainOf = [&](size_t i) -> TextView {
         if (plainMade[i]) return plainViews[i];
         const FieldRead& v = vals[i];
@@ -239,7 +243,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 t = decimalInto(v.whole, digits[i].data());
                 break;
             case VarType::Date:
-                t = dateTexts.plain(Date{v.number}, plains[i]);
+                t = plainDate(i);
                 break;
             default:
                 plains[i] = plainText(v.toVariant());
@@ -250,14 +254,29 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
         plainMade[i] = 1;
         return t;
     };
-    // The cell text of entry i read with column header position p.
+    // The cell text of entry i read with column header position p. Where that is no plain text
+    // of a date value (the empty date, a formatted one), tagIsDate says so until the next call:
+    // the entry's Tag, plainOf(i), is then plainText(tagDate), which the list keeps as the date.
+    // (Formatting refuses what plainText refuses, so that date has a plain text.)
+    bool tagIsDate = false;
+    Date tagDate;
     auto cellText = [&](size_t i, int32_t p) -> TextView {
+        tagIsDate = false;
         const FieldNameMapItem& e = *entries[i];
         if (e.DataType == FieldNameMapItem::kDate) {
             const Date d = dateOf(vals[i]);
-            if (sameInstant(d, kEmptyDate)) return {};
-            if (const DatePattern* format = ctx.format(p))
-                return dateTexts.formatted(d, p, *format, formatted[i]);
+            const bool value = vals[i].type == VarType::Date;
+            if (sameInstant(d, kEmptyDate)) {
+                tagIsDate = value;
+                tagDate = d;
+                return {};
+            }
+            if (const DatePattern* format = ctx.format(p)) {
+                const TextView t = dateTexts.formatted(d, p, *format, formatted[i]);
+                tagIsDate = value;
+                tagDate = d;
+                return t;
+            }
         }
         return plainOf(i);
     };
@@ -314,6 +333,8 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
             // A null's Tag is marked as one, so that a value with the NullValue text stays a value.
             if (v1.isNull())
                 row.setNullTag(m_nullValue);
+            else if (tagIsDate)
+                row.setTagDate(tagDate);
             else
                 row.setTagText(plainOf(0));
             if (hasImages && e1.IsIconic) {
@@ -365,7 +386,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                         }
                     } else if (next && !e.IsIconic) {
                         const TextView text = cellText(i, e.LVIndex + 1);
-                        cells = row.addCell(text, plainOf(i));
+                        cells = tagIsDate ? row.addCell(text, tagDate) : row.addCell(text, plainOf(i));
                     } else {
                         EnsureSubItem(e, row, cellText(i, e.LVIndex + 1));
                         if (hasImages && e.IsIconic) {

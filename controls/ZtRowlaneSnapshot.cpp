@@ -139,11 +139,23 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
         int32_t at = 0;
         ListView::RowView row;
         std::vector<ListView::CellView> cells;
+        struct DateText {
+            char16_t units[19];
+        };
+        std::vector<DateText> dateTexts;  // the texts of date Tags, by cell
     };
+    // (A Tag the list keeps as a date is read as its plain text, made here.)
     auto readRow = [&](RowRead& rr, int32_t r) {
         rr.at = r;
         rr.cells.resize(cellOf.size());
         rr.row = m_list->readRow(r, cellOf, rr.cells);
+        for (size_t k = 0; k < rr.cells.size(); ++k) {
+            ListView::CellView& c = rr.cells[k];
+            if (!c.tagIsDate) continue;
+            if (rr.dateTexts.size() < rr.cells.size()) rr.dateTexts.resize(rr.cells.size());
+            c.tag = plainTextInto(c.tagDate, rr.dateTexts[k].units);
+            c.tagIsText = true;
+        }
     };
 
     // What the list holds of entry i in a row: a picture key, a Tag (and whether it marks a

@@ -96,6 +96,28 @@ Text plainText(Date d) {
     return hasTime ? date + u" " + time : date;
 }
 
+TextView plainTextInto(Date d, char16_t (&buf)[19]) {
+    const double s = d.serial;
+    // A whole day has no time, and only day 0 is a bare time ("00:00:00").
+    if (s >= kMinSerial && s <= kMaxSerial && s == std::trunc(s) && s != 0) {
+        int y, m, dd;
+        civilFromDays(static_cast<long long>(s) + kDay0, y, m, dd);
+        const int parts[3] = {y, m, dd};
+        const int widths[3] = {4, 2, 2};
+        size_t at = 0;
+        for (int k = 0; k < 3; ++k) {
+            if (k) buf[at++] = u'-';
+            for (int w = widths[k], v = parts[k]; w > 0; --w, v /= 10)
+                buf[at + static_cast<size_t>(w) - 1] = static_cast<char16_t>(u'0' + v % 10);
+            at += static_cast<size_t>(widths[k]);
+        }
+        return TextView(buf, at);
+    }
+    const Text t = plainText(d);
+    std::copy(t.begin(), t.end(), buf);
+    return TextView(buf, t.size());
+}
+
 Text plainText(double d) {
     if (d == 0.0) return u"0";
     if (std::isnan(d)) return u"NaN";

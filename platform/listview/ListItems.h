@@ -59,6 +59,8 @@ class RowBuilder {
     void setText(TextView text);
     void setTag(Variant tag);
     void setTagText(TextView tag);
+    // setTagText(plainText(tag)), the date kept as for addCell(text, Date).
+    void setTagDate(Date tag);
     void setNullTag(TextView nullText);
     void setKey(TextView key);
     // The same, with what prefetchKey(key) gave for that same key.
@@ -76,6 +78,9 @@ class RowBuilder {
     // Appends a cell with that text and that Tag text: what addCell then setCellTagText on the
     // new cell leave, in one call.
     int32_t addCell(TextView text, TextView tag);
+    // The same with the Tag plainText(tag), which the list keeps as the date and makes when it
+    // is read (the date must have a plain text: plainText must not fail on it).
+    int32_t addCell(TextView text, Date tag);
     // Appends a cell showing the text a null is shown with, its Tag marked as a null's: what
     // addCell then setCellNullTag leave.
     int32_t addNullCell(TextView nullText);

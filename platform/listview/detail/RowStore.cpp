@@ -1,10 +1,12 @@
 #include "platform/listview/detail/RowStore.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "platform/automation/AutomationError.h"
+#include "platform/automation/Conversions.h"
 #include "platform/listview/ListViewErrors.h"
 
 namespace zt::detail {
@@ -214,6 +216,7 @@ template <class Thing, class Extra>
 Variant tagOfThing(const Thing& t, const Extra* e) {
     if (t.bits & kBitTagSame) return Variant(t.text.text());
     if (t.bits & kBitTagTail) return Variant(Text(t.text.tail()));
+    if (Date d; RowStore::tagDateOf(t, d)) return Variant(plainText(d));
     if ((t.bits & kBitTagText) && e) return Variant(e->tagText.text());
     if ((t.bits & kBitTagStored) && e) return e->tag;
     return Variant();
@@ -243,7 +246,22 @@ bool tagTextOfThing(const Thing& t, const Extra* e, TextView& text) {
 
 // Forgets the Tag and the null mark (the side-table entry stays for the caller to trim; a tail
 // stays in the text's block, unread, until the text changes).
-constexpr uint16_t kTagBits = kBitTagSame | kBitTagStored | kBitTagText | kBitTagTail | kBitTagNull;
+constexpr uint16_t kTagBits =
+    kBitTagSame | kBitTagStored | kBitTagText | kBitTagTail | kBitTagDate | kBitTagNull;
+
+// The binary tail that keeps a date Tag (see RowStore::dateOfThing); gives its length in units.
+size_t dateTail(Date d, char16_t (&units)[4]) {
+    const double s = d.serial;
+    // (A negative zero keeps its sign in the 4-unit form.)
+    if (s == std::trunc(s) && s >= -2147483648.0 && s <= 2147483647.0 &&
+        !(s == 0 && std::signbit(s))) {
+        const auto day = static_cast<int32_t>(s);
+        std::memcpy(units, &day, sizeof day);
+        return 2;
+    }
+    std::memcpy(units, &s, sizeof s);
+    return 4;
+}
 template <class Thing, class Extra>
 [[gnu::always_inline]] inline void dropTag(Thing& t, Extra* e, BlockPool& pool) {
     if (!(t.bits & kTagBits)) return;
@@ -330,10 +348,49 @@ void RowStore::initText(Cell& c, TextView text, TextView tag) {
 }
 void RowStore::storeTagText(Cell& c, TextView tag) { storeTagTextOf(c, tag); }
 
+void RowStore::initTextDate(Cell& c, TextView text, Date tag) {
+    // (A text that is the shared text keeps naming it; its Tag is then kept as a text.)
+    if (isShared(text)) {
+        initText(c, text, plainText(tag));
+        return;
+    }
+    char16_t units[4];
+    c.text.assignWithTail(text, TextView(units, dateTail(tag, units)), pool_);
+    c.bits |= kBitTagDate;
+}
+
+template <class Thing>
+void RowStore::storeTagDateOf(Thing& t, Date tag) {
+    if (t.text.shared()) {
+        storeTagTextOf(t, plainText(tag));
+        return;
+    }
+    // The new block is made before the old one goes: it copies the text from there.
+    char16_t units[4];
+    SmallText next;
+    next.assignWithTail(t.text.view(), TextView(units, dateTail(tag, units)), pool_);
+    dropTag(t, extraIf(t), pool_);
+    t.text.release(pool_);
+    t.text = next;
+    t.bits |= kBitTagDate;
+    trimExtra(t);
+}
+
+void RowStore::storeTagDate(Row& r, Date tag) { storeTagDateOf(r, tag); }
+void RowStore::storeTagDate(Cell& c, Date tag) { storeTagDateOf(c, tag); }
+
 template <class Thing>
 void RowStore::setTextOf(Thing& t, TextView text) {
-    if (!(t.bits & (kBitTagSame | kBitTagTail))) {
+    if (!(t.bits & (kBitTagSame | kBitTagTail | kBitTagDate))) {
         assign(t.text, text);
+        return;
+    }
+    if (t.bits & kBitTagDate) {
+        // The date goes with the text into the new block (made first: `text` may view the old).
+        SmallText next;
+        next.assignWithTail(text, t.text.tail(), pool_);
+        t.text.release(pool_);
+        t.text = next;
         return;
     }
     const TextView tag = (t.bits & kBitTagSame) ? t.text.view() : t.text.tail();

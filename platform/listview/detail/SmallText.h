@@ -6,8 +6,8 @@
 // row removed, or drops all blocks at once when the list is cleared.
 //
 // A text may carry a tail (assignWithTail): up to 65,535 more units kept in the same block
-// right after the text, which the store uses for a cell's text Tag, so that a formatted date and
-// its value cost one block. The tail is not part of the text (view, size, ==); any assign drops
+// right after the text, which the store uses for a cell's text Tag (or, in binary, the date a
+// Tag is the plain text of), so that a formatted date and its value cost one block. The tail is not part of the text (view, size, ==); any assign drops
 // it.
 //
 // A shared text (share) names a block that another SmallText holds, for a long text that many
