@@ -5,6 +5,12 @@
 // A failure ends the fill at once and reaches the caller; the rows added so far stay (a row being
 // built stays as far as it got). A null is ordinary data: it shows the NullValue text, gives no
 // picture, no tool tip and no key, and leaves the row unchecked.
+//
+// Two ways to make a row, leaving the same row: member by member through a RowBuilder (the first
+// record, whose role fields are looked up where the row needs them, and any field map with
+// pictures or cells out of order), and, for every other record, the row's parts gathered first
+// and appended in one call. A value that fails to convert while the parts are gathered sends the
+// row the member-by-member way, which fails at the same point with the row as far as it got.
 
 #include "controls/ZtRowlane.h"
 
@@ -17,6 +23,7 @@
 #include <vector>
 
 #include "controls/detail/FillDateTexts.h"
+#include "platform/automation/AutomationError.h"
 #include "platform/automation/Conversions.h"
 #include "platform/automation/DateFormat.h"
 #include "platform/automation/ErrorCodes.h"
@@ -66,8 +73,7 @@ class FillContext {
     // The current record's values read in place (Field::read) into out, which holds one value
     // for every entry and kRoles more: the entries' fields, looked up in order on the first
     // record, and the role fields roleValue has met. Valid until the record source moves.
-    void readRecord(const std::vector<std::shared_ptr<FieldNameMapItem>>& entries,
-                    FieldRead* out) {
+    void readRecord(const std::vector<std::shared_ptr<FieldNameMapItem>>& entries, FieldRead* out) {
         if (!entriesFound_) {
             for (const auto& e : entries)
                 positions_.push_back(rs_->fields()->item(e->RSName)->position());
@@ -254,13 +260,14 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
         plainMade[i] = 1;
         return t;
     };
-    // The cell text of entry i read with column header position p. Where that is no plain text
-    // of a date value (the empty date, a formatted one), tagIsDate says so until the next call:
-    // the entry's Tag, plainOf(i), is then plainText(tagDate), which the list keeps as the date.
-    // (Formatting refuses what plainText refuses, so that date has a plain text.)
+    // The cell text of entry i read with column header position p (a formatted date's text may
+    // be made into `spare`). Where that is no plain text of a date value (the empty date, a
+    // formatted one), tagIsDate says so until the next call: the entry's Tag, plainOf(i), is
+    // then plainText(tagDate), which the list keeps as the date. (Formatting refuses what
+    // plainText refuses, so that date has a plain text.)
     bool tagIsDate = false;
     Date tagDate;
-    auto cellText = [&](size_t i, int32_t p) -> TextView {
+    auto cellTextInto = [&](size_t i, int32_t p, Text& spare) -> TextView {
         tagIsDate = false;
         const FieldNameMapItem& e = *entries[i];
         if (e.DataType == FieldNameMapItem::kDate) {
@@ -272,7 +279,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 return {};
             }
             if (const DatePattern* format = ctx.format(p)) {
-                const TextView t = dateTexts.formatted(d, p, *format, formatted[i]);
+                const TextView t = dateTexts.formatted(d, p, *format, spare);
                 tagIsDate = value;
                 tagDate = d;
                 return t;
@@ -280,6 +287,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
         }
         return plainOf(i);
     };
+    auto cellText = [&](size_t i, int32_t p) { return cellTextInto(i, p, formatted[i]); };
     auto matches = [&](size_t i, const Text& c) {
         const FieldRead& v = vals[i];
         if (v.isNull()) return c == m_nullValue;
@@ -300,11 +308,84 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
     // Every null shows the NullValue text: the list keeps it once, however long it is.
     items.shareText(m_nullValue);
 
+    // Rows are appended in one call unless the map asks for pictures or for cells that are not
+    // each the next one (padding, a picture column's cell).
+    bool oneCall = !(hasImages && entries[0]->IsIconic);
+    {
+        int32_t next = 1;
+        for (const auto& e : entries) {
+            if (!e->InListHeaders || e->LVIndex == 0) continue;
+            if (e->IsIconic || e->LVIndex != next) oneCall = false;
+            ++next;
+        }
+    }
+    RowDraft draft;
+    draft.cells.reserve(static_cast<size_t>(std::max(cellsPerRow, 0)));
+    Text rowTextSpare, toolTipText;
+
+    char16_t keyBuf[24];
+    // The parts of the current record's row, in the draft, as the member-by-member build below
+    // makes them (a map without pictures and with every cell the next one). Every view stays
+    // valid until the record source moves.
+    auto gatherRow = [&](RowDraft& d, TextView earlyKey, bool keyMade) {
+        d.clear();
+        const FieldRead& v1 = vals[0];
+        if (v1.isNull()) {
+            d.text = d.tag = m_nullValue;
+            d.tagNull = true;
+        } else {
+            d.text = cellTextInto(0, 1, rowTextSpare);
+            if (tagIsDate) {
+                d.tagIsDate = true;
+                d.tagDate = tagDate;
+            } else {
+                d.tag = plainOf(0);
+            }
+        }
+        if (n > 1 && entries[1]->LVIndex == 0 && !entries[1]->IsIconic) {
+            d.tagIsDate = false;
+            d.tagNull = vals[1].isNull();
+            d.text = d.tag = d.tagNull ? TextView(m_nullValue) : plainOf(1);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const FieldNameMapItem& e = *entries[i];
+            if (e.IsBold && matches(i, e.BoldValue)) d.bold = true;
+            if (e.IsFilter && matches(i, e.FilterValue)) d.ghosted = true;
+            if (e.InListHeaders && e.LVIndex != 0) {
+                if (vals[i].isNull())
+                    d.cells.push_back({m_nullValue, m_nullValue, true});
+                else if (const TextView text = cellText(i, e.LVIndex + 1); tagIsDate)
+                    d.cells.push_back({text, {}, false, true, tagDate});
+                else
+                    d.cells.push_back({text, plainOf(i), false});
+            }
+        }
+        if (keyMade) {
+            d.key = earlyKey;
+        } else if (m_hasKeyField) {
+            const FieldRead kv = ctx.roleValue(FillContext::kKey, keyRef);
+            if (!kv.isNull()) d.key = rowKeyText(int32Of(kv), keyBuf);
+        }
+        d.selected = !d.key.empty() && d.key == TextView(m_selectedKey);
+        if (m_hasToolTipField) {
+            const FieldRead tv = ctx.roleValue(FillContext::kToolTip, toolTipRef);
+            if (!tv.isNull()) {
+                if (tv.type == VarType::Text) {
+                    d.toolTip = tv.text;
+                } else {
+                    toolTipText = plainText(tv.toVariant());
+                    d.toolTip = toolTipText;
+                }
+            }
+        }
+        if (m_hasCheckField)
+            d.checked = IsCheckedValue(ctx.roleValue(FillContext::kCheck, checkRef).toVariant());
+    };
+
     {
         // Observers hear the rows as one change; the end-of-fill selection below is announced on
         // its own, before the host hears SelectItem.
         ListView::BulkUpdate bulk(*m_list);
-        char16_t keyBuf[24];
         while (!rs->eof()) {
             // (A text is read in place: no copy of it is made until the list stores it.)
             ctx.readRecord(entries, vals.data());
@@ -326,116 +407,137 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 }
             }
             std::fill(plainMade.begin(), plainMade.end(), 0);
-            const FieldNameMapItem& e1 = *entries[0];
-            const FieldRead& v1 = vals[0];
-            RowBuilder row = items.buildRow(v1.isNull() ? TextView(m_nullValue) : cellText(0, 1));
-            if (cellsPerRow > 0) row.reserveCells(cellsPerRow);
-            // A null's Tag is marked as one, so that a value with the NullValue text stays a value.
-            if (v1.isNull())
-                row.setNullTag(m_nullValue);
-            else if (tagIsDate)
-                row.setTagDate(tagDate);
-            else
-                row.setTagText(plainOf(0));
-            if (hasImages && e1.IsIconic) {
-                if (!v1.isNull()) {
-                    Text icon(u"_");
-                    icon += plainOf(0);
-                    row.setSmallIcon(icon);
+            auto byMembers = [&] {
+                const FieldNameMapItem& e1 = *entries[0];
+                const FieldRead& v1 = vals[0];
+                RowBuilder row =
+                    items.buildRow(v1.isNull() ? TextView(m_nullValue) : cellText(0, 1));
+                if (cellsPerRow > 0) row.reserveCells(cellsPerRow);
+                // A null's Tag is marked as one, so that a value with the NullValue text stays a
+                // value.
+                if (v1.isNull())
+                    row.setNullTag(m_nullValue);
+                else if (tagIsDate)
+                    row.setTagDate(tagDate);
+                else
+                    row.setTagText(plainOf(0));
+                if (hasImages && e1.IsIconic) {
+                    if (!v1.isNull()) {
+                        Text icon(u"_");
+                        icon += plainOf(0);
+                        row.setSmallIcon(icon);
+                    }
+                    row.setText({});
                 }
-                row.setText({});
-            }
-            if (n > 1) {
-                const FieldNameMapItem& e2 = *entries[1];
-                if (e2.LVIndex == 0 && !e2.IsIconic) {
-                    if (vals[1].isNull()) {
-                        row.setText(m_nullValue);
-                        row.setNullTag(m_nullValue);
-                    } else {
-                        const TextView t = plainOf(1);
-                        row.setText(t);
-                        row.setTagText(t);
+                if (n > 1) {
+                    const FieldNameMapItem& e2 = *entries[1];
+                    if (e2.LVIndex == 0 && !e2.IsIconic) {
+                        if (vals[1].isNull()) {
+                            row.setText(m_nullValue);
+                            row.setNullTag(m_nullValue);
+                        } else {
+                            const TextView t = plainOf(1);
+                            row.setText(t);
+                            row.setTagText(t);
+                        }
                     }
                 }
-            }
 
-            bool bold = false, ghosted = false;
-            int32_t cells = 0;  // the row's cells so far (a new row has none)
-            for (size_t i = 0; i < n; ++i) {
-                const FieldNameMapItem& e = *entries[i];
-                if (e.IsBold && matches(i, e.BoldValue)) {
-                    bold = true;
-                    row.setBold(true);
-                }
-                if (e.IsFilter && matches(i, e.FilterValue)) {
-                    ghosted = true;
-                    row.setGhosted(true);
-                    row.setForeColor(kColorGrayText);
-                }
-                if (e.InListHeaders && e.LVIndex != 0) {
-                    // The cell that comes next is appended with its Tag in one call; any other
-                    // goes through EnsureSubItem (padding first, or a cell made already).
-                    const bool next = cells == e.LVIndex - 1;
-                    if (vals[i].isNull()) {
-                        if (next) {
-                            cells = row.addNullCell(m_nullValue);
+                bool bold = false, ghosted = false;
+                int32_t cells = 0;  // the row's cells so far (a new row has none)
+                for (size_t i = 0; i < n; ++i) {
+                    const FieldNameMapItem& e = *entries[i];
+                    if (e.IsBold && matches(i, e.BoldValue)) {
+                        bold = true;
+                        row.setBold(true);
+                    }
+                    if (e.IsFilter && matches(i, e.FilterValue)) {
+                        ghosted = true;
+                        row.setGhosted(true);
+                        row.setForeColor(kColorGrayText);
+                    }
+                    if (e.InListHeaders && e.LVIndex != 0) {
+                        // The cell that comes next is appended with its Tag in one call; any other
+                        // goes through EnsureSubItem (padding first, or a cell made already).
+                        const bool next = cells == e.LVIndex - 1;
+                        if (vals[i].isNull()) {
+                            if (next) {
+                                cells = row.addNullCell(m_nullValue);
+                            } else {
+                                EnsureSubItem(e, row, m_nullValue);
+                                row.setCellNullTag(e.LVIndex, m_nullValue);
+                                cells = row.cellCount();
+                            }
+                        } else if (next && !e.IsIconic) {
+                            const TextView text = cellText(i, e.LVIndex + 1);
+                            cells = tagIsDate ? row.addCell(text, tagDate)
+                                              : row.addCell(text, plainOf(i));
                         } else {
-                            EnsureSubItem(e, row, m_nullValue);
-                            row.setCellNullTag(e.LVIndex, m_nullValue);
+                            EnsureSubItem(e, row, cellText(i, e.LVIndex + 1));
+                            if (hasImages && e.IsIconic) {
+                                const TextView plain = plainOf(i);
+                                row.setCellTagText(e.LVIndex, plain);
+                                Text icon(u"_");
+                                icon += plain;
+                                row.setCellReportIcon(e.LVIndex, icon);
+                                row.setCellText(e.LVIndex, {});
+                            } else {
+                                row.setCellTagText(e.LVIndex, plainOf(i));
+                            }
                             cells = row.cellCount();
                         }
-                    } else if (next && !e.IsIconic) {
-                        const TextView text = cellText(i, e.LVIndex + 1);
-                        cells = tagIsDate ? row.addCell(text, tagDate) : row.addCell(text, plainOf(i));
-                    } else {
-                        EnsureSubItem(e, row, cellText(i, e.LVIndex + 1));
-                        if (hasImages && e.IsIconic) {
-                            const TextView plain = plainOf(i);
-                            row.setCellTagText(e.LVIndex, plain);
-                            Text icon(u"_");
-                            icon += plain;
-                            row.setCellReportIcon(e.LVIndex, icon);
-                            row.setCellText(e.LVIndex, {});
-                        } else {
-                            row.setCellTagText(e.LVIndex, plainOf(i));
-                        }
-                        cells = row.cellCount();
                     }
                 }
-            }
-            if (ghosted || bold) {
-                const int32_t count = row.cellCount();
-                for (int32_t c = 1; c <= count; ++c) {
-                    if (ghosted) row.setCellForeColor(c, kColorGrayText);
-                    if (bold) row.setCellBold(c, true);
+                if (ghosted || bold) {
+                    const int32_t count = row.cellCount();
+                    for (int32_t c = 1; c <= count; ++c) {
+                        if (ghosted) row.setCellForeColor(c, kColorGrayText);
+                        if (bold) row.setCellBold(c, true);
+                    }
                 }
-            }
-            if (keyMade) {
-                if (!earlyKey.empty()) {
-                    row.setKey(earlyKey, keyHint);
-                    if (earlyKey == TextView(m_selectedKey)) row.setSelected(true);
+                if (keyMade) {
+                    if (!earlyKey.empty()) {
+                        row.setKey(earlyKey, keyHint);
+                        if (earlyKey == TextView(m_selectedKey)) row.setSelected(true);
+                    }
+                } else if (m_hasKeyField) {
+                    const FieldRead kv = ctx.roleValue(FillContext::kKey, keyRef);
+                    if (!kv.isNull()) {
+                        const TextView key = rowKeyText(int32Of(kv), keyBuf);
+                        row.setKey(key);
+                        // (A new row is not selected: only the row of the remembered key changes.)
+                        if (key == TextView(m_selectedKey)) row.setSelected(true);
+                    }
                 }
-            } else if (m_hasKeyField) {
-                const FieldRead kv = ctx.roleValue(FillContext::kKey, keyRef);
-                if (!kv.isNull()) {
-                    const TextView key = rowKeyText(int32Of(kv), keyBuf);
-                    row.setKey(key);
-                    // (A new row is not selected: only the row of the remembered key changes.)
-                    if (key == TextView(m_selectedKey)) row.setSelected(true);
+                if (m_hasToolTipField) {
+                    const FieldRead tv = ctx.roleValue(FillContext::kToolTip, toolTipRef);
+                    if (!tv.isNull()) {
+                        if (tv.type == VarType::Text)
+                            row.setToolTipText(tv.text);
+                        else
+                            row.setToolTipText(plainText(tv.toVariant()));
+                    }
                 }
-            }
-            if (m_hasToolTipField) {
-                const FieldRead tv = ctx.roleValue(FillContext::kToolTip, toolTipRef);
-                if (!tv.isNull()) {
-                    if (tv.type == VarType::Text)
-                        row.setToolTipText(tv.text);
-                    else
-                        row.setToolTipText(plainText(tv.toVariant()));
+                if (m_hasCheckField) {
+                    const FieldRead cv = ctx.roleValue(FillContext::kCheck, checkRef);
+                    row.setChecked(IsCheckedValue(cv.toVariant()));
                 }
-            }
-            if (m_hasCheckField) {
-                const FieldRead cv = ctx.roleValue(FillContext::kCheck, checkRef);
-                row.setChecked(IsCheckedValue(cv.toVariant()));
+            };
+            const bool rolesRead =
+                (!m_hasKeyField || ctx.roleValueRead(FillContext::kKey)) &&
+                (!m_hasToolTipField || ctx.roleValueRead(FillContext::kToolTip)) &&
+                (!m_hasCheckField || ctx.roleValueRead(FillContext::kCheck));
+            if (!oneCall || !rolesRead) {
+                byMembers();
+            } else {
+                try {
+                    gatherRow(draft, earlyKey, keyMade);
+                } catch (const AutomationError&) {
+                    // (Fails again where the member-by-member build meets the same value.)
+                    byMembers();
+                    throw;
+                }
+                items.appendRow(draft);
             }
             rs->moveNext();
         }

@@ -16,9 +16,9 @@ namespace zt {
 // The texts of dates, kept for the dates a fill meets again: a date column mostly repeats a few
 // thousand days, and making a date's text costs more than finding it. Whole days near the first
 // one met are found by their day in a direct table, per header position (-1 for the plain text),
-// in pages made as they are needed; other instants in an open-addressing table of (instant,
-// header position). The texts live in chunks that never move, so a text found stays valid for
-// the whole fill. Bounded: past its bound a date's text is made into the caller's `spare` and the
+// in pages made as they are needed, a short text in its day's slot; other instants in an
+// open-addressing table of (instant, header position). Pages and the chunks that hold the other
+// texts never move, so a text found stays valid for the whole fill. Bounded: past its bound a date's text is made into the caller's `spare` and the
 // view points there. With the column's pattern compiled once, making a date's text still costs
 // about a third more than finding it (instructions of a fill of 100,000 rows with one date
 // column), so the table stays.
@@ -52,7 +52,7 @@ class FillDateTexts {
         uint64_t bits = 0;
         size_t i = 0;
         if (slot) {
-            if (slot->text) return TextView(slot->text, slot->length);
+            if (slot->made) return slot->view();
         } else {
             std::memcpy(&bits, &d.serial, sizeof bits);
             if (!table_.empty()) {
@@ -66,6 +66,14 @@ class FillDateTexts {
         }
         spare = make();
         if (count_ >= maxTexts_ || spare.size() > kChunk) return spare;
+        if (slot && spare.size() <= Slot::kInline) {
+            // Most dates' texts fit the slot itself: a look-up then reads one place in memory.
+            ++count_;
+            slot->made = 1;
+            slot->length = static_cast<uint16_t>(spare.size());
+            std::copy(spare.begin(), spare.end(), slot->units);
+            return slot->view();
+        }
         if (chunks_.empty() || kChunk - used_ < spare.size()) {
             chunks_.push_back(std::make_unique<char16_t[]>(kChunk));
             used_ = 0;
@@ -76,8 +84,10 @@ class FillDateTexts {
         ++count_;
         // (An empty text still points into its chunk: a null text marks a free entry.)
         if (slot) {
-            *slot = Slot{text, static_cast<uint32_t>(spare.size())};
-            return TextView(text, spare.size());
+            slot->made = 1;
+            slot->length = static_cast<uint16_t>(spare.size());
+            slot->setFar(text, static_cast<uint32_t>(spare.size()));
+            return slot->view();
         }
         const Entry entry{bits, text, p, static_cast<uint32_t>(spare.size())};
         if ((hashed_ + 1) * 2 > table_.size())
@@ -88,10 +98,31 @@ class FillDateTexts {
         return TextView(text, spare.size());
     }
 
-    struct Slot {
-        const char16_t* text = nullptr;  // null: not made yet
-        uint32_t length = 0;
+    // A day's text: in the slot itself when it fits (length <= kInline), else in a chunk, its
+    // address and length kept in the slot's units. 32 bytes, so a slot never spans two cache
+    // lines.
+    struct alignas(32) Slot {
+        static constexpr size_t kInline = 14;
+        uint8_t made = 0;  // 0: not made yet
+        uint8_t far = 0;   // the text is in a chunk
+        uint16_t length = 0;
+        char16_t units[kInline] = {};
+
+        void setFar(const char16_t* text, uint32_t n) {
+            far = 1;
+            std::memcpy(units, &text, sizeof text);
+            std::memcpy(reinterpret_cast<char*>(units) + sizeof text, &n, sizeof n);
+        }
+        TextView view() const {
+            if (!far) return TextView(units, length);
+            const char16_t* text;
+            uint32_t n;
+            std::memcpy(&text, units, sizeof text);
+            std::memcpy(&n, reinterpret_cast<const char*>(units) + sizeof text, sizeof n);
+            return TextView(text, n);
+        }
     };
+    static_assert(sizeof(Slot) == 32);
     // The direct table's slot of d for header position p (-1: the plain text), or null when d is
     // no whole day within kDays / 2 of the first whole day met (a negative zero neither: its
     // text is looked up by its own bits), or p is out of the direct table's range.

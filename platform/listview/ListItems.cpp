@@ -215,6 +215,8 @@ RowRef ListItems::addRow(TextView text) {
     return data_->refOf(data_->addRow(std::nullopt, {}, text, {}));
 }
 
+RowRef ListItems::appendRow(const RowDraft& row) { return data_->refOf(data_->appendRow(row)); }
+
 namespace {
 // The slot of a live row (error 91 when it is gone); with a cell n, error 9 unless the row has
 // it, as ListSubItems::item has it.

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "platform/automation/Object.h"
 #include "platform/listview/OleColor.h"
@@ -48,6 +49,44 @@ struct RowRef {
 // What ListItems::prefetchKey learnt of a key, for the RowBuilder::setKey of that same key.
 struct KeyHint {
     uint32_t hash = 0;
+};
+
+// A whole row for ListItems::appendRow: its parts as views, which need stay valid only for the
+// call. Made to be filled again and again (clear() keeps the room of its cells), so that a fill
+// that appends a million rows allocates nothing for them here.
+struct RowDraft {
+    // A cell: its text and its text Tag; with `null`, the Tag stands for a null (see
+    // ListItem::nullTag) and the text and Tag are the text the null is shown with. With
+    // tagIsDate the Tag is plainText(tagDate) instead of `tag`, kept as the date (see
+    // RowBuilder::addCell(text, Date): the date must have a plain text).
+    struct Cell {
+        TextView text;
+        TextView tag;
+        bool null = false;
+        bool tagIsDate = false;
+        Date tagDate = {};
+    };
+    // The row text and its text Tag (with tagNull, marked as a null's; with tagIsDate,
+    // plainText(tagDate) as for a cell).
+    TextView text;
+    TextView tag;
+    bool tagNull = false;
+    bool tagIsDate = false;
+    Date tagDate = {};
+    std::vector<Cell> cells;  // cells 1, 2, ... in order
+    TextView key;             // "" for none
+    TextView toolTip;         // "" for none
+    bool bold = false;        // the row and every cell bold
+    bool ghosted = false;     // the row ghosted, the row and every cell in the grey text colour
+    bool checked = false;
+    bool selected = false;
+
+    // Back to a row with no parts (the cells' room is kept).
+    void clear() {
+        text = tag = key = toolTip = {};
+        cells.clear();
+        tagNull = tagIsDate = bold = ghosted = checked = selected = false;
+    }
 };
 
 class RowBuilder {
@@ -209,6 +248,18 @@ class ListItems : public Object {
     void shareText(TextView text);
     // Appends a row with that text, as add(text) does.
     RowRef addRow(TextView text);
+    // Appends a whole row in one call. What it leaves is what these members leave, in this
+    // order, on the new row: addRow(text); setRowTagText(tag), or setRowNullTag(tag) with
+    // tagNull; for each cell addCell(text) then setCellTagText(tag), or setCellNullTag(tag) with
+    // null; with bold, setRowBold and setCellBold on every cell; with ghosted, setRowGhosted,
+    // setRowForeColor(kColorGrayText) and setCellForeColor(kColorGrayText) on every cell;
+    // setRowKey(key); with selected, setRowSelected(true); setRowToolTipText(toolTip);
+    // setRowChecked(checked). Observers hear the row's insertion once, with the row complete
+    // (and its selection, when it is selected, after that).
+    // Failures: more than 65535 cells is error 5 and changes nothing. A key that another row
+    // holds is error 457, raised with the row appended as far as the key: no key, not selected,
+    // no tool tip, not checked (where setRowKey would have failed in that sequence).
+    RowRef appendRow(const RowDraft& row);
     // The same, with a builder for the new row.
     RowBuilder buildRow(TextView text) { return RowBuilder(*this, addRow(text)); }
     void setRowText(const RowRef& row, TextView text);

@@ -8,11 +8,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <random>
+#include <sstream>
 
 #include "platform/automation/Conversions.h"
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ListItems.h"
 #include "platform/listview/ListSubItems.h"
+#include "platform/listview/ListViewDump.h"
 #include "support/TempFolder.h"
 #include "tests/controls/ControlHost.h"
 
@@ -151,7 +154,9 @@ TEST(Filling, ValuesOfEveryKindShowTheirPlainText) {
     // Row keys of whole numbers of every size.
     ControlHost h(plainSetup({{u"C", u"fData", u""}}));
     h.bind(makeSource({{u"KEY", fieldtype::kInteger}, {u"fData", fieldtype::kBSTR}},
-                      {{I(INT32_MIN), Variant(u"a")}, {I(0), Variant(u"b")}, {I(99), Variant(u"c")},
+                      {{I(INT32_MIN), Variant(u"a")},
+                       {I(0), Variant(u"b")},
+                       {I(99), Variant(u"c")},
                        {I(INT32_MAX), Variant(u"d")}}));
     EXPECT_EQ(rows(*h.list),
               "a tag=a key=~-2147483648 +sel\nb tag=b key=~0\nc tag=c key=~99\n"
@@ -425,11 +430,11 @@ TEST(Filling, ALongNullTextReadsAsEachNullCellsOwn) {
     const Text nullText = u"nothing recorded here, " + Text(400, u'n');
     ControlHost h(plainSetup({{u"Name", u"fName", u""}, {u"Count", u"fCount", u""}},
                              {{u"NullValue", Variant(nullText)}}));
-    h.bind(makeSource({{u"KEY", 3}, {u"fName", 8}, {u"fCount", 3}},
-                      {{I(1), Variant(u"a"), kNull},
-                       {I(2), kNull, I(5)},
-                       {I(3), Variant(nullText), kNull},
-                       {I(4), kNull, kNull}}));
+    h.bind(
+        makeSource({{u"KEY", 3}, {u"fName", 8}, {u"fCount", 3}}, {{I(1), Variant(u"a"), kNull},
+                                                                  {I(2), kNull, I(5)},
+                                                                  {I(3), Variant(nullText), kNull},
+                                                                  {I(4), kNull, kNull}}));
     auto items = h.list->listItems();
     ASSERT_EQ(items->count(), 4);
     struct Expected {
@@ -461,7 +466,8 @@ TEST(Filling, ALongNullTextReadsAsEachNullCellsOwn) {
             if (e.nameNull || key == 3) {
                 EXPECT_EQ(name, Variant(nullText)) << "key " << key;
             }
-            EXPECT_EQ(rs->fields()->item(u"fCount")->value().isNull(), e.countNull) << "key " << key;
+            EXPECT_EQ(rs->fields()->item(u"fCount")->value().isNull(), e.countNull)
+                << "key " << key;
         }
     };
     check("filled");
@@ -481,4 +487,120 @@ TEST(Filling, ALongNullTextReadsAsEachNullCellsOwn) {
     EXPECT_EQ(items->itemByKey(u"~2")->text(), nullText);
     EXPECT_EQ(items->itemByKey(u"~3")->listSubItems()->item(1)->text(), nullText);
     EXPECT_EQ(items->itemByKey(u"~4")->listSubItems()->item(1)->text(), nullText);
+}
+
+namespace {
+
+// Each row of a list as the dump has it, without its position and its selection, and with the
+// null marks of the row and its cells: what a row holds of its own.
+std::vector<std::string> rowsOnTheirOwn(const ListView& lv) {
+    std::vector<std::string> out;
+    std::istringstream in(toUtf8(dumpListView(lv)));
+    std::string line;
+    auto withoutSelection = [](std::string part) {
+        const size_t at = part.find(" flags=");
+        if (at == std::string::npos) return part;
+        const size_t from = at + 7, to = part.find(' ', from);
+        std::stringstream flags(part.substr(from, to - from));
+        std::string flag, kept;
+        while (std::getline(flags, flag, ','))
+            if (flag != "selected" && flag != "current" && flag != "-")
+                kept += (kept.empty() ? "" : ",") + flag;
+        return part.substr(0, from) + (kept.empty() ? "-" : kept) +
+               (to == std::string::npos ? "" : part.substr(to));
+    };
+    while (std::getline(in, line)) {
+        if (line.rfind("row ", 0) == 0)
+            out.push_back(withoutSelection(line.substr(line.find(' ', 4))));
+        else if (line.rfind("cell ", 0) == 0 && !out.empty())
+            out.back() += " |" + withoutSelection(line.substr(line.find(' ', 5)));
+    }
+    for (size_t r = 0; r < out.size(); ++r) {
+        out[r] += " nulls=";
+        const auto row = static_cast<int32_t>(r);
+        for (int32_t c = 0; c <= lv.itemAt(row)->listSubItems()->count(); ++c)
+            out[r] += lv.cellNullTag(row, c) ? '1' : '0';
+    }
+    return out;
+}
+
+}  // namespace
+
+// From the second record on a fill appends each row in one call; the first record's row, and
+// a row whose value fails to convert, are built member by member. Either way a row is the row
+// its record gives as the only record of a fill: texts, Tags and their kinds, null marks, the
+// shared null text, keys, tool tips, check marks, bold and grey. A fill that fails keeps the rows
+// before and the failing row as far as it got: made without its key (a duplicate key, a key
+// that is no whole number), or without its check mark (a check value that is no boolean).
+TEST(Filling, EveryRowIsTheRowItsRecordGivesAlone) {
+    const std::vector<FieldSpec> fields = {{u"KEY", 8},    {u"fName", 8}, {u"fCity", 8},
+                                           {u"fCount", 3}, {u"fWhen", 7}, {u"fTip", 8},
+                                           {u"fCheck", 8}};
+    enum { kKey, kName, kCity, kCount, kWhen, kTip, kCheck };
+    const Text nullText = u"(nothing here)";  // long enough to be kept once for the list
+    auto setup = [&] {
+        return plainSetup({{u"Name", u"fName", u""},
+                           {u"City", u"fCity", u""},
+                           {u"Count", u"fCount", u""},
+                           {u"When", u"fWhen", u"d mmm yyyy"}},
+                          {{u"ToolTipFieldName", Variant(u"fTip")},
+                           {u"CheckFieldName", Variant(u"fCheck")},
+                           {u"NullValue", Variant(nullText)},
+                           {u"BoldCondition", Variant(u"fCity=Oslo")},
+                           {u"FilterCondition", Variant(u"fCount=7")}});
+    };
+    std::mt19937 rng(77);
+    auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+    const std::vector<Variant> names = {Variant(u"Ann"), Variant(u"Bartholomew"), Variant(nullText),
+                                        Variant(u""), kNull};
+    const std::vector<Variant> cities = {Variant(u"Oslo"), Variant(u"Amsterdam"),
+                                         Variant(u"Ярославль"), kNull};
+    const std::vector<Variant> counts = {I(7), I(-12), I(2147483647), I(0), kNull};
+    const std::vector<Variant> whens = {Variant(makeDate(2024, 3, 5)),
+                                        Variant(makeDate(1901, 12, 31, 23, 59, 1)),
+                                        Variant(kEmptyDate), kNull};
+    const std::vector<Variant> tips = {Variant(u"a tip"), Variant(u"another, longer tip"), kNull};
+    const std::vector<Variant> checks = {Variant(u"1"), Variant(u"0"), Variant(u"True"), kNull};
+    std::vector<Record> records;
+    for (int i = 0; i < 60; ++i) {
+        auto any = [&](const std::vector<Variant>& v) { return v[pick(v.size())]; };
+        records.push_back({pick(6) == 0 ? kNull : Variant(decimalText(i + 1)), any(names),
+                           any(cities), any(counts), any(whens), any(tips), any(checks)});
+    }
+
+    struct Case {
+        const char* name;
+        size_t at;  // the record that fails (records.size(): none)
+        int field;  // its field given a value that fails there
+        Variant value;
+        std::vector<int> lost;  // the fields whose part the failing row does not get
+    };
+    const std::vector<Case> cases = {
+        {"no failure", records.size(), 0, {}, {}},
+        {"a duplicate key", 40, kKey, Variant(u"2"), {kKey, kTip, kCheck}},
+        {"a key that is no whole number", 30, kKey, Variant(u"x"), {kKey, kTip, kCheck}},
+        {"a check value that is no boolean", 20, kCheck, Variant(u"maybe"), {kCheck}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Record> given = records;
+        if (c.at < given.size()) {
+            given[c.at][static_cast<size_t>(c.field)] = c.value;
+            if (c.field == kKey) given[1][kKey] = Variant(u"2");
+        }
+        ControlHost all(setup());
+        all.bind(makeSource(fields, given));
+        const std::vector<std::string> got = rowsOnTheirOwn(*all.list);
+        ASSERT_EQ(got.size(), std::min(c.at + 1, given.size()));
+        for (size_t r = 0; r < got.size(); ++r) {
+            SCOPED_TRACE("row " + std::to_string(r));
+            Record alone = given[r];
+            if (r == c.at)
+                for (int f : c.lost) alone[static_cast<size_t>(f)] = kNull;
+            ControlHost one(setup());
+            one.bind(makeSource(fields, {alone}));
+            ASSERT_EQ(one.list->rowCount(), 1);
+            EXPECT_EQ(got[r], rowsOnTheirOwn(*one.list)[0]);
+        }
+    }
 }

@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "platform/automation/ErrorCodes.h"
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ImageList.h"
 #include "platform/listview/ListItems.h"
 #include "platform/listview/ListSubItems.h"
 #include "platform/listview/ListView.h"
+#include "platform/listview/ListViewDump.h"
+#include "platform/listview/ListViewObserver.h"
 #include "support/ErrorNumber.h"
 
 using namespace zt;
@@ -236,3 +242,156 @@ TEST(RowBuilding, TextTagsOfAnyLengthReadBackAndSurviveATextChange) {
 }
 
 }  // namespace
+
+namespace {
+
+// What ListItems::appendRow stands for: the row made member by member, in the order it names.
+void appendByMembers(ListItems& items, const RowDraft& d) {
+    const RowRef r = items.addRow(d.text);
+    if (d.tagNull)
+        items.setRowNullTag(r, d.tag);
+    else
+        items.setRowTagText(r, d.tag);
+    for (size_t i = 0; i < d.cells.size(); ++i) {
+        const auto n = static_cast<int32_t>(i + 1);
+        items.addCell(r, d.cells[i].text);
+        if (d.cells[i].null)
+            items.setCellNullTag(r, n, d.cells[i].tag);
+        else
+            items.setCellTagText(r, n, d.cells[i].tag);
+    }
+    const auto cells = static_cast<int32_t>(d.cells.size());
+    if (d.bold) {
+        items.setRowBold(r, true);
+        for (int32_t n = 1; n <= cells; ++n) items.setCellBold(r, n, true);
+    }
+    if (d.ghosted) {
+        items.setRowGhosted(r, true);
+        items.setRowForeColor(r, kColorGrayText);
+        for (int32_t n = 1; n <= cells; ++n) items.setCellForeColor(r, n, kColorGrayText);
+    }
+    items.setRowKey(r, d.key);
+    if (d.selected) items.setRowSelected(r, true);
+    items.setRowToolTipText(r, d.toolTip);
+    items.setRowChecked(r, d.checked);
+}
+
+// Everything a host can read of a list: the dump, and the null marks of every row and cell.
+std::string everything(const ListView& lv) {
+    std::string s = toUtf8(dumpListView(lv));
+    for (int32_t r = 0; r < lv.listItems()->count(); ++r) {
+        s += "nulls " + std::to_string(r) + ":";
+        const int32_t cells = lv.listItems()->item(r + 1)->listSubItems()->count();
+        for (int32_t c = 0; c <= cells; ++c) s += lv.cellNullTag(r, c) ? "1" : "0";
+        s += "\n";
+    }
+    return s;
+}
+
+}  // namespace
+
+// Random rows appended in one call leave what the same rows built member by member leave, after
+// every row: texts and Tags (the text itself, a Tag apart from it, a null's, the list's shared
+// null text, empty ones), keys (duplicates refused at the same point with the row kept as far as
+// the key), bold, ghosted, tool tips, check marks, the selection, and the place of a row in a
+// sorted list.
+TEST(RowBuilding, ARowAppendedInOneCallIsTheRowBuiltMemberByMember) {
+    const Text nullText = u"(no value given)";  // long enough to be shared
+    const std::vector<Text> texts = {u"",           u"Oslo",      u"Amsterdam", u"3 Feb 2001",
+                                     u"2001-02-03", u"Ярославль", nullText,     u"a"};
+    struct Setup {
+        const char* name;
+        bool sorted;
+        int32_t sortKey, sortOrder;
+        bool multiSelect;
+    };
+    const Setup setups[] = {{"unsorted", false, 0, 0, false},
+                            {"sorted on the row text", true, 0, 0, false},
+                            {"sorted on cell 2, descending", true, 2, 1, false},
+                            {"several rows selectable", false, 0, 0, true}};
+    for (const Setup& setup : setups) {
+        SCOPED_TRACE(setup.name);
+        auto inOne = ListView::create();
+        auto byMembers = ListView::create();
+        for (auto& lv : {inOne, byMembers}) {
+            for (const char16_t* h : {u"A", u"B", u"C", u"D"}) lv->columnHeaders()->add(h);
+            lv->setMultiSelect(setup.multiSelect);
+            lv->setSortKey(setup.sortKey);
+            lv->setSortOrder(setup.sortOrder);
+            lv->setSorted(setup.sorted);
+            lv->listItems()->shareText(nullText);
+        }
+        std::mt19937 rng(1234);
+        auto pick = [&](size_t n) { return static_cast<size_t>(rng() % n); };
+        auto text = [&] { return TextView(texts[pick(texts.size())]); };
+        std::vector<Text> keys;
+        for (int i = 0; i < 40; ++i) keys.push_back(u"~" + decimalText(i));
+        RowDraft d;
+        int failures = 0;
+        for (int row = 0; row < 120; ++row) {
+            SCOPED_TRACE(row);
+            d.clear();
+            d.tagNull = pick(5) == 0;
+            d.text = d.tagNull ? TextView(nullText) : text();
+            d.tag = d.tagNull ? d.text : pick(2) ? d.text : text();
+            const size_t cells = pick(5);
+            for (size_t c = 0; c < cells; ++c) {
+                const bool null = pick(4) == 0;
+                const TextView t = null ? TextView(nullText) : text();
+                d.cells.push_back({t, null ? t : pick(2) ? t : text(), null});
+            }
+            d.key = pick(4) == 0 ? TextView() : TextView(keys[pick(keys.size())]);
+            d.toolTip = pick(3) == 0 ? text() : TextView();
+            d.bold = pick(4) == 0;
+            d.ghosted = pick(4) == 0;
+            d.checked = pick(2) == 0;
+            d.selected = pick(8) == 0;
+            const int32_t got = errorOf([&] { inOne->listItems()->appendRow(d); });
+            const int32_t want = errorOf([&] { appendByMembers(*byMembers->listItems(), d); });
+            ASSERT_EQ(got, want);
+            if (got != 0) ++failures;
+            ASSERT_EQ(everything(*inOne), everything(*byMembers));
+        }
+        EXPECT_GT(failures, 0);  // duplicate keys met
+        EXPECT_EQ(inOne->listItems()->itemByKey(keys[1])->text(),
+                  byMembers->listItems()->itemByKey(keys[1])->text());
+    }
+}
+
+// Observers hear a row appended in one call once, complete; too many cells change nothing.
+TEST(RowBuilding, ARowAppendedInOneCallIsHeardOnceAndRefusedWhole) {
+    struct Counter : ListViewObserver {
+        const ListView* lv = nullptr;
+        std::vector<std::string> heard;
+        void rowsInserted(int32_t first, int32_t) override {
+            heard.push_back(
+                "inserted " + std::to_string(first) + " " +
+                toUtf8(lv->listItems()->item(first + 1)->text()) + " cells " +
+                std::to_string(lv->listItems()->item(first + 1)->listSubItems()->count()));
+        }
+        void rowChanged(int32_t row) override { heard.push_back("changed " + std::to_string(row)); }
+        void selectionChanged() override { heard.push_back("selection"); }
+    };
+    auto lv = ListView::create();
+    lv->columnHeaders()->add(u"A");
+    Counter c;
+    c.lv = lv.get();
+    lv->addObserver(&c);
+    RowDraft d;
+    d.text = d.tag = u"first";
+    d.cells = {{u"x", u"x", false}, {u"y", u"2001-02-03", false}};
+    d.key = u"~1";
+    d.selected = true;
+    lv->listItems()->appendRow(d);
+    EXPECT_EQ(c.heard,
+              (std::vector<std::string>{"inserted 0 first cells 2", "changed 0", "selection"}));
+    EXPECT_TRUE(lv->listItems()->item(1)->selected());
+
+    d.clear();
+    d.text = d.tag = u"too wide";
+    d.cells.assign(size_t{65536}, RowDraft::Cell{u"c", u"c", false});
+    const std::string before = everything(*lv);
+    EXPECT_EQ(errorOf([&] { lv->listItems()->appendRow(d); }), err::kInvalidCall);
+    EXPECT_EQ(everything(*lv), before);
+    lv->removeObserver(&c);
+}

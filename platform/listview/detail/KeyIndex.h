@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -22,9 +23,28 @@ class KeyIndex {
   public:
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
+    // Row keys are short ("~1234567"): four units a step, multiplied in, then mixed so that the
+    // high bits, which choose the home entry, depend on every unit.
     static uint32_t hashOf(TextView key) {
-        auto h = std::hash<TextView>{}(key);
-        return static_cast<uint32_t>(h ^ (h >> 32));
+        constexpr uint64_t kMul = 0xFF51AFD7ED558CCDull;
+        uint64_t h = 0x9E3779B97F4A7C15ull ^ key.size();
+        const char16_t* p = key.data();
+        size_t left = key.size();
+        for (; left >= 4; left -= 4, p += 4) {
+            uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            h = (h ^ w) * kMul;
+            h ^= h >> 29;
+        }
+        if (left != 0) {
+            uint64_t w = 0;
+            for (size_t i = 0; i < left; ++i) w |= static_cast<uint64_t>(p[i]) << (16 * i);
+            h = (h ^ w) * kMul;
+            h ^= h >> 29;
+        }
+        h *= 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 32;
+        return static_cast<uint32_t>(h);
     }
 
     // The slot whose key (as keyOf(slot) gives it) equals key, or kNone.

@@ -80,6 +80,30 @@ uint32_t ListData::addRow(std::optional<int32_t> index0, TextView key, TextView 
     return slot;
 }
 
+uint32_t ListData::appendRow(const RowDraft& d) {
+    if (d.cells.size() > kMaxCells) fail(lverr::kInvalidCall, u"A row holds at most 65535 cells");
+    ++contentVersion_;
+    sort_.dropRuns();
+    const uint32_t slot = rows_.makeRow(d);
+    // Where the member-by-member build leaves the row: after every row whose sort text collates
+    // before or equal to its own.
+    const int32_t pos = sort_.on() ? sortedInsertPos(sortTextOf(slot), -1) : rowCount();
+    // A key another row holds fails with the row in the list as far as the key.
+    const bool keyTaken = !d.key.empty() && rows_.setKey(slot, d.key) != kNoSlot;
+    if (!keyTaken) {
+        Row& r = rows_.at(slot);
+        if (!d.toolTip.empty()) rows_.assign(rows_.rowExtra(r).toolTip, d.toolTip);
+        if (d.checked) r.bits |= kBitChecked;
+    }
+    notify([&](ListViewObserver& o) { o.rowsAboutToBeInserted(pos, pos); });
+    rows_.place(static_cast<size_t>(pos), slot);
+    notify([&](ListViewObserver& o) { o.rowsInserted(pos, pos); });
+    if (keyTaken)
+        fail(lverr::kKeyNotUnique, u"The key \"" + Text(d.key) + u"\" is already used by a row");
+    if (d.selected) setSelected(slot, true);
+    return slot;
+}
+
 void ListData::removeRow(uint32_t slot) {
     ++contentVersion_;
     int32_t pos = positionOfSlot(slot);
@@ -672,8 +696,7 @@ void ListData::addObserver(ListViewObserver* observer) {
 }
 
 void ListData::removeObserver(ListViewObserver* observer) {
-    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer),
-                     observers_.end());
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
 }
 
 }  // namespace zt::detail

@@ -64,6 +64,8 @@ class ListData {
 
     // Adds a row; index0 is ignored while sorted. Refusals (9, 457, 380) change nothing.
     uint32_t addRow(std::optional<int32_t> index0, TextView key, TextView text, TextView smallIcon);
+    // Appends a whole row (see ListItems::appendRow): checked once, told once.
+    uint32_t appendRow(const RowDraft& row);
     void removeRow(uint32_t slot);
     void clearRows();
 

@@ -1,6 +1,7 @@
 #include "platform/listview/detail/RowStore.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -32,21 +33,65 @@ void RowStore::setOrder(std::vector<uint32_t>& slotsInOrder) {
 
 // ---- adding and removing ----------------------------------------------------------------------
 
-uint32_t RowStore::make(TextView key, TextView text) {
-    uint32_t slot;
+uint32_t RowStore::newSlot() {
     if (!freeSlots_.empty()) {
-        slot = freeSlots_.back();
+        const uint32_t slot = freeSlots_.back();
         freeSlots_.pop_back();
-    } else {
-        slot = static_cast<uint32_t>(slots_.size());
-        slots_.emplace_back();
-        position_.push_back(0);
+        return slot;
     }
+    const auto slot = static_cast<uint32_t>(slots_.size());
+    slots_.emplace_back();
+    position_.push_back(0);
+    return slot;
+}
+
+uint32_t RowStore::make(TextView key, TextView text) {
+    const uint32_t slot = newSlot();
     Row& r = slots_[slot];
     assign(r.text, text);
     assign(r.key, key);
     r.bits = kBitLive;
     if (!key.empty()) keys_.insert(key, slot);
+    return slot;
+}
+
+uint32_t RowStore::makeRow(const RowDraft& d) {
+    const uint32_t slot = newSlot();
+    Row& r = slots_[slot];
+    uint16_t cellBits = 0;
+    r.bits = kBitLive;
+    if (d.bold) {
+        r.bits |= kBitBold;
+        cellBits |= kBitBold;
+    }
+    if (d.ghosted) {
+        r.bits |= kBitGhosted | kBitGrayText;
+        cellBits |= kBitGrayText;
+    }
+    if (d.tagIsDate)
+        initTextDateOf(r, d.text, d.tagDate);
+    else
+        initTextOf(r, d.text, d.tag);
+    if (d.tagNull) r.bits |= kBitTagNull;
+    if (const size_t n = d.cells.size()) {
+        assert(n <= kMaxCells && "a row holds at most kMaxCells cells");
+        // The cell array is made to its size at once: no growth, no copy.
+        auto* cells = static_cast<Cell*>(pool_.allocate(n * sizeof(Cell)));
+        r.cells = cells;
+        r.cellCapacity = static_cast<uint16_t>(n);
+        for (size_t i = 0; i < n; ++i) {
+            const RowDraft::Cell& from = d.cells[i];
+            Cell& c = *new (&cells[i]) Cell{};
+            // (Counted as it is made, so that a failure leaves only made cells to give back.)
+            r.cellCount = static_cast<uint16_t>(i + 1);
+            c.bits = cellBits;
+            if (from.tagIsDate)
+                initTextDateOf(c, from.text, from.tagDate);
+            else
+                initTextOf(c, from.text, from.tag);
+            if (from.null) c.bits |= kBitTagNull;
+        }
+    }
     return slot;
 }
 
@@ -330,11 +375,11 @@ void RowStore::storeTagTextOf(Thing& t, TextView tag) {
 
 void RowStore::storeTagText(Row& r, TextView tag) { storeTagTextOf(r, tag); }
 
-void RowStore::initText(Cell& c, TextView text, TextView tag) {
+template <class Thing>
+void RowStore::initTextOf(Thing& c, TextView text, TextView tag) {
     // (A Tag that is the text itself is often the very same view.)
-    if (tag.size() == text.size() &&
-        (tag.empty() || tag.data() == text.data() ||
-         std::memcmp(tag.data(), text.data(), 2 * tag.size()) == 0)) {
+    if (tag.size() == text.size() && (tag.empty() || tag.data() == text.data() ||
+                                      std::memcmp(tag.data(), text.data(), 2 * tag.size()) == 0)) {
         assign(c.text, text);
         c.bits |= kBitTagSame;
     } else if (!tag.empty() && tag.size() <= SmallText::kMaxTail && !isShared(text) &&
@@ -346,18 +391,21 @@ void RowStore::initText(Cell& c, TextView text, TextView tag) {
         storeTagTextOf(c, tag);
     }
 }
+void RowStore::initText(Cell& c, TextView text, TextView tag) { initTextOf(c, text, tag); }
 void RowStore::storeTagText(Cell& c, TextView tag) { storeTagTextOf(c, tag); }
 
-void RowStore::initTextDate(Cell& c, TextView text, Date tag) {
+template <class Thing>
+void RowStore::initTextDateOf(Thing& t, TextView text, Date tag) {
     // (A text that is the shared text keeps naming it; its Tag is then kept as a text.)
     if (isShared(text)) {
-        initText(c, text, plainText(tag));
+        initTextOf(t, text, plainText(tag));
         return;
     }
     char16_t units[4];
-    c.text.assignWithTail(text, TextView(units, dateTail(tag, units)), pool_);
-    c.bits |= kBitTagDate;
+    t.text.assignWithTail(text, TextView(units, dateTail(tag, units)), pool_);
+    t.bits |= kBitTagDate;
 }
+void RowStore::initTextDate(Cell& c, TextView text, Date tag) { initTextDateOf(c, text, tag); }
 
 template <class Thing>
 void RowStore::storeTagDateOf(Thing& t, Date tag) {

@@ -169,6 +169,9 @@ class RowStore {
     // A new live row with that text and key (not taken), not yet in the order: place() puts it
     // there, so that observers can be told before the list grows.
     uint32_t make(TextView key, TextView text);
+    // A new live row made whole from a draft (as ListItems::appendRow describes it) but for its
+    // key, tool tip, check mark and selection, not yet in the order. At most kMaxCells cells.
+    uint32_t makeRow(const RowDraft& row);
     // Puts a made row at position pos (0..size()).
     void place(size_t pos, uint32_t slot);
     // Removes a live row: its key leaves the index, its blocks go back, its slot is free.
@@ -187,7 +190,9 @@ class RowStore {
     }
     // Gives a row that key (any key, "" for none): kNoSlot when done, else the slot of the other
     // row that holds it, and nothing changes.
-    uint32_t setKey(uint32_t slot, TextView key) { return setKey(slot, key, KeyIndex::hashOf(key)); }
+    uint32_t setKey(uint32_t slot, TextView key) {
+        return setKey(slot, key, KeyIndex::hashOf(key));
+    }
     // The same, for a key whose KeyIndex::hashOf is hash (as prefetchKey gave it).
     uint32_t setKey(uint32_t slot, TextView key, uint32_t hash);
     // A key a row will soon be given or looked up by: its index entry is fetched ahead. Gives
@@ -317,6 +322,12 @@ class RowStore {
     }
     template <class Thing>
     void setTextOf(Thing& t, TextView text);
+    template <class Thing>
+    void initTextOf(Thing& t, TextView text, TextView tag);
+    template <class Thing>
+    void initTextDateOf(Thing& t, TextView text, Date tag);
+    // A free slot (reused or new) for a row about to be made.
+    uint32_t newSlot();
     template <class Thing>
     void storeTagTextOf(Thing& t, TextView tag);
 
