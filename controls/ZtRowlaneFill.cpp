@@ -231,12 +231,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
     std::vector<char> plainMade(n);
     std::vector<std::array<char16_t, 24>> digits(n);
     FillDateTexts dateTexts;
-    // (Out of line: most date cells are formatted, and their Tags need no text.)
-    auto plainDate = [&](size_t i) __attribute__((noinline)) {
-        return dateTexts.plain(Date{vals[i].number}, plains[i]);
-    };
-    auto plainOf = [&](size_t i) -> TextView {
-        if (plainMade[i]) return plainViews[i];
+    auto makePlain = [&](size_t i) -> TextView {
         const FieldRead& v = vals[i];
         TextView t;
         switch (v.type) {
@@ -249,7 +244,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 t = decimalInto(v.whole, digits[i].data());
                 break;
             case VarType::Date:
-                t = plainDate(i);
+                t = dateTexts.plain(Date{v.number}, plains[i]);
                 break;
             default:
                 plains[i] = plainText(v.toVariant());
@@ -259,6 +254,10 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
         plainViews[i] = t;
         plainMade[i] = 1;
         return t;
+    };
+    // (A text made already is found inline; making one is a call.)
+    auto plainOf = [&](size_t i) __attribute__((always_inline)) -> TextView {
+        return plainMade[i] ? plainViews[i] : makePlain(i);
     };
     // The cell text of entry i read with column header position p (a formatted date's text may
     // be made into `spare`). Where that is no plain text of a date value (the empty date, a
@@ -273,7 +272,9 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
         if (e.DataType == FieldNameMapItem::kDate) {
             const Date d = dateOf(vals[i]);
             const bool value = vals[i].type == VarType::Date;
-            if (sameInstant(d, kEmptyDate)) {
+            // (Only an instant within a day of the empty date can be it.)
+            if (d.serial > kEmptyDate.serial - 1 && d.serial < kEmptyDate.serial + 1 &&
+                sameInstant(d, kEmptyDate)) {
                 tagIsDate = value;
                 tagDate = d;
                 return {};

@@ -9,6 +9,8 @@
 //   build/bin/zt_perf_bench --only <scenario> --rows N   one scenario, prints its peak memory
 //                                            (bench/perf/peak-memory.sh runs each in turn)
 //   build/bin/zt_perf_bench --only widget.times --rows N  the widget's figures alone
+//   build/bin/zt_perf_bench --only fill.times --rows N    the fill from memory and the text
+//                                                        limit alone, 5 rounds, with the ratio
 //
 // Each round runs every scenario once; the ratios are taken inside a round and the table shows
 // the median over the rounds. Times are wall-clock on one thread.
@@ -709,7 +711,7 @@ int runOnly(const std::string& scenario, int32_t n) {
     in.data = makeData(n);
     const bool sql = scenario.rfind("sqlite", 0) == 0 || scenario == "peer.sqlquerymodel" ||
                      scenario == "limit.step";
-    const bool qt = scenario.rfind("peer.", 0) == 0 && !sql;
+    const bool qt = (scenario.rfind("peer.", 0) == 0 && !sql) || scenario == "fill.times";
     if (sql) in.db = databaseOf(in.data);
     if (!sql && !qt && scenario != "none") in.records = toRecordset(in.data);
     if (!qt) in.data = Data();
@@ -717,6 +719,23 @@ int runOnly(const std::string& scenario, int32_t n) {
     const long before = statusKb("VmRSS:");
     {
         std::ofstream("/proc/self/clear_refs") << "5";  // the peak from here on
+    }
+    if (scenario == "fill.times") {
+        // The fill's figure and its limit alone, in turns, median of 5 rounds; the ratio as the
+        // table takes it, inside each round.
+        in.records = toRecordset(in.data);
+        std::vector<double> limit, fill, ratio;
+        for (int round = 0; round < 5; ++round) {
+            auto t0 = Clock::now();
+            textLimit(in.data);
+            limit.push_back(msSince(t0));
+            Host host;
+            fill.push_back(host.fill(in.records));
+            ratio.push_back(fill.back() / limit.back());
+        }
+        std::printf("limit.text=%.2f fill.memory=%.2f ratio=%.2f rows=%d\n", median(limit),
+                    median(fill), median(ratio), n);
+        return 0;
     }
     if (scenario == "widget.times") {
         // The widget's figures alone, median of 5 runs, without the peak memory.

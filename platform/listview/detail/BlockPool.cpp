@@ -16,8 +16,7 @@ size_t BlockPool::classBytes(int cls) {
     return size_t{512} << (cls - 32);
 }
 
-void* BlockPool::allocate(size_t bytes) {
-    assert(bytes > 0 && "empty blocks are never asked for");
+void* BlockPool::allocateSlow(size_t bytes) {
     if (bytes > kLargest) {
         auto block = std::make_unique_for_overwrite<std::byte[]>(bytes);
         void* p = block.get();

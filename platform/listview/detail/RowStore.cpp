@@ -294,12 +294,17 @@ bool tagTextOfThing(const Thing& t, const Extra* e, TextView& text) {
 constexpr uint16_t kTagBits =
     kBitTagSame | kBitTagStored | kBitTagText | kBitTagTail | kBitTagDate | kBitTagNull;
 
-// The binary tail that keeps a date Tag (see RowStore::dateOfThing); gives its length in units.
+// Whether a date Tag's serial is kept as a 32-bit day (the 2-unit tail, see
+// RowStore::dateOfThing) rather than as the double (4 units). A negative zero keeps its sign.
+inline bool keptAsDay(double s) {
+    return s >= -2147483648.0 && s <= 2147483647.0 &&
+           static_cast<double>(static_cast<int32_t>(s)) == s && !(s == 0 && std::signbit(s));
+}
+
+// The binary tail that keeps a date Tag; gives its length in units.
 size_t dateTail(Date d, char16_t (&units)[4]) {
     const double s = d.serial;
-    // (A negative zero keeps its sign in the 4-unit form.)
-    if (s == std::trunc(s) && s >= -2147483648.0 && s <= 2147483647.0 &&
-        !(s == 0 && std::signbit(s))) {
+    if (keptAsDay(s)) {
         const auto day = static_cast<int32_t>(s);
         std::memcpy(units, &day, sizeof day);
         return 2;
@@ -376,7 +381,7 @@ void RowStore::storeTagTextOf(Thing& t, TextView tag) {
 void RowStore::storeTagText(Row& r, TextView tag) { storeTagTextOf(r, tag); }
 
 template <class Thing>
-void RowStore::initTextOf(Thing& c, TextView text, TextView tag) {
+inline void RowStore::initTextOf(Thing& c, TextView text, TextView tag) {
     // (A Tag that is the text itself is often the very same view.)
     if (tag.size() == text.size() && (tag.empty() || tag.data() == text.data() ||
                                       std::memcmp(tag.data(), text.data(), 2 * tag.size()) == 0)) {
@@ -396,13 +401,25 @@ void RowStore::storeTagText(Cell& c, TextView tag) { storeTagTextOf(c, tag); }
 
 template <class Thing>
 void RowStore::initTextDateOf(Thing& t, TextView text, Date tag) {
-    // (A text that is the shared text keeps naming it; its Tag is then kept as a text.)
+    // (A text that is the shared text keeps naming it; its Tag is then kept as a text, as
+    // initTextOf keeps it there.)
     if (isShared(text)) {
-        initTextOf(t, text, plainText(tag));
+        assign(t.text, text);
+        storeTagTextOf(t, plainText(tag));
         return;
     }
-    char16_t units[4];
-    t.text.assignWithTail(text, TextView(units, dateTail(tag, units)), pool_);
+    // (The text holds no block yet.)
+    const double s = tag.serial;
+    if (keptAsDay(s)) {
+        char16_t units[2];
+        const auto day = static_cast<int32_t>(s);
+        std::memcpy(units, &day, sizeof day);
+        t.text.makeWithTail(text, units, pool_);
+    } else {
+        char16_t units[4];
+        std::memcpy(units, &s, sizeof s);
+        t.text.makeWithTail(text, units, pool_);
+    }
     t.bits |= kBitTagDate;
 }
 void RowStore::initTextDate(Cell& c, TextView text, Date tag) { initTextDateOf(c, text, tag); }

@@ -203,7 +203,7 @@ class RowStore {
     // Every text of a row, a cell or their extras is stored through assign: a text equal to the
     // shared text names the list's one copy of it instead of getting its own. `text` must not
     // be a view of t's own block.
-    void assign(SmallText& t, TextView text) {
+    [[gnu::always_inline]] void assign(SmallText& t, TextView text) {
         if (text.size() == sharedSize_ && sharedSize_ != 0 && shared_ == text) {
             t.share(shared_, pool_);
             return;
@@ -323,9 +323,10 @@ class RowStore {
     template <class Thing>
     void setTextOf(Thing& t, TextView text);
     template <class Thing>
-    void initTextOf(Thing& t, TextView text, TextView tag);
+    [[gnu::always_inline]] inline void initTextOf(Thing& t, TextView text, TextView tag);
+    // (Out of line, so that the text Tag's initTextOf stays inline where a row is made.)
     template <class Thing>
-    void initTextDateOf(Thing& t, TextView text, Date tag);
+    [[gnu::noinline]] void initTextDateOf(Thing& t, TextView text, Date tag);
     // A free slot (reused or new) for a row about to be made.
     uint32_t newSlot();
     template <class Thing>

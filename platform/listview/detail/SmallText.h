@@ -65,6 +65,22 @@ class SmallText {
         std::memcpy(raw_ + 12, &tailLen, 2);
         setMarker(kHeapMarker);
     }
+    // The same for a text that holds no block (a new one, or one released), with a tail of a
+    // fixed N units: what a store that makes many such texts calls.
+    template <size_t N>
+    [[gnu::always_inline]] inline void makeWithTail(TextView s, const char16_t (&tail)[N],
+                                                    BlockPool& pool) {
+        static_assert(N >= 1 && N <= 0xFFFF);
+        auto* p = static_cast<char16_t*>(pool.allocate((s.size() + N) * 2));
+        if (!s.empty()) std::memcpy(p, s.data(), s.size() * 2);
+        std::memcpy(p + s.size(), tail, N * 2);
+        auto len = static_cast<uint32_t>(s.size());
+        auto tailLen = static_cast<uint16_t>(N);
+        std::memcpy(raw_, &p, sizeof p);
+        std::memcpy(raw_ + 8, &len, 4);
+        std::memcpy(raw_ + 12, &tailLen, 2);
+        setMarker(kHeapMarker);
+    }
     static constexpr size_t kMaxTail = 0xFFFF;
     // The tail, "" when there is none.
     TextView tail() const {
