@@ -31,6 +31,7 @@
 #include "platform/listview/ListItems.h"
 #include "platform/listview/ListSubItems.h"
 #include "platform/listview/ListView.h"
+#include "platform/recordset/FieldType.h"
 #include "platform/recordset/Recordset.h"
 
 namespace zt {
@@ -165,19 +166,25 @@ TextView decimalInto(long long v, char16_t* buf) {
         buf[0] = u'-';
         ++len;
     }
-    char16_t* p = buf + len;
-    while (u >= 100) {
-        const auto r = static_cast<size_t>(u % 100) * 2;
-        u /= 100;
-        *--p = static_cast<char16_t>(kPairs[r + 1]);
-        *--p = static_cast<char16_t>(kPairs[r]);
-    }
-    if (u >= 10) {
-        *--p = static_cast<char16_t>(kPairs[u * 2 + 1]);
-        *--p = static_cast<char16_t>(kPairs[u * 2]);
-    } else {
-        *--p = static_cast<char16_t>(u'0' + u);
-    }
+    // (In 32 bits when the number fits: most do, and their division by 100 is cheaper.)
+    auto write = [p = buf + len](auto x) mutable {
+        while (x >= 100) {
+            const auto r = static_cast<size_t>(x % 100) * 2;
+            x /= 100;
+            *--p = static_cast<char16_t>(kPairs[r + 1]);
+            *--p = static_cast<char16_t>(kPairs[r]);
+        }
+        if (x >= 10) {
+            *--p = static_cast<char16_t>(kPairs[x * 2 + 1]);
+            *--p = static_cast<char16_t>(kPairs[x * 2]);
+        } else {
+            *--p = static_cast<char16_t>(u'0' + x);
+        }
+    };
+    if (u <= 0xFFFFFFFFull)
+        write(static_cast<uint32_t>(u));
+    else
+        write(u);
     return TextView(buf, len);
 }
 
@@ -228,7 +235,10 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
     std::vector<FieldRead> vals(n + FillContext::kRoles);
     std::vector<Text> plains(n), formatted(n);
     std::vector<TextView> plainViews(n);
-    std::vector<char> plainMade(n);
+    // The record whose plain text an entry holds (records counted from 1), so that moving on
+    // to the next record clears nothing.
+    std::vector<uint64_t> plainMade(n);
+    uint64_t record = 0;
     std::vector<std::array<char16_t, 24>> digits(n);
     FillDateTexts dateTexts;
     auto makePlain = [&](size_t i) -> TextView {
@@ -252,12 +262,12 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 break;
         }
         plainViews[i] = t;
-        plainMade[i] = 1;
+        plainMade[i] = record;
         return t;
     };
     // (A text made already is found inline; making one is a call.)
     auto plainOf = [&](size_t i) __attribute__((always_inline)) -> TextView {
-        return plainMade[i] ? plainViews[i] : makePlain(i);
+        return plainMade[i] == record ? plainViews[i] : makePlain(i);
     };
     // The cell text of entry i read with column header position p (a formatted date's text may
     // be made into `spare`). Where that is no plain text of a date value (the empty date, a
@@ -407,7 +417,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                     keyHint = items.prefetchKey(earlyKey);
                 }
             }
-            std::fill(plainMade.begin(), plainMade.end(), 0);
+            ++record;
             auto byMembers = [&] {
                 const FieldNameMapItem& e1 = *entries[0];
                 const FieldRead& v1 = vals[0];
@@ -603,7 +613,16 @@ RecordsetRef ZtRowlane::CopyRecordSource(const RecordsetRef& source) {
     if (!source || m_fieldMap->count() <= 0) return nullptr;
     auto copy = Recordset::create();
     auto fields = copy->fields();
-    for (const auto& e : m_fieldMap->items()) fields->append(e->RSName, e->DataType, 0, -1);
+    // A Boolean key field that a text column shows keeps its type: the text of a Boolean
+    // ("True") gives no whole number, so a text field could not give the rows their keys.
+    const std::shared_ptr<Field> keySource =
+        m_hasKeyField ? source->fields()->item(RoleFieldRef(m_keyFieldName)) : nullptr;
+    for (const auto& e : m_fieldMap->items()) {
+        const bool booleanKey = e->DataType == FieldNameMapItem::kText && keySource &&
+                                keySource->type() == fieldtype::kBoolean &&
+                                equalsNoCase(keySource->name(), e->RSName);
+        fields->append(e->RSName, booleanKey ? fieldtype::kBoolean : e->DataType, 0, -1);
+    }
 
     // A role reads its values from the source field it names, or from the one at its position.
     // A field of the role's name already carries them when it is that source field (a role

@@ -12,10 +12,20 @@
 //     checks, bold, grey) and never loses rows;
 //   - a snapshot assigned back reproduces the list (a column that shows a Boolean key field
 //     may show the key's number in place of the Boolean's text; a remembered order by a field
-//     the list holds no value of gives the same rows in another order), where the snapshot is
-//     defined (a
-//     list that a fill built without a failure, with no check mark toggled since), and keeps the
-//     picture fields unless a number that picks one by position is also another one's name.
+//     the list holds no value of gives the same rows in another order; a named Boolean key
+//     field that a condition reads loses the condition's marks), where the snapshot is defined
+//     (a list that a fill built without a failure, with no check mark toggled since), and keeps
+//     the picture fields unless a number that picks one by position is also another one's name;
+//   - the same records given as a forward-only source and as a static one, to two controls of
+//     the same form, properties and history, give the same rows (texts, Tags, keys, pictures,
+//     marks, selection), the same arrows, remembered order and events, the same snapshot, and
+//     after the same header click the same list again. Exceptions: a role given by position
+//     reads as the position of its field in the forward-only copy; and where that copy meets a
+//     value its field's class cannot take, it ends there, so the forward-only list is the
+//     static list of the records before that one (see twins());
+//   - a list filled in source order has one row a record, and each row is the row that a fill
+//     of its record alone makes (the first row of a fill is made member by member, the others
+//     may be appended whole), up to the row where the fill failed.
 // A broken invariant aborts with a description; sanitizers catch the rest. The number of checks
 // passed is printed when the run ends.
 
@@ -25,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -147,6 +158,15 @@ struct SourcePlan {
     int32_t cursorType = -1;
 };
 
+// The records of a random source, kept so that the same records can be built again under
+// another cursor type: one value a field (a record left pending is one more, with every field
+// unset).
+struct SourceData {
+    std::vector<std::pair<Text, int32_t>> fields;
+    std::vector<std::vector<std::optional<Variant>>> records;
+    bool lastPending = false;
+};
+
 std::string describeFields(Recordset& rs) {
     std::string out;
     auto f = rs.fields();
@@ -155,37 +175,40 @@ std::string describeFields(Recordset& rs) {
     return out;
 }
 
-RecordsetRef makeRandomSource(FuzzedDataProvider& in, SourcePlan& plan) {
-    auto rs = Recordset::create();
-    plan.fields.clear();
+SourceData randomData(FuzzedDataProvider& in) {
+    SourceData d;
     const int nFields = in.ConsumeIntegralInRange<int>(1, 6);
+    std::set<Text> names;  // field names are unique (without regard to case)
     for (int i = 0; i < nFields; ++i) {
         const Text name =
             kFieldNames[in.ConsumeIntegralInRange<size_t>(0, std::size(kFieldNames) - 1)];
         const int32_t type =
             kFieldTypes[in.ConsumeIntegralInRange<size_t>(0, std::size(kFieldTypes) - 1)];
-        try {
-            rs->fields()->append(name, type, 0, -1);
-            plan.fields.emplace_back(name, type);
-        } catch (const AutomationError&) {
-            // a duplicate name
-        }
+        if (names.insert(toUpper(name)).second) d.fields.emplace_back(name, type);
     }
-    const int32_t cursors[] = {-1, 0, 1, 3};
-    plan.cursorType = cursors[in.ConsumeIntegralInRange<size_t>(0, 3)];
-    trace +=
-        "(source: cursor " + std::to_string(plan.cursorType) + ", " + describeFields(*rs) + ")\n";
-    rs->open(Variant(), Variant(), plan.cursorType);
     const int nRecords = in.ConsumeIntegralInRange<int>(0, 10);
     for (int r = 0; r < nRecords; ++r) {
+        std::vector<std::optional<Variant>> values;
+        for (const auto& f : d.fields) values.emplace_back(valueFor(in, f.second));
+        d.records.push_back(std::move(values));
+    }
+    // Sometimes the last record is left pending, as the test program leaves it.
+    d.lastPending = in.ConsumeBool() && nRecords > 0;
+    return d;
+}
+
+// The record source of those records under that cursor type. A value the field refuses stays
+// unset, and the same values are refused under every cursor type.
+RecordsetRef buildSource(const SourceData& d, int32_t cursorType) {
+    auto rs = Recordset::create();
+    for (const auto& [name, type] : d.fields) rs->fields()->append(name, type, 0, -1);
+    rs->open(Variant(), Variant(), cursorType);
+    for (const auto& values : d.records) {
         rs->addNew();
-        for (size_t i = 0; i < plan.fields.size(); ++i) {
+        for (size_t i = 0; i < values.size(); ++i) {
             try {
-                rs->fields()
-                    ->item(static_cast<int32_t>(i))
-                    ->setValue(valueFor(in, plan.fields[i].second));
+                if (values[i]) rs->fields()->item(static_cast<int32_t>(i))->setValue(*values[i]);
             } catch (const AutomationError&) {
-                // a value the field refuses stays unset
             }
         }
         try {
@@ -193,8 +216,18 @@ RecordsetRef makeRandomSource(FuzzedDataProvider& in, SourcePlan& plan) {
         } catch (const AutomationError&) {
         }
     }
-    // Sometimes the last record is left pending, as the test program leaves it.
-    if (in.ConsumeBool() && nRecords > 0) rs->addNew();
+    if (d.lastPending) rs->addNew();
+    return rs;
+}
+
+RecordsetRef makeRandomSource(FuzzedDataProvider& in, SourcePlan& plan) {
+    const SourceData d = randomData(in);
+    plan.fields = d.fields;
+    const int32_t cursors[] = {-1, 0, 1, 3};
+    plan.cursorType = cursors[in.ConsumeIntegralInRange<size_t>(0, 3)];
+    auto rs = buildSource(d, plan.cursorType);
+    trace +=
+        "(source: cursor " + std::to_string(plan.cursorType) + ", " + describeFields(*rs) + ")\n";
     return rs;
 }
 
@@ -379,7 +412,9 @@ struct Run {
     bool cleanFill = false;  // the list came from a fill that reported nothing to the sink
     bool toggled = false;    // a check mark was toggled since that fill
 
-    Run(FuzzedDataProvider& input, HostSetup setup) : in(input), h(std::move(setup)) {
+    HostSetup setup;  // what the run's form was made from, for the twins' forms
+
+    Run(FuzzedDataProvider& input, HostSetup s) : in(input), h(s), setup(std::move(s)) {
         h.onEvent = [this](const Event& e) { onEvent(e); };
     }
 
@@ -473,7 +508,29 @@ struct Run {
         return false;
     }
 
+    // The types of the fields of the source bound last, by upper-cased name.
+    std::map<Text, int32_t> boundTypes;
+
+    // Whether the key field, named, is a Boolean that a condition also reads: the snapshot's
+    // text field for it holds the key's number (a Boolean's text gives no key), so a refill
+    // loses the marks that needed the Boolean's text.
+    bool booleanKeyWithCondition() {
+        const Text& key = h.ctl->keyFieldName();
+        if (!h.ctl->state().hasKeyField || readsAsNumber(Variant(key))) return false;
+        const auto type = boundTypes.find(toUpper(key));
+        if (type == boundTypes.end() || type->second != 11) return false;
+        for (const auto& e : h.ctl->fieldMap()->items())
+            if (equalsNoCase(e->RSName, key) && (e->IsBold || e->IsFilter)) return true;
+        return false;
+    }
+
     void bind(RecordsetRef rs) {
+        boundTypes.clear();
+        if (rs) {
+            auto f = rs->fields();
+            for (int32_t i = 0; i < f->count(); ++i)
+                boundTypes[toUpper(f->item(i)->name())] = f->item(i)->type();
+        }
         sinkQuiet();
         h.bind(rs);
         cleanFill = sinkQuiet() && h.ctl->boundListView() == h.list && !rolesCollide(rs.get());
@@ -509,7 +566,7 @@ struct Run {
         }
         // A list that a failed fill left (a duplicate key, a picture the image list lacks) need
         // not come back row for row: its rows may not give their own values back.
-        if (!cleanFill) return;
+        if (!cleanFill || booleanKeyWithCondition()) return;
         std::sort(before.begin(), before.end());
         std::vector<std::string> sorted = after;
         std::sort(sorted.begin(), sorted.end());
@@ -582,6 +639,7 @@ struct Run {
             return false;
         }();
         const std::set<Text> picturesBefore = pictureFields();
+        const bool keyLosesMarks = booleanKeyWithCondition();
         bind(rs);
         const bool samePictures = pictureFields() == picturesBefore;
         check(samePictures || iconNumberIsAName,
@@ -603,8 +661,221 @@ struct Run {
             std::sort(sortedBefore.begin(), sortedBefore.end());
             std::sort(sortedAfter.begin(), sortedAfter.end());
         }
+        if (keyLosesMarks) return;
         check(sortedAfter == sortedBefore, "a snapshot assigned back reproduces the list",
               joined(before) + "----\n" + joined(after) + "snapshot:\n" + described + state);
+    }
+
+    // What a host can see of a control and its list: the rows with their marks and selection,
+    // the headers' captions and pictures (the order arrows), the role properties and the
+    // remembered order, and the events since the last clearRecords.
+    static std::string hostView(ControlHost& x, bool withHeaders = true) {
+        std::string out = joined(listLines(*x.list));
+        out += "selected:";
+        for (int32_t r = 0; r < x.list->rowCount(); ++r)
+            if (x.list->itemAt(r)->selected()) out += " " + std::to_string(r);
+        out += "\nheaders:";
+        auto headers = x.list->columnHeaders();
+        for (int32_t i = 1; i <= headers->count() && withHeaders; ++i)
+            out += " [" + toUtf8(headers->item(i)->text()) + " " +
+                   toUtf8(headers->item(i)->icon()) + "]";
+        const auto st = x.ctl->state();
+        out += "\norder " + toUtf8(st.sortColumnKey) + (st.sortAscending ? " asc" : " desc") +
+               " selected item " + toUtf8(x.ctl->selectedItem()) + "\nevents:";
+        for (const auto& e : x.events) out += " " + e;
+        return out + "\n";
+    }
+
+    static std::string roleProperties(ControlHost& x) {
+        return "key " + toUtf8(x.ctl->keyFieldName()) + " tip " +
+               toUtf8(x.ctl->toolTipFieldName()) + " check " + toUtf8(x.ctl->checkFieldName()) +
+               " icon " + toUtf8(x.ctl->iconFieldName()) + "\n";
+    }
+
+    static std::string snapshotOf(ControlHost& x) {
+        try {
+            auto rs = x.ctl->recordSource();
+            return rs ? describe(*rs) : std::string("nothing\n");
+        } catch (const AutomationError& e) {
+            return "refused " + std::to_string(e.number()) + "\n";
+        }
+    }
+
+    // A list in source order (no remembered order) row by row: each row is the row that a
+    // fill of its record alone makes (a fill makes its first row member by member and may make
+    // the others at once). Where the fill failed, its last row is that row only if the fill of
+    // the record alone fails too, with the same text (a duplicate key fails only among others).
+    void rowByRow(ControlHost& x, const SourceData& d, int32_t cursorType) {
+        const std::vector<std::string> lines = listLines(*x.list);
+        const bool failed = !x.sink.empty();
+        // (A record left pending is one more record, all of its fields unset.)
+        const size_t records = d.records.size() + (d.lastPending ? 1 : 0);
+        check(lines.size() <= records, "a fill makes one row a record", joined(lines));
+        for (size_t r = 0; r < lines.size(); ++r) {
+            SourceData one = d;
+            one.records = {r < d.records.size()
+                               ? d.records[r]
+                               : std::vector<std::optional<Variant>>(d.fields.size())};
+            one.lastPending = false;
+            ControlHost c(setup);
+            c.ctl->setKeyFieldName(x.ctl->keyFieldName());
+            c.ctl->setToolTipFieldName(x.ctl->toolTipFieldName());
+            c.ctl->setCheckFieldName(x.ctl->checkFieldName());
+            c.ctl->setIconFieldName(x.ctl->iconFieldName());
+            c.ctl->setNullValue(x.ctl->nullValue());
+            c.ctl->setFilterCondition(x.ctl->filterCondition());
+            c.ctl->setBoldCondition(x.ctl->boldCondition());
+            c.ctl->setRemoveUserField(x.ctl->removeUserField());
+            c.clearRecords();
+            c.bind(buildSource(one, cursorType));
+            const bool last = r + 1 == lines.size();
+            if (failed && last && c.sink != x.sink) break;
+            check(c.list->rowCount() == 1 && rowLine(*c.list->itemAt(0)) == lines[r],
+                  "each row is the row of its record alone",
+                  "row " + std::to_string(r) + ":\n" + joined({lines[r]}) + "alone:\n" +
+                      joined(listLines(*c.list)) + "list:\n" + joined(lines) + "sink:\n" +
+                      (x.sink.empty() ? std::string() : x.sink.back()) + "\nalone sink:\n" +
+                      (c.sink.empty() ? std::string() : c.sink.back()) + "\nrecords:\n" +
+                      describe(*buildSource(d, 3)) + describeMap());
+        }
+    }
+
+    // A fill under a remembered text order puts each row in its place as it is made; the same
+    // records filled in source order and then sorted by the list view on that column, the same
+    // way, give the same rows in the same order.
+    void insertedInOrder(ControlHost& x, const SourceData& d, int32_t cursorType) {
+        const auto st = x.ctl->state();
+        if (st.sortColumnKey.empty() || !x.list->sorted() || !x.sink.empty()) return;
+        auto header = x.list->columnHeaders()->find(st.sortColumnKey);
+        if (!header) return;
+        ControlHost c(setup);
+        c.ctl->setKeyFieldName(x.ctl->keyFieldName());
+        c.ctl->setToolTipFieldName(x.ctl->toolTipFieldName());
+        c.ctl->setCheckFieldName(x.ctl->checkFieldName());
+        c.ctl->setIconFieldName(x.ctl->iconFieldName());
+        c.ctl->setNullValue(x.ctl->nullValue());
+        c.ctl->setFilterCondition(x.ctl->filterCondition());
+        c.ctl->setBoldCondition(x.ctl->boldCondition());
+        c.ctl->setRemoveUserField(x.ctl->removeUserField());
+        c.ctl->setUseGraphicOrderArrow(x.ctl->useGraphicOrderArrow());
+        c.clearRecords();
+        c.bind(buildSource(d, cursorType));
+        if (!c.sink.empty()) return;
+        c.ctl->SortOnColumn(header->index(), st.sortAscending);
+        check(listLines(*c.list) == listLines(*x.list),
+              "a remembered text order places rows as a sort after the fill does",
+              joined(listLines(*x.list)) + "----\n" + joined(listLines(*c.list)));
+    }
+
+    // The same records given as a forward-only source and as a static one, to two controls of
+    // the same setup, properties and history (a first binding of the records and a sort, so
+    // that the twins' binding applies a remembered order): the same list, the same events, the
+    // same snapshot, and after the same sort again the same list and events.
+    void twins() {
+        const SourceData d = randomData(in);
+        const int32_t statics[] = {-1, 1, 3};
+        const int32_t staticType = statics[in.ConsumeIntegralInRange<size_t>(0, 2)];
+        const int primer = in.ConsumeIntegralInRange<int>(0, 3);
+        const int32_t column = in.ConsumeIntegralInRange<int32_t>(
+            1, std::max<int32_t>(1, h.list->columnHeaders()->count()));
+        const bool ascending = in.ConsumeBool();
+        const bool sameProperties = in.ConsumeBool();
+        const int32_t again = in.ConsumeIntegralInRange<int32_t>(
+            1, std::max<int32_t>(1, h.list->columnHeaders()->count()));
+        trace += "twins: static " + std::to_string(staticType) + ", primer " +
+                 std::to_string(primer) + " column " + std::to_string(column) +
+                 (ascending ? " asc" : " desc") + (sameProperties ? ", the run's properties" : "") +
+                 ", then column " + std::to_string(again) + "\n";
+        auto prime = [&](ControlHost& x) {
+            if (sameProperties) {
+                auto& c = *x.ctl;
+                c.setKeyFieldName(h.ctl->keyFieldName());
+                c.setToolTipFieldName(h.ctl->toolTipFieldName());
+                c.setCheckFieldName(h.ctl->checkFieldName());
+                c.setIconFieldName(h.ctl->iconFieldName());
+                c.setNullValue(h.ctl->nullValue());
+                c.setFilterCondition(h.ctl->filterCondition());
+                c.setBoldCondition(h.ctl->boldCondition());
+                c.setRemoveUserField(h.ctl->removeUserField());
+                c.setUseGraphicOrderArrow(h.ctl->useGraphicOrderArrow());
+            }
+            if (primer > 0) {
+                x.bind(buildSource(d, 3));
+                try {
+                    if (primer == 1) {
+                        x.ctl->SortOnColumn(column, ascending);
+                    } else {
+                        x.list->input().clickHeader(column);
+                        if (primer == 3) x.list->input().clickHeader(column);
+                    }
+                } catch (const AutomationError&) {
+                }
+            }
+            x.clearRecords();
+        };
+        ControlHost a(setup), b(setup);
+        prime(a);
+        prime(b);
+        const std::string primed = hostView(a) + roleProperties(a);
+        check(primed == hostView(b) + roleProperties(b), "twins start alike");
+        auto forward = buildSource(d, 0), still = buildSource(d, staticType);
+        const std::string records = describe(*still);
+        a.bind(forward);
+        b.bind(still);
+        std::string detail = "forward-only:\n" + hostView(a) + roleProperties(a) + "static:\n" +
+                             hostView(b) + roleProperties(b) + "records:\n" + records + "sinks:\n";
+        for (const auto& t : a.sink) detail += "F " + t.substr(0, 200) + "\n";
+        for (const auto& t : b.sink) detail += "S " + t.substr(0, 200) + "\n";
+        detail += "before:\n" + primed;
+        if (hostView(a) != hostView(b)) {
+            // The copy that sorts a forward-only source holds each value in its field's class;
+            // it ends before the first record (in source order) holding a value that class
+            // cannot take (a key or check text that is no whole number), where the static fill
+            // fails at the first such record in sorted order. Then the forward-only list is
+            // the static one of the records before that record, without a failure; with none
+            // before it, the empty list keeps the arrow of the copy's order, where an empty
+            // static source shows none.
+            bool shorter = false;
+            if (!b.sink.empty() && a.sink.empty()) {
+                for (size_t k = 0; k < d.records.size() && !shorter; ++k) {
+                    SourceData head = d;
+                    head.records.resize(k);
+                    head.lastPending = false;
+                    ControlHost c(setup);
+                    prime(c);
+                    c.bind(buildSource(head, staticType));
+                    shorter = c.sink.empty() && hostView(c, k > 0) == hostView(a, k > 0);
+                }
+            }
+            check(shorter, "forward-only and static twins give the same list", detail);
+            return;
+        }
+        ++passed()["forward-only and static twins give the same list"];
+        // The copy of a forward-only source rewrites a role given by position to its field's
+        // position in the copy; every other property stays as the static twin has it.
+        auto sameRole = [](const Text& x, const Text& y) {
+            return x == y || (readsAsNumber(Variant(x)) && readsAsNumber(Variant(y)));
+        };
+        check(sameRole(a.ctl->keyFieldName(), b.ctl->keyFieldName()) &&
+                  sameRole(a.ctl->toolTipFieldName(), b.ctl->toolTipFieldName()) &&
+                  sameRole(a.ctl->checkFieldName(), b.ctl->checkFieldName()) &&
+                  a.ctl->iconFieldName() == b.ctl->iconFieldName(),
+              "forward-only and static twins keep the same properties", detail);
+        if (primer == 0) rowByRow(b, d, staticType);
+        if (primer > 0) insertedInOrder(b, d, staticType);
+        check(snapshotOf(a) == snapshotOf(b),
+              "forward-only and static twins give the same snapshot",
+              detail + "snapshots:\n" + snapshotOf(a) + "----\n" + snapshotOf(b));
+        for (ControlHost* x : {&a, &b}) {
+            x->clearRecords();
+            try {
+                x->list->input().clickHeader(again);
+            } catch (const AutomationError&) {
+            }
+        }
+        check(hostView(a) == hostView(b), "forward-only and static twins sort alike",
+              detail + "after a click on " + std::to_string(again) + ":\n" + hostView(a) +
+                  "----\n" + hostView(b));
     }
 
     void property() {
@@ -781,7 +1052,7 @@ struct Run {
     }
 
     void step() {
-        const int op = in.ConsumeIntegralInRange<int>(0, 11);
+        const int op = in.ConsumeIntegralInRange<int>(0, 12);
         try {
             switch (op) {
                 case 0:
@@ -814,6 +1085,9 @@ struct Run {
                     break;
                 case 10:
                     bagRoundTrip();
+                    break;
+                case 12:
+                    twins();
                     break;
                 default:
                     trace += "bind nothing\n";

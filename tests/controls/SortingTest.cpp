@@ -452,6 +452,30 @@ TEST(Sorting, AForwardOnlyCopyOfAShownKeyColumnGivenByPosition) {
               "tag=10 | 1 tag=1\n");
 }
 
+TEST(Sorting, AForwardOnlyCopyOfABooleanKeyShownInAColumn) {
+    // The key field is a Boolean that a column shows as "True" and "False"; the copy that sorts
+    // a forward-only source must keep the keys (-1, 0) that the static source gives.
+    auto source = [](int32_t cursor) {
+        return makeSource(
+            {{u"fData", 8}, {u"KEY", 11}, {u"fIcon", 3}},
+            {{Variant(u"a"), Variant(true), I(2)}, {Variant(u"b"), Variant(false), I(1)}}, cursor);
+    };
+    for (int32_t cursorType : {-1, 0}) {
+        SCOPED_TRACE(cursorType);
+        ControlHost h(
+            plainSetup({{u"C", u"fData", u""}, {u"K", u"KEY", u""}, {u"I", u"fIcon", u""}}));
+        h.bind(source(-1));
+        h.ctl->SortOnColumn(3, true);
+        h.clearRecords();
+        h.bind(source(cursorType));
+        EXPECT_TRUE(h.sink.empty()) << h.sink.front();
+        EXPECT_EQ(rows(*h.list),
+                  "b tag=b key=~0 +sel | False tag=False | 1 tag=1\n"
+                  "a tag=a key=~-1 | True tag=True | 2 tag=2\n");
+        EXPECT_EQ(h.events, (Texts{"SelectItem(0)"}));
+    }
+}
+
 TEST(Sorting, ACheckFieldShownInAColumnKeepsItsValues) {
     ControlHost h(plainSetup({{u"Country", u"fData", u""}, {u"People", u"fPeople", u""}},
                              {{u"CheckFieldName", Variant(u"fPeople")}}));
