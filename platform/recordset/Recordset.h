@@ -16,8 +16,9 @@
 //   a loop over a freshly filled source reads every record once, in order.
 //   MoveFirst, MoveLast, MovePrevious and Sort are refused (error 5).
 // - A query (source = SQL text, connection = a SQLite database, see SqliteProvider.h): cursor
-//   type 0 streams rows, each MoveNext stepping the statement (memory does not grow with the
-//   result); other cursor types read the whole result into memory and then behave as the static
+//   type 0 streams rows, MoveNext stepping the statement (memory does not grow with the result;
+//   a provider may read a small block of rows ahead, and a failure met there is raised by the
+//   MoveNext onto its row, as without the block); other cursor types read the whole result into memory and then behave as the static
 //   in-memory kind, except that query results are read-only (AddNew and field writes error 5).
 //
 // Positions: BOF and EOF are both true when there is no record; EOF is true after the last one.
@@ -135,6 +136,20 @@ class Recordset : public Object {
     // Field::read does, before anything is written to out.
     void readFields(const int32_t* positions, size_t count, FieldRead* out) const;
 
+    // One value of a bulk field write: a text, as Field::setText takes it, or a null.
+    struct FieldText {
+        TextView text;
+        bool null = false;
+    };
+    // Writes items[k] into field `position` (a 0-based Field::position) of record first + k,
+    // for each k in turn, without moving the current record: for a copy that fills the records
+    // it made (appendRecords) a field at a time. Each item stores what Field::setText (a null:
+    // Field::setValue of a null) stores with that record current, and fails as it fails; the
+    // records before a failing item keep what was written. Records are counted from 0 in the
+    // order they were added: a sorted, forward-only or read-only record source is error 5 (a
+    // closed one too), records outside the record source error 9, before anything is written.
+    void setFieldTexts(int32_t position, size_t first, std::span<const FieldText> items);
+
     const DispatchTable& dispatchTable() const override;
     Text typeName() const override { return u"Recordset"; }
     Text progId() const override { return kRecordsetProgId; }
@@ -156,6 +171,7 @@ class Recordset : public Object {
     void setFieldValue(int32_t position, const Variant& v);
     void setFieldText(int32_t position, TextView s);  // see Field::setText
     [[gnu::noinline, gnu::cold]] void setTextAsValue(int32_t position, TextView s);
+    void storeValueAt(size_t row, int32_t position, const Variant& v);  // row: physical
 
     std::unique_ptr<Impl> d_;
     std::shared_ptr<Fields> fields_;
