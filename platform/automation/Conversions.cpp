@@ -99,19 +99,22 @@ Text plainText(Date d) {
 TextView plainTextInto(Date d, char16_t (&buf)[19]) {
     const double s = d.serial;
     // A whole day has no time, and only day 0 is a bare time ("00:00:00").
-    if (s >= kMinSerial && s <= kMaxSerial && s == std::trunc(s) && s != 0) {
+    if (s >= kMinSerial && s <= kMaxSerial && s != 0 &&
+        static_cast<double>(static_cast<long long>(s)) == s) {
         int y, m, dd;
         civilFromDays(static_cast<long long>(s) + kDay0, y, m, dd);
-        const int parts[3] = {y, m, dd};
-        const int widths[3] = {4, 2, 2};
-        size_t at = 0;
-        for (int k = 0; k < 3; ++k) {
-            if (k) buf[at++] = u'-';
-            for (int w = widths[k], v = parts[k]; w > 0; --w, v /= 10)
-                buf[at + static_cast<size_t>(w) - 1] = static_cast<char16_t>(u'0' + v % 10);
-            at += static_cast<size_t>(widths[k]);
-        }
-        return TextView(buf, at);
+        const auto digit = [](int v) { return static_cast<char16_t>(u'0' + v); };
+        buf[0] = digit(y / 1000);
+        buf[1] = digit(y / 100 % 10);
+        buf[2] = digit(y / 10 % 10);
+        buf[3] = digit(y % 10);
+        buf[4] = u'-';
+        buf[5] = digit(m / 10);
+        buf[6] = digit(m % 10);
+        buf[7] = u'-';
+        buf[8] = digit(dd / 10);
+        buf[9] = digit(dd % 10);
+        return TextView(buf, 10);
     }
     const Text t = plainText(d);
     std::copy(t.begin(), t.end(), buf);
