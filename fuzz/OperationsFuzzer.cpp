@@ -32,6 +32,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -124,9 +125,19 @@ Text oddText(FuzzedDataProvider& in) {
 // A value for a field of that type: mostly small and repeating (ties, duplicate keys), sometimes
 // null, empty, odd or out of range (which the field refuses).
 Variant valueFor(FuzzedDataProvider& in, int32_t type) {
-    const int kind = in.ConsumeIntegralInRange<int>(0, 9);
+    const int kind = in.ConsumeIntegralInRange<int>(0, 11);
     if (kind == 0) return Variant::null();
     if (kind == 1) return Variant(oddText(in));
+    if (kind == 11) {
+        // At and beyond the edges of a 32-bit whole number (a key or check value must fit it).
+        const int64_t wholes[] = {
+            INT32_MAX, INT32_MIN, int64_t(INT32_MAX) + 1, int64_t(INT32_MIN) - 1,
+            INT64_MAX, INT64_MIN};
+        const double reals[] = {2147483647.4, 2147483647.5, -2147483648.5, 1e10, -0.5, 1.5};
+        const size_t pick = in.ConsumeIntegralInRange<size_t>(0, 5);
+        if (type == 20) return Variant(wholes[pick]);
+        if (type == 5 || type == 4 || type == 6) return Variant(reals[pick]);
+    }
     switch (type) {
         case 3:
         case 2:
