@@ -128,6 +128,14 @@ Variant valueFor(FuzzedDataProvider& in, int32_t type) {
     const int kind = in.ConsumeIntegralInRange<int>(0, 11);
     if (kind == 0) return Variant::null();
     if (kind == 1) return Variant(oddText(in));
+    if (kind == 10 && (type == 7 || type == 135)) {
+        // The first and last days a date has, bare times, the days around day 0 (a negative
+        // day count with a time runs the other way), the empty date and -0.
+        const double days[] = {
+            -657434.0, 2958465.0 + 86399.0 / 86400.0, -1.5,    -0.25,     0.0, -0.0, 0.5,
+            2.0,       2.0 + 1.0 / 86400.0,           36526.0, -693593.0, 1e9};
+        return Variant(Date{days[in.ConsumeIntegralInRange<size_t>(0, std::size(days) - 1)]});
+    }
     if (kind == 11) {
         // At and beyond the edges of a 32-bit whole number (a key or check value must fit it).
         const int64_t wholes[] = {
