@@ -166,19 +166,25 @@ TextView decimalInto(long long v, char16_t* buf) {
         buf[0] = u'-';
         ++len;
     }
-    char16_t* p = buf + len;
-    while (u >= 100) {
-        const auto r = static_cast<size_t>(u % 100) * 2;
-        u /= 100;
-        *--p = static_cast<char16_t>(kPairs[r + 1]);
-        *--p = static_cast<char16_t>(kPairs[r]);
-    }
-    if (u >= 10) {
-        *--p = static_cast<char16_t>(kPairs[u * 2 + 1]);
-        *--p = static_cast<char16_t>(kPairs[u * 2]);
-    } else {
-        *--p = static_cast<char16_t>(u'0' + u);
-    }
+    // (In 32 bits when the number fits: most do, and their division by 100 is cheaper.)
+    auto write = [p = buf + len](auto x) mutable {
+        while (x >= 100) {
+            const auto r = static_cast<size_t>(x % 100) * 2;
+            x /= 100;
+            *--p = static_cast<char16_t>(kPairs[r + 1]);
+            *--p = static_cast<char16_t>(kPairs[r]);
+        }
+        if (x >= 10) {
+            *--p = static_cast<char16_t>(kPairs[x * 2 + 1]);
+            *--p = static_cast<char16_t>(kPairs[x * 2]);
+        } else {
+            *--p = static_cast<char16_t>(u'0' + x);
+        }
+    };
+    if (u <= 0xFFFFFFFFull)
+        write(static_cast<uint32_t>(u));
+    else
+        write(u);
     return TextView(buf, len);
 }
 
@@ -229,11 +235,14 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
     std::vector<FieldRead> vals(n + FillContext::kRoles);
     std::vector<Text> plains(n), formatted(n);
     std::vector<TextView> plainViews(n);
-    std::vector<char> plainMade(n);
+    // The record whose plain text an entry holds (records counted from 1), so that moving on
+    // to the next record clears nothing.
+    std::vector<uint64_t> plainMade(n);
+    uint64_t record = 0;
     std::vector<std::array<char16_t, 24>> digits(n);
     FillDateTexts dateTexts;
     auto plainOf = [&](size_t i) -> TextView {
-        if (plainMade[i]) return plainViews[i];
+        if (plainMade[i] == record) return plainViews[i];
         const FieldRead& v = vals[i];
         TextView t;
         switch (v.type) {
@@ -254,7 +263,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 break;
         }
         plainViews[i] = t;
-        plainMade[i] = 1;
+        plainMade[i] = record;
         return t;
     };
     // The cell text of entry i read with column header position p (a formatted date's text may
@@ -383,7 +392,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                     keyHint = items.prefetchKey(earlyKey);
                 }
             }
-            std::fill(plainMade.begin(), plainMade.end(), 0);
+            ++record;
             auto byMembers = [&] {
                 const FieldNameMapItem& e1 = *entries[0];
                 const FieldRead& v1 = vals[0];

@@ -411,10 +411,10 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
     std::vector<char> plain(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
         plain[i] = entries[i]->InListHeaders && !entries[i]->IsIconic && sharing[i].empty();
-    // Record r of the snapshot from row r of the list.
+    // The current record of the snapshot from the row just read into rr.
     RowRead rr;
-    auto copyRow = [&](int32_t r) {
-        readRow(rr, r);
+    rr.cells.resize(cellOf.size());
+    auto copyRow = [&]() {
         for (size_t i = 0; i < entries.size(); ++i) {
             const FieldNameMapItem& e = *entries[i];
             Field& to = *fieldOf[i];
@@ -464,14 +464,46 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
         for (const RoleTarget& t : roles)
             if (!t.shared) writeRole(*t.field, t.role, rr.row);
     };
-    // The records are made at once, then filled in list order.
+    // The records are made at once and filled in the order the list keeps its rows in memory
+    // (a sorted list keeps them where they were made, far from list order), record k from the
+    // k-th row there; then they are put in list order at once.
     if (rowCount > 0) {
         rs->appendRecords(static_cast<size_t>(rowCount));
-        for (int32_t r = 0; r < rowCount; ++r) {
-            // A sorted list keeps its rows where they were made: fetch the next ones ahead.
-            m_list->prefetchAhead(r);
-            rs->setAbsolutePosition(r + 1);
-            copyRow(r);
+        // (The list position of each record is noted in record order and only turned into the
+        // record of each position afterwards: writes scattered over the list inside the copy
+        // would hold up every write behind them.)
+        std::vector<uint32_t> positionOf(static_cast<size_t>(rowCount));
+        bool inListOrder = true;
+        try {
+            const uint32_t places = m_list->storedPlaceCount();
+            uint32_t k = 0;
+            for (uint32_t place = 0; place < places; ++place) {
+                int32_t at = -1;
+                rr.row = m_list->readStoredRow(place, cellOf, rr.cells, at);
+                if (!rr.row.exists) continue;
+                rr.at = at;
+                rs->setAbsolutePosition(static_cast<int32_t>(k) + 1);
+                copyRow();
+                positionOf[k] = static_cast<uint32_t>(at);
+                inListOrder = inListOrder && at == static_cast<int32_t>(k);
+                ++k;
+            }
+        } catch (const AutomationError&) {
+            // The failure to report is the first one in list order: copy in that order, which
+            // fails there (and, should it not, leaves every record in its place).
+            for (int32_t r = 0; r < rowCount; ++r) {
+                readRow(rr, r);
+                rs->setAbsolutePosition(r + 1);
+                copyRow();
+            }
+            inListOrder = true;
+        }
+        // (The last record stays current, as after a copy in list order.)
+        if (!inListOrder) {
+            std::vector<uint32_t> recordAt(positionOf.size());
+            for (size_t k = 0; k < positionOf.size(); ++k)
+                recordAt[positionOf[k]] = static_cast<uint32_t>(k);
+            rs->reorderRecords(recordAt);
         }
     }
     return rs;

@@ -11,6 +11,8 @@
 //   build/bin/zt_perf_bench --only widget.times --rows N  the widget's figures alone
 //   build/bin/zt_perf_bench --only fill.times --rows N    the fill from memory and the text
 //                                                        limit alone, 5 rounds, with the ratio
+//   build/bin/zt_perf_bench --only rs.times --rows N      the fill and RecordSource get after
+//                                                        the four header clicks, 5 rounds
 //
 // Each round runs every scenario once; the ratios are taken inside a round and the table shows
 // the median over the rounds. Times are wall-clock on one thread.
@@ -733,8 +735,9 @@ int runOnly(const std::string& scenario, int32_t n) {
             fill.push_back(host.fill(in.records));
             ratio.push_back(fill.back() / limit.back());
         }
-        std::printf("limit.text=%.2f fill.memory=%.2f ratio=%.2f rows=%d\n", median(limit),
-                    median(fill), median(ratio), n);
+        // (The first round's fill is the one that takes its memory fresh from the system.)
+        std::printf("limit.text=%.2f fill.memory=%.2f ratio=%.2f first_ratio=%.2f rows=%d\n",
+                    median(limit), median(fill), median(ratio), ratio.front(), n);
         return 0;
     }
     if (scenario == "widget.times") {
@@ -749,6 +752,23 @@ int runOnly(const std::string& scenario, int32_t n) {
             std::printf("%s=%.2f ", key, median(v));
         }
         std::printf("rows=%d\n", n);
+        return 0;
+    }
+    if (scenario == "rs.times") {
+        // The fill and RecordSource get after the four header clicks, each round in a fresh
+        // list: the pair whose ratio is a target, without the rest of the round.
+        std::vector<double> fills, gets, ratio;
+        for (int round = 0; round < 5; ++round) {
+            Host h;
+            fills.push_back(h.fill(in.records));
+            for (int32_t column : {1, 1, 3, 4}) h.list->input().clickHeader(column);
+            auto t0 = Clock::now();
+            RecordsetRef got = h.ctl->recordSource();
+            gets.push_back(msSince(t0));
+            ratio.push_back(gets.back() / fills.back());
+        }
+        std::printf("fill.memory=%.2f rs.get=%.2f ratio=%.2f rows=%d\n", median(fills),
+                    median(gets), median(ratio), n);
         return 0;
     }
     std::unique_ptr<Host> host;

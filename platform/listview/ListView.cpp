@@ -272,16 +272,15 @@ ListView::CellView ListView::cellView(int32_t row, int32_t cell) const {
     return {};
 }
 
-ListView::RowView ListView::readRow(int32_t row, std::span<const int32_t> cells,
-                                    std::span<CellView> out) const {
+namespace {
+ListView::RowView readRowOf(const detail::ListData& d, const detail::Row* r,
+                            std::span<const int32_t> cells, std::span<ListView::CellView> out) {
     assert(cells.size() <= out.size() && "a view for every cell asked for");
-    const auto& d = *data_;
-    const detail::Row* r = rowAt(d, row);
     if (!r) {
         for (size_t i = 0; i < cells.size(); ++i) out[i] = {};
         return {};
     }
-    RowView v;
+    ListView::RowView v;
     v.exists = true;
     v.key = r->key.view();
     v.toolTip = d.toolTipOf(*r);
@@ -301,57 +300,24 @@ ListView::RowView ListView::readRow(int32_t row, std::span<const int32_t> cells,
     }
     return v;
 }
-namespace {
-// Every cache line of an object (records of the store need not start on a line).
-inline void prefetchBytes(const void* p, size_t bytes) {
-    const auto* c = static_cast<const char*>(p);
-    for (size_t off = 0; off < bytes; off += 64) __builtin_prefetch(c + off);
-    __builtin_prefetch(c + bytes - 1);
-}
 }  // namespace
 
-void ListView::prefetchAhead(int32_t row) const {
-    const auto& d = *data_;
-    const int32_t n = d.rowCount();
-    // In stages, each reading what an earlier stage fetched: the row record far ahead; then its
-    // cell array, key, text and side-table entry; then the cells' texts and side-table entries;
-    // then the Tag texts those hold (a formatted date's value). Texts are fetched where they are
-    // the Tag too: this hint serves readers of Tags, keys and pictures (a copy of the list).
-    constexpr int32_t kFar = 32, kNear = 20, kClose = 12, kCloser = 6;
-    if (row + kFar < n) prefetchBytes(&d.rowInSlot(d.slotAt(row + kFar)), sizeof(detail::Row));
-    if (row + kNear < n) {
-        const detail::Row& r = d.rowInSlot(d.slotAt(row + kNear));
-        if (r.cells) prefetchBytes(r.cells, r.cellCount * sizeof(detail::Cell));
-        if (r.bits & detail::kBitTagSame) __builtin_prefetch(r.text.view().data());
-        __builtin_prefetch(r.key.view().data());
-        if (r.extra) prefetchBytes(&d.rowExtraAt(r.extra), sizeof(detail::RowExtra));
-    }
-    if (row + kClose < n) {
-        const detail::Row& r = d.rowInSlot(d.slotAt(row + kClose));
-        for (uint16_t c = 0; r.cells && c < r.cellCount; ++c) {
-            const detail::Cell& cell = r.cells[c];
-            // (A text that is not the Tag as well is not read through this hint.)
-            if (cell.bits & detail::kBitTagSame) __builtin_prefetch(cell.text.view().data());
-            // (Its picture key and Tag text lead the entry; a Tag of another kind follows.)
-            if (cell.extra)
-                prefetchBytes(&d.cellExtraAt(cell.extra), cell.bits & detail::kBitTagStored
-                                                              ? sizeof(detail::CellExtra)
-                                                              : 2 * sizeof(detail::SmallText));
-        }
-        if (r.extra) __builtin_prefetch(d.rowExtraAt(r.extra).tagText.view().data());
-    }
-    if (row + kCloser < n) {
-        const detail::Row& r = d.rowInSlot(d.slotAt(row + kCloser));
-        for (uint16_t c = 0; r.cells && c < r.cellCount; ++c) {
-            const detail::Cell& cell = r.cells[c];
-            TextView tag;
-            if (cell.extra && (cell.bits & (detail::kBitTagStored | detail::kBitTagText)) &&
-                d.tagTextOf(cell, tag))
-                __builtin_prefetch(tag.data());
-        }
-    }
+ListView::RowView ListView::readRow(int32_t row, std::span<const int32_t> cells,
+                                    std::span<CellView> out) const {
+    return readRowOf(*data_, rowAt(*data_, row), cells, out);
 }
-
+uint32_t ListView::storedPlaceCount() const { return data_->slotCount(); }
+ListView::RowView ListView::readStoredRow(uint32_t place, std::span<const int32_t> cells,
+                                          std::span<CellView> out, int32_t& position) const {
+    const auto& d = *data_;
+    const detail::Row* r = nullptr;
+    position = -1;
+    if (place < d.slotCount() && (d.rowInSlot(place).bits & detail::kBitLive)) {
+        r = &d.rowInSlot(place);
+        position = d.positionOfSlot(place);
+    }
+    return readRowOf(d, r, cells, out);
+}
 std::vector<int32_t> ListView::positionsInStorageOrder() const {
     const auto& d = *data_;
     std::vector<int32_t> out;

@@ -222,11 +222,14 @@ class ListView : public Object {
         int32_t cellCount = 0;
     };
     RowView readRow(int32_t row, std::span<const int32_t> cells, std::span<CellView> out) const;
-    // A hint for a reader going through the rows' keys, Tags and pictures in list order (a copy
-    // of the list), now at `row`: what it reads of the rows a little further on is fetched into
-    // the cache ahead (a sorted list keeps its rows where they were made, so list order is far
-    // from memory order). Changes nothing.
-    void prefetchAhead(int32_t row) const;
+    // The same read in the order the store holds the rows in memory, which a reader of every
+    // row goes through in sequence whatever order the list shows them in (a sorted list keeps
+    // its rows where they were made): places 0..storedPlaceCount()-1 each hold a row or none.
+    // readStoredRow reads the row at a place and sets `position` to its 0-based position in
+    // the list; an empty place reads as !exists with position -1.
+    uint32_t storedPlaceCount() const;
+    RowView readStoredRow(uint32_t place, std::span<const int32_t> cells, std::span<CellView> out,
+                          int32_t& position) const;
     // The rows' positions in the order the store holds them in memory: reading many rows in
     // this order touches memory in sequence, whatever order the list shows them in.
     std::vector<int32_t> positionsInStorageOrder() const;

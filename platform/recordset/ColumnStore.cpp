@@ -76,6 +76,40 @@ void Column::reserve(size_t n) {
     nulls_.reserve((n + 63) / 64);
 }
 
+namespace {
+template <size_t W>
+void gatherRecords(unsigned char* to, const unsigned char* from, std::span<const uint32_t> order) {
+    for (size_t i = 0; i < order.size(); ++i)
+        std::memcpy(to + i * W, from + size_t{order[i]} * W, W);
+}
+}  // namespace
+
+void Column::permute(std::span<const uint32_t> from) {
+    assert(from.size() == rows_ && "a new place for every record");
+    // The room past the records stays zeroed, as appendNull expects.
+    std::vector<unsigned char> data(data_.size(), 0);
+    switch (width_) {
+        case 1:
+            gatherRecords<1>(data.data(), data_.data(), from);
+            break;
+        case 2:
+            gatherRecords<2>(data.data(), data_.data(), from);
+            break;
+        case 4:
+            gatherRecords<4>(data.data(), data_.data(), from);
+            break;
+        default:
+            assert(width_ == 8 && "records of 1, 2, 4 or 8 bytes");
+            gatherRecords<8>(data.data(), data_.data(), from);
+            break;
+    }
+    data_.swap(data);
+    std::vector<uint64_t> nulls(nulls_.size(), 0);
+    for (size_t i = 0; i < from.size(); ++i)
+        nulls[i >> 6] |= uint64_t{isNull(from[i])} << (i & 63);
+    nulls_.swap(nulls);
+}
+
 void Column::setNull(size_t row) {
     if (storage_ == Storage::Text && !isNull(row))
         staleUnits_ += TextArena::length(load<TextSlot>(row));

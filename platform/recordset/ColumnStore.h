@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,9 @@ class Column {
     }
     void clear();
     void reserve(size_t n);
+    // The records in a new order: record i becomes the old record from[i], for every i below
+    // size(); `from` holds each old record once. Texts stay where they are in the arena.
+    void permute(std::span<const uint32_t> from);
 
     bool isNull(size_t row) const { return (nulls_[row >> 6] >> (row & 63) & 1u) != 0; }
     void setNull(size_t row);

@@ -328,6 +328,25 @@ void Recordset::appendRecords(size_t count) {
     d.pos = static_cast<int64_t>(d.rows - 1);
 }
 
+void Recordset::reorderRecords(std::span<const uint32_t> from) {
+    if (!isOpen()) closedError(*this);
+    Impl& d = *d_;
+    auto refuse = [this](const char16_t* why) {
+        raise(err::kInvalidCall, Text(u"Cannot reorder the records: ") + why);
+    };
+    if (d.mode != Mode::Static) refuse(u"only a static record source can");
+    if (d.readOnly) refuse(u"the records of a query are read-only");
+    if (d.sorted) refuse(u"Sort is set");
+    if (d.pending >= 0) refuse(u"a new record is pending");
+    if (from.size() != d.rows) refuse(u"the order does not name every record");
+    std::vector<char> seen(d.rows);
+    for (uint32_t r : from) {
+        if (r >= d.rows || seen[r]) refuse(u"the order does not name every record once");
+        seen[r] = 1;
+    }
+    for (Column& c : d.columns) c.permute(from);
+}
+
 void Recordset::update() {
     if (!isOpen()) closedError(*this);
     Impl& d = *d_;

@@ -38,6 +38,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/automation/Object.h"
@@ -92,6 +93,12 @@ class Recordset : public Object {
     // would (a pending new record is stored first), leaving the last one current; for a copy that
     // fills its records in an order of its own (setAbsolutePosition). Refused as AddNew is.
     void appendRecords(size_t count);
+    // Puts the records of a static record source in a new order, for a copy that fills its
+    // records in the order it reads them best (appendRecords) and knows where each belongs:
+    // record i becomes the record that was at from[i], which holds every record once. The
+    // current record stays at its position. Error 5 on another kind of record source, while Sort
+    // is set or a new record is pending, or when `from` is no such order (nothing changes then).
+    void reorderRecords(std::span<const uint32_t> from);
 
     // Where the reader stands; a closed record source is error 5. Not a plain read: on a
     // forward-only record source in memory, asking either one first stores a new record still

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/automation/Conversions.h"
 #include "platform/listview/ListItems.h"
 #include "platform/listview/ListSubItems.h"
+#include "platform/listview/ListViewInput.h"
 #include "tests/controls/ControlHost.h"
 
 using namespace zt;
@@ -534,5 +537,173 @@ TEST(DerivedSources, RoleFieldsAgreeBetweenTheSnapshotAndTheForwardOnlyCopy) {
         ASSERT_EQ(rows(*r.list), original);
         r.bind(r.ctl->recordSource());
         EXPECT_EQ(rows(*r.list), original);
+    }
+}
+
+namespace {
+
+// A list of random records (nulls among them) after random host changes: header clicks, rows
+// removed, rows added by the host (into the places of removed ones, so list order, the order the
+// rows were made and the order they are kept in all differ), texts, Tags and keys written.
+struct RandomList {
+    explicit RandomList(uint32_t seed)
+        : h(plainSetup({{u"Name", u"fName", u""},
+                        {u"Count", u"fCount", u""},
+                        {u"When", u"fWhen", u"d mmm yyyy"}})),
+          rng(seed) {
+        std::vector<Record> records;
+        const int n = 40 + static_cast<int>(rng() % 60);
+        for (int i = 0; i < n; ++i) {
+            auto maybe = [&](Variant v) { return rng() % 6 == 0 ? kNull : v; };
+            const Text name = u"n" + decimalText(static_cast<int64_t>(rng() % 30)) +
+                              (rng() % 3 == 0 ? Text(u"-a-longer-name") : Text());
+            records.push_back({maybe(Variant(I(1000 + i))), maybe(Variant(name)),
+                               maybe(Variant(I(static_cast<int32_t>(rng() % 50) - 10))),
+                               maybe(Variant(makeDate(1990 + static_cast<int>(rng() % 30),
+                                                      1 + static_cast<int>(rng() % 12),
+                                                      1 + static_cast<int>(rng() % 28))))});
+        }
+        h.bind(makeSource({{u"KEY", 3}, {u"fName", 8}, {u"fCount", 3}, {u"fWhen", 7}}, records));
+    }
+
+    int32_t pick() { return 1 + static_cast<int32_t>(rng() % h.list->listItems()->count()); }
+
+    void change() {
+        auto items = h.list->listItems();
+        switch (rng() % 7) {
+            case 0:
+            case 1:
+                h.list->input().clickHeader(1 + static_cast<int32_t>(rng() % 3));
+                break;
+            case 2:
+                if (items->count() > 1) items->remove(Variant(pick()));
+                break;
+            case 3: {
+                auto row = items->add(u"host" + decimalText(static_cast<int64_t>(rng() % 9)));
+                row->listSubItems()->add(decimalText(static_cast<int64_t>(rng() % 100)));
+                row->listSubItems()->add(u"2001-02-03");
+                if (rng() % 2) row->setTag(Variant(row->text()));
+                if (rng() % 2) row->listSubItems()->item(1)->setTag(Variant(I(rng() % 100)));
+                if (rng() % 2)
+                    row->listSubItems()->item(2)->setTag(Variant(makeDate(2001, 2, 3)));
+                break;
+            }
+            case 4: {
+                auto row = items->item(pick());
+                if (rng() % 2)
+                    row->setText(u"edited" + decimalText(static_cast<int64_t>(rng() % 9)));
+                else
+                    row->setTag(rng() % 2 ? Variant(u"tag") : Variant(I(rng() % 9)));
+                break;
+            }
+            case 5: {
+                const int32_t n = 1 + static_cast<int32_t>(rng() % 2);
+                auto cell = items->item(pick())->listSubItems()->item(n);
+                const uint32_t kind = rng() % 3;
+                if (kind == 0)
+                    cell->setText(u"shown only");
+                else if (n == 1)  // a Tag read as a number that is not its canonical text
+                    cell->setTag(kind == 1 ? Variant(u" 42") : Variant(I(7)));
+                else
+                    cell->setTag(kind == 1 ? Variant(u"2020-01-02")
+                                           : Variant(makeDate(2020, 1, 2, 3)));
+                break;
+            }
+            default: {
+                auto row = items->item(pick());
+                row->setKey(rng() % 3 ? u"~" + decimalText(static_cast<int64_t>(5000 + rng() % 100000))
+                                      : Text());
+                break;
+            }
+        }
+    }
+
+    // The records a plain reading of the list gives, row by row in list order: each field from
+    // its row or cell Tag through the field's own conversion (a null where the Tag marks one in
+    // an integer or date field), the key without its "~".
+    std::vector<std::string> expected(const Recordset& like) {
+        auto rs = Recordset::create();
+        auto likeFields = like.fields();
+        for (int32_t i = 0; i < likeFields->count(); ++i)
+            rs->fields()->append(likeFields->item(i)->name(), likeFields->item(i)->type());
+        rs->open();
+        auto items = h.list->listItems();
+        for (int32_t r = 1; r <= items->count(); ++r) {
+            auto row = items->item(r);
+            rs->addNew();
+            for (int32_t i = 0; i < likeFields->count(); ++i) {
+                auto f = rs->fields()->item(i);
+                const Text name = f->name();
+                Variant v;
+                bool nullTag = false;
+                if (name == u"KEY") {
+                    const Text key = row->key();
+                    v = key.empty() ? kNull : Variant(key.substr(1));
+                } else if (name == u"fName") {
+                    v = row->tag();
+                    nullTag = row->nullTag();
+                } else {
+                    auto cell = row->listSubItems()->item(name == u"fCount" ? 1 : 2);
+                    v = cell->tag();
+                    nullTag = cell->nullTag();
+                }
+                f->setValue(nullTag && f->type() != 8 ? kNull : v);
+            }
+            rs->update();
+        }
+        return recordsOf(*rs);
+    }
+
+    ControlHost h;
+    std::mt19937 rng;
+};
+
+}  // namespace
+
+// The snapshot reads the rows in the order the list keeps them, not in list order: whatever the
+// order, every record is the row at its position, read plainly.
+TEST(Snapshot, RecordsFollowListOrderAfterSortsRemovalsAndHostEdits) {
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(seed);
+        RandomList l(seed);
+        for (int step = 0; step < 12; ++step) {
+            SCOPED_TRACE(step);
+            l.change();
+            auto rs = l.h.ctl->recordSource();
+            ASSERT_TRUE(rs);
+            ASSERT_EQ(fieldsOf(*rs), "fName:8 fCount:3 fWhen:7 KEY:3");
+            // The last record is current, as after a copy made in list order.
+            EXPECT_EQ(rs->absolutePosition(), rs->recordCount());
+            EXPECT_EQ(recordsOf(*rs), l.expected(*rs));
+        }
+    }
+}
+
+// Of two values the snapshot cannot take, the one reported is the first in list order, whatever
+// order the rows are kept in.
+TEST(Snapshot, TheFirstFailureInListOrderIsTheOneReported) {
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed);
+        ControlHost h(plainSetup({{u"C", u"fData", u""}, {u"W", u"fWhen", u""}}));
+        std::vector<Record> records;
+        for (int i = 0; i < 6; ++i)
+            records.push_back({Variant(I(i)), Variant(makeDate(2024, 3, 1 + i))});
+        h.bind(makeSource({{u"fData", 3}, {u"fWhen", 7}}, records));
+        // A date sort descending puts the last made row first.
+        if (reversed) {
+            h.list->input().clickHeader(2);
+            h.list->input().clickHeader(2);
+            ASSERT_EQ(h.list->listItems()->item(1)->text(), u"5");
+        }
+        auto items = h.list->listItems();
+        items->item(2)->listSubItems()->item(1)->setTag(Variant(u"first bad"));
+        items->item(5)->listSubItems()->item(1)->setTag(Variant(u"second bad"));
+        try {
+            h.ctl->recordSource();
+            ADD_FAILURE() << "no failure";
+        } catch (const AutomationError& e) {
+            EXPECT_NE(u8(e.description()).find("first bad"), std::string::npos)
+                << u8(e.description());
+        }
     }
 }

@@ -19,7 +19,7 @@ using testing::errorOf;
 // digits, a name otherwise:
 //   append NAME TYPE   open   open0 (forward-only)   close   addnew   update
 //   first   next   prev   last   sort [EXPR...]   set FIELD VALUE   appendn N (AppendRecords)
-//   goto N (AbsolutePosition)
+//   goto N (AbsolutePosition)   reorder I,J,... (ReorderRecords: record i becomes old record I...)
 //   reports: get FIELD   eof   bof   cursor   count (RecordCount)   nfields   name FIELD
 //            pos (AbsolutePosition)
 //            type FIELD   read FIELD (every value from the current record to EOF, by MoveNext)
@@ -67,7 +67,13 @@ std::string run(const std::string& script) {
                 rs->moveLast();
             else if (op == "appendn")
                 rs->appendRecords(static_cast<size_t>(std::stoul(a)));
-            else if (op == "goto")
+            else if (op == "reorder") {
+                std::vector<uint32_t> from;
+                std::istringstream list(a);
+                for (std::string n; std::getline(list, n, ',');)
+                    from.push_back(static_cast<uint32_t>(std::stoul(n)));
+                rs->reorderRecords(from);
+            } else if (op == "goto")
                 rs->setAbsolutePosition(std::stoi(a));
             else if (op == "pos")
                 report = std::to_string(rs->absolutePosition());
@@ -167,6 +173,21 @@ const ScriptRow kOperations[] = {
      THREE "sort a DESC; goto 1; get a; appendn 1; pos; get a; first; read a",
      "3 4 <null> 3,2,1,<null>"},
     {"forward-only has no AbsolutePosition", THREE_FORWARD "pos; goto 1; read a", "-1 !5 1,2,3"},
+    // ReorderRecords: records put in an order of the caller's
+    {"ReorderRecords moves every field's values and nulls, keeping the position",
+     "append a 3; append b 8; append c 7; open; appendn 3; goto 1; set a 1; set b one; "
+     "goto 2; set b two; set c 2024-03-05; goto 3; set a 3; goto 2; "
+     "reorder 2,0,1; pos; first; read a; first; read b; first; read c",
+     "2 3,1,<null> <null>,one,two <null>,<null>,2024-03-05"},
+    {"ReorderRecords refuses what is no order of every record, changing nothing",
+     THREE "reorder 0,1; reorder 0,1,1; reorder 0,1,3; reorder 2,1,0,3; first; read a",
+     "!5 !5 !5 !5 1,2,3"},
+    {"ReorderRecords is refused while sorted, pending, forward-only or closed",
+     THREE "sort a DESC; reorder 2,1,0; sort; addnew; reorder 0,1,2,3; update; reorder 3,2,1,0; "
+     "first; read a; close; reorder",
+     "!5 !5 <null>,3,2,1 !5"},
+    {"ReorderRecords of a forward-only source is refused", THREE_FORWARD "reorder 2,1,0; read a",
+     "!5 1,2,3"},
     // Fields.Item, Field.Name, Field.Value
     {"Item by 0-based position and by name without regard to case",
      "append fIcon 3; append fData 8; open; addnew; set 1 Canada; set FICON 5; get 0; get fdata",

@@ -38,12 +38,12 @@ class SmallText {
         }
         release(pool);
         if (s.size() <= kInline) {
-            if (!s.empty()) std::memcpy(raw_, s.data(), s.size() * 2);
+            copyUnits(raw_, s.data(), s.size());
             setMarker(static_cast<uint16_t>(s.size()));
             return;
         }
         auto* p = static_cast<char16_t*>(pool.allocate(s.size() * 2));
-        std::memcpy(p, s.data(), s.size() * 2);
+        copyUnits(p, s.data(), s.size());
         auto len = static_cast<uint32_t>(s.size());
         std::memcpy(raw_, &p, sizeof p);
         std::memcpy(raw_ + 8, &len, 4);
@@ -56,8 +56,8 @@ class SmallText {
         release(pool);
         const size_t units = s.size() + tail.size();
         auto* p = static_cast<char16_t*>(pool.allocate(units * 2));
-        if (!s.empty()) std::memcpy(p, s.data(), s.size() * 2);
-        std::memcpy(p + s.size(), tail.data(), tail.size() * 2);
+        copyUnits(p, s.data(), s.size());
+        copyUnits(p + s.size(), tail.data(), tail.size());
         auto len = static_cast<uint32_t>(s.size());
         auto tailLen = static_cast<uint16_t>(tail.size());
         std::memcpy(raw_, &p, sizeof p);
@@ -110,6 +110,28 @@ class SmallText {
 
   private:
     static constexpr uint16_t kHeapMarker = 0xFFFF;
+
+    // Copies n units (the blocks do not overlap): a text of up to 16 units in two fixed-size
+    // moves that may overlap each other (a call to memcpy costs more than a short text's copy).
+    [[gnu::always_inline]] static inline void copyUnits(void* to, const char16_t* from, size_t n) {
+        auto* d = static_cast<unsigned char*>(to);
+        const auto* f = reinterpret_cast<const unsigned char*>(from);
+        const size_t bytes = n * 2;
+        if (bytes >= 16 && bytes <= 32) {
+            std::memcpy(d, f, 16);
+            std::memcpy(d + bytes - 16, f + bytes - 16, 16);
+        } else if (bytes >= 8 && bytes < 16) {
+            std::memcpy(d, f, 8);
+            std::memcpy(d + bytes - 8, f + bytes - 8, 8);
+        } else if (bytes >= 4 && bytes < 8) {
+            std::memcpy(d, f, 4);
+            std::memcpy(d + bytes - 4, f + bytes - 4, 4);
+        } else if (bytes == 2) {
+            std::memcpy(d, f, 2);
+        } else if (bytes != 0) {
+            std::memcpy(d, f, bytes);
+        }
+    }
     static constexpr uint16_t kSharedMarker = 0xFFFE;
 
     uint16_t marker() const {
