@@ -635,6 +635,11 @@ struct Run {
         } catch (const AutomationError&) {
             return;  // a stored value the field cannot take: the snapshot refuses
         }
+        // The snapshot stands on its last record (on none when the list is empty).
+        if (rs)
+            check(rs->recordCount() == 0 ? rs->bof() && rs->eof()
+                                         : rs->absolutePosition() == rs->recordCount(),
+                  "a snapshot stands on its last record");
         if (!rs || !cleanFill || toggled) {
             if (rs && in.ConsumeBool()) bind(rs);
             return;
@@ -851,11 +856,11 @@ struct Run {
             // it ends before the first record (in source order) holding a value that class
             // cannot take (a key or check text that is no whole number), where the static fill
             // fails at the first such record in sorted order. Then the forward-only list is
-            // the static one of the records before that record, without a failure; with none
-            // before it, the empty list keeps the arrow of the copy's order, where an empty
-            // static source shows none.
+            // the static one of the records before that record (with the failure, if any, that
+            // those records meet); with none before it, the empty list keeps the arrow of the
+            // copy's order, where an empty static source shows none.
             bool shorter = false;
-            if (!b.sink.empty() && a.sink.empty()) {
+            if (!b.sink.empty()) {
                 for (size_t k = 0; k < d.records.size() && !shorter; ++k) {
                     SourceData head = d;
                     head.records.resize(k);
@@ -863,7 +868,7 @@ struct Run {
                     ControlHost c(setup);
                     prime(c);
                     c.bind(buildSource(head, staticType));
-                    shorter = c.sink.empty() && hostView(c, k > 0) == hostView(a, k > 0);
+                    shorter = c.sink == a.sink && hostView(c, k > 0) == hostView(a, k > 0);
                 }
             }
             check(shorter, "forward-only and static twins give the same list", detail);
