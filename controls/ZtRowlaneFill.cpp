@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -193,9 +194,16 @@ Date dateOf(const FieldRead& v) {
     return v.type == VarType::Date ? Date{v.number} : toDate(v.toVariant());
 }
 
+// Whether v is a whole number that fits 32 bits: toInt32 gives it unchanged and never fails. (A
+// 64-bit field's value is one when it fits, as most keys from a database's BIGINT columns do.)
+bool isInt32Whole(const FieldRead& v) {
+    return (v.type == VarType::Int16 || v.type == VarType::Int32 || v.type == VarType::Int64) &&
+           v.whole >= INT32_MIN && v.whole <= INT32_MAX;
+}
+
 // The 32-bit whole number a value converts to, as toInt32 has it.
 int32_t int32Of(const FieldRead& v) {
-    if (v.type == VarType::Int16 || v.type == VarType::Int32) return static_cast<int32_t>(v.whole);
+    if (isInt32Whole(v)) return static_cast<int32_t>(v.whole);
     return toInt32(v.toVariant());
 }
 
@@ -317,6 +325,10 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
     draft.cells.reserve(static_cast<size_t>(std::max(cellsPerRow, 0)));
     Text rowTextSpare, toolTipText;
 
+    // Whether a check-box value checks its row, as IsCheckedValue has it.
+    auto checkedOf = [](const FieldRead& v) {
+        return isInt32Whole(v) ? v.whole != 0 : IsCheckedValue(v.toVariant());
+    };
     char16_t keyBuf[24];
     // The parts of the current record's row, in the draft, as the member-by-member build below
     // makes them (a map without pictures and with every cell the next one). Every view stays
@@ -365,7 +377,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
             }
         }
         if (m_hasCheckField)
-            d.checked = IsCheckedValue(ctx.roleValue(FillContext::kCheck, checkRef).toVariant());
+            d.checked = checkedOf(ctx.roleValue(FillContext::kCheck, checkRef));
     };
 
     {
@@ -386,7 +398,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 const FieldRead* kv = ctx.roleValueRead(FillContext::kKey);
                 if (kv && kv->isNull()) {
                     keyMade = true;
-                } else if (kv && (kv->type == VarType::Int16 || kv->type == VarType::Int32)) {
+                } else if (kv && isInt32Whole(*kv)) {
                     keyMade = true;
                     earlyKey = rowKeyText(static_cast<int32_t>(kv->whole), keyBuf);
                     keyHint = items.prefetchKey(earlyKey);
@@ -503,7 +515,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 }
                 if (m_hasCheckField) {
                     const FieldRead cv = ctx.roleValue(FillContext::kCheck, checkRef);
-                    row.setChecked(IsCheckedValue(cv.toVariant()));
+                    row.setChecked(checkedOf(cv));
                 }
             };
             const bool rolesRead =

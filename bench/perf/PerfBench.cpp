@@ -31,6 +31,7 @@
 #include <QTreeWidget>
 #include <malloc.h>
 #include <sqlite3.h>
+#include <time.h>
 #include <unicode/coll.h>
 #include <unistd.h>
 
@@ -71,6 +72,14 @@ namespace {
 
 double msSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// The process's processor time (user and system) in milliseconds: on a shared machine it leaves
+// out the time spent waiting for a core.
+double cpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // ---- the data -------------------------------------------------------------------------------
@@ -775,6 +784,9 @@ int runOnly(const std::string& scenario, int32_t n) {
     std::unique_ptr<ListViewWidget> widget;
     std::unique_ptr<QStandardItemModel> model;
     std::unique_ptr<QTreeWidget> tree;
+    // The scenario's own time too (one run, so only a rough figure; for interleaved A/B runs).
+    const auto t0 = Clock::now();
+    const double cpu0 = cpuMs();
     if (scenario == "fill.memory") {
         host = std::make_unique<Host>();
         host->fill(in.records);
@@ -809,10 +821,12 @@ int runOnly(const std::string& scenario, int32_t n) {
         std::fprintf(stderr, "unknown scenario %s\n", scenario.c_str());
         return 2;
     }
+    const double ms = msSince(t0), cpu = cpuMs() - cpu0;
     const long peak = statusKb("VmHWM:");
-    std::printf("scenario=%s rows=%d rss_before_kb=%ld peak_kb=%ld peak_bytes_per_row=%.0f\n",
-                scenario.c_str(), n, before, peak,
-                (static_cast<double>(peak) - static_cast<double>(before)) * 1024.0 / n);
+    std::printf(
+        "scenario=%s rows=%d rss_before_kb=%ld peak_kb=%ld peak_bytes_per_row=%.0f ms=%.1f cpu_ms=%.1f\n",
+        scenario.c_str(), n, before, peak,
+        (static_cast<double>(peak) - static_cast<double>(before)) * 1024.0 / n, ms, cpu);
     if (!in.db.empty()) std::filesystem::remove(in.db);
     return 0;
 }

@@ -11,6 +11,7 @@
 // Internal to the record source; Field and Recordset convert values before they store them, so a
 // conversion failure never reaches a column.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -111,14 +112,14 @@ class Column {
     template <class Write>
     bool writeText(size_t row, size_t maxUnits, Write&& write);
 
-    // Readies a column of one record (a streaming cursor's row buffer) for the next record's
-    // value, which the caller then writes (a value or a null): the text storage is reused, not
-    // freed. Views of the old text are invalid from here.
-    void recycleSingleRecord() {
+    // Readies a column (a streaming cursor's buffer of a block of records) for the next block's
+    // values, which the caller then writes, each record a value or a null: the text storage is
+    // reused, not freed. Views of the old texts are invalid from here.
+    void recycleRecords() {
         if (storage_ != fieldtype::Storage::Text) return;
         texts_.rewind();
         staleUnits_ = 0;
-        nulls_[0] |= 1u;
+        std::fill(nulls_.begin(), nulls_.end(), ~uint64_t{0});
     }
 
     // The stored value as a variant: null, or the storage's natural kind (8- and 16-bit whole

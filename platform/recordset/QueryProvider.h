@@ -36,6 +36,11 @@ class QueryCursor {
     // It always writes the record, a value or a null, or raises: a streaming record source reuses
     // its row buffer and keeps nothing else of the row before.
     virtual void read(int column, int32_t fieldType, Column& dest, size_t destRow) const = 0;
+    // How many rows a streaming record source may step and read ahead of its reader, in one
+    // block (at least 1). A block keeps the database's code and the reader's each in the
+    // processor's caches for many rows in turn; a provider whose steps may wait on a server
+    // keeps 1.
+    virtual size_t readAhead() const { return 1; }
 };
 
 // Opens the query on the database the connection text names, binds parameters to its "?" marks

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <climits>
+#include <exception>
 #include <unordered_map>
 
 #include "platform/automation/ClassRegistry.h"
@@ -71,6 +72,43 @@ struct Recordset::Impl {
     std::unique_ptr<detail::QueryCursor> query;  // a streaming query while it has rows left
     bool streamEnd = false;
     bool streamEmpty = false;
+    // A stream's buffer: `rows` records read ahead in a block, the reader's at streamAt. What
+    // ended the block early, the statement's end or a failure, is kept until the reader gets
+    // there: the failure is raised by the MoveNext onto its row, as when reading row by row.
+    size_t streamAt = 0;
+    bool streamDone = false;
+    std::exception_ptr streamError;
+
+    // The stream ends: the record source stands at EOF and lets the statement go.
+    void endStream() {
+        streamEnd = true;
+        query.reset();
+        for (Column& c : columns) c.clear();
+        rows = 0;
+        streamAt = 0;
+        streamError = nullptr;
+    }
+    // Steps and reads the next block of a stream into its buffer, from its first record, until
+    // the block is full, the statement ends or a step or read fails.
+    void readStreamBlock() {
+        rows = 0;
+        streamAt = 0;
+        for (Column& c : columns) c.recycleRecords();
+        const size_t room = columns.empty() ? query->readAhead() : columns[0].size();
+        try {
+            while (rows < room) {
+                if (!query->step()) {
+                    streamDone = true;
+                    return;
+                }
+                for (size_t i = 0; i < columns.size(); ++i)
+                    query->read(static_cast<int>(i), defs[i].handle->type(), columns[i], rows);
+                ++rows;
+            }
+        } catch (...) {
+            streamError = std::current_exception();
+        }
+    }
 
     size_t physical(int64_t position) const {
         return sorted ? order[static_cast<size_t>(position)] : static_cast<size_t>(position);
@@ -97,7 +135,7 @@ struct Recordset::Impl {
                 if (pending >= 0) return pending;
                 return pos < static_cast<int64_t>(rows) ? pos : -1;
             case Mode::Stream:
-                return streamEnd ? -1 : 0;
+                return streamEnd ? -1 : static_cast<int64_t>(streamAt);
         }
         return -1;
     }
@@ -121,6 +159,9 @@ struct Recordset::Impl {
         sortText.clear();
         query.reset();
         streamEnd = streamEmpty = false;
+        streamAt = 0;
+        streamDone = false;
+        streamError = nullptr;
     }
 };
 
@@ -239,7 +280,10 @@ void Recordset::open(const Variant& source, const Variant& connection, int32_t c
     try {
         if (cursor == cursortype::kForwardOnly) {
             if (hasRow) {
-                for (Column& c : d.columns) c.resize(1);
+                // The buffer holds a block of records; the first is read here, so that its
+                // failure fails the Open as before.
+                const size_t room = std::max<size_t>(1, query->readAhead());
+                for (Column& c : d.columns) c.resize(room);
                 for (int i = 0; i < n; ++i)
                     query->read(i, types[static_cast<size_t>(i)], d.columns[static_cast<size_t>(i)],
                                 0);
@@ -463,27 +507,19 @@ void Recordset::moveNext() {
         case Mode::Stream: {
             if (d.streamEnd)
                 raise(err::kInvalidCall, u"MoveNext at EOF: there is no record after the last");
-            try {
-                if (!d.query->step()) {
-                    d.streamEnd = true;
-                    d.query.reset();
-                    for (Column& c : d.columns) c.clear();
-                    d.rows = 0;
-                    return;
-                }
-                // The one-record columns are the row buffer, reused from record to record.
-                for (size_t i = 0; i < d.columns.size(); ++i) {
-                    d.columns[i].recycleSingleRecord();
-                    d.query->read(static_cast<int>(i), d.defs[i].handle->type(), d.columns[i], 0);
-                }
-            } catch (...) {
-                // A failed step ends the stream: the record source stands at EOF.
-                d.streamEnd = true;
-                d.query.reset();
-                for (Column& c : d.columns) c.clear();
-                d.rows = 0;
-                throw;
+            if (++d.streamAt < d.rows) return;
+            // The block is read: the next one, unless the statement ended or failed in this one.
+            if (!d.streamDone && !d.streamError) {
+                d.readStreamBlock();
+                if (d.rows > 0) return;
             }
+            if (d.streamError) {
+                // A failed step or read ends the stream: the record source stands at EOF.
+                std::exception_ptr error = d.streamError;
+                d.endStream();
+                std::rethrow_exception(error);
+            }
+            d.endStream();
             return;
         }
     }

@@ -16,8 +16,9 @@
 //   a loop over a freshly filled source reads every record once, in order.
 //   MoveFirst, MoveLast, MovePrevious and Sort are refused (error 5).
 // - A query (source = SQL text, connection = a SQLite database, see SqliteProvider.h): cursor
-//   type 0 streams rows, each MoveNext stepping the statement (memory does not grow with the
-//   result); other cursor types read the whole result into memory and then behave as the static
+//   type 0 streams rows, MoveNext stepping the statement (memory does not grow with the result;
+//   a provider may read a small block of rows ahead, and a failure met there is raised by the
+//   MoveNext onto its row, as without the block); other cursor types read the whole result into memory and then behave as the static
 //   in-memory kind, except that query results are read-only (AddNew and field writes error 5).
 //
 // Positions: BOF and EOF are both true when there is no record; EOF is true after the last one.

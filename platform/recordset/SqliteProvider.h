@@ -77,6 +77,8 @@ class SqliteQuery final : public QueryCursor {
     int32_t fieldType(int column, bool hasRow) const override;
     // Reads a column of the current row into dest at destRow, strictly as the field type takes it.
     void read(int column, int32_t fieldType, Column& dest, size_t destRow) const override;
+    // Steps on a local file never wait on a server: a block of rows is read at a time.
+    size_t readAhead() const override { return 128; }
 
   private:
     [[noreturn]] void fail(const Text& context) const;

@@ -164,6 +164,17 @@ TEST(Filling, ValuesOfEveryKindShowTheirPlainText) {
     EXPECT_EQ(rows(*h.list),
               "a tag=a key=~-2147483648 +sel\nb tag=b key=~0\nc tag=c key=~99\n"
               "d tag=d key=~2147483647\n");
+    // A 64-bit key field and check field whose values fit 32 bits (as from a BIGINT column).
+    ControlHost b(plainSetup({{u"C", u"fData", u""}}, {{u"CheckFieldName", Variant(u"fCheck")}}));
+    b.bind(makeSource({{u"KEY", fieldtype::kBigInt},
+                       {u"fData", fieldtype::kBSTR},
+                       {u"fCheck", fieldtype::kBigInt}},
+                      {{L(INT32_MIN), Variant(u"a"), L(-1)},
+                       {L(0), Variant(u"b"), L(0)},
+                       {L(INT32_MAX), Variant(u"c"), L(INT32_MAX)}}));
+    EXPECT_EQ(rows(*b.list),
+              "a tag=a key=~-2147483648 +sel +chk\nb tag=b key=~0\n"
+              "c tag=c key=~2147483647 +chk\n");
 }
 
 TEST(Filling, DatesEmptyDatesAndColumnFormats) {
@@ -310,6 +321,7 @@ TEST(Filling, EmptyMapOrNoRecordsTouchNothingMore) {
 }
 
 TEST(Filling, AFailureKeepsTheRowsAddedAndSkipsTheSelection) {
+    using L = int64_t;
     struct Case {
         const char* name;
         std::vector<FieldSpec> fields;
@@ -332,6 +344,18 @@ TEST(Filling, AFailureKeepsTheRowsAddedAndSkipsTheSelection) {
          {},
          3,
          "MSComctlLib.ListView The key \"~1\" is already used by a row"},
+        {"a 64-bit key beyond 32 bits",
+         {{u"KEY", fieldtype::kBigInt}, {u"fIcon", 3}},
+         {{L(1), I(1)}, {L(2), I(2)}, {L(2147483648), I(3)}, {L(4), I(4)}},
+         {},
+         3,
+         "Conversion Overflow"},
+        {"a 64-bit check value beyond 32 bits",
+         {{u"KEY", 3}, {u"fIcon", 3}, {u"fCheck", fieldtype::kBigInt}},
+         {{I(1), I(1), L(1)}, {I(2), I(2), L(-2147483649)}, {I(3), I(3), L(0)}},
+         {{u"CheckFieldName", Variant(u"fCheck")}},
+         2,
+         "Conversion Overflow"},
         {"a key that is no whole number",
          {{u"fKey", 8}, {u"fIcon", 3}},
          {{Variant(u"1"), I(1)}, {Variant(u"x"), I(2)}, {Variant(u"3"), I(3)}},
@@ -411,6 +435,35 @@ TEST(Filling, ASqliteStreamingCursorGivesTheSameListAsMemory) {
               "NULL tag=NULL key=~30 | 7890 tag=7890 | NULL tag=NULL\n");
     EXPECT_EQ(q.events, m.events);
     EXPECT_EQ(q.sink, m.sink);
+}
+
+// A stream that fails part way (a stored value its field cannot take, met while the stream reads
+// ahead) ends the fill on that record: the rows before it stay, no selection is made.
+TEST(Filling, AFailingSqliteStreamKeepsTheRowsBeforeTheFailure) {
+    const TempFolder dir("zt-controls-fill-fail");
+    const auto path = dir / "fail.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.string().c_str(), &db), SQLITE_OK);
+    const char* sql =
+        "CREATE TABLE t(KEY INTEGER, fData TEXT);"
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300)"
+        " INSERT INTO t SELECT x, 'r' || x FROM c;"
+        "UPDATE t SET KEY = 5000000000 WHERE KEY = 200;";
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    ControlHost h(plainSetup({{u"C", u"fData", u""}}));
+    h.clearRecords();
+    auto rs = Recordset::create();
+    rs->open(Variant(u"SELECT KEY, fData FROM t ORDER BY rowid"),
+             Variant(u"Data Source=" + fromUtf8(path.string())), 0);
+    h.bind(rs);
+    EXPECT_EQ(h.list->rowCount(), 199);
+    EXPECT_EQ(toUtf8(h.list->listItems()->item(199)->text()), "r199");
+    EXPECT_EQ(h.sink, (std::vector<std::string>{"ADODB.Recordset The value 5000000000 in row 200 of "
+                                                "field \"KEY\" does not fit its type Integer"}));
+    EXPECT_TRUE(h.events.empty());
+    EXPECT_EQ(h.list->selectedItem(), nullptr);
+    EXPECT_TRUE(rs->eof());
 }
 
 // A forward-only in-memory source whose last record is still pending: a plain read loop sees every

@@ -354,6 +354,53 @@ TEST_F(SqliteQueries, StoredValuesThatDoNotFitTheirFieldFailWhenRead) {
     }
 }
 
+// A stream reads its rows ahead in blocks: every record still reads as a static cursor reads it,
+// whatever the count (one, around and on a block's end, several blocks of texts longer than a
+// text chunk), and a value that does not fit is raised by the MoveNext onto its own row, with
+// every record before it read and the stream at EOF after it.
+TEST_F(SqliteQueries, AStreamReadsEveryRecordAndFailsOnTheRowThatFails) {
+    exec(
+        "CREATE TABLE b (n INTEGER, s TEXT, d DATE);"
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 700)"
+        " INSERT INTO b SELECT x, printf('%d:%.*c', x, 300, 'y'),"
+        " date('2000-01-01', '+' || x || ' days') FROM c;");
+    for (int rows : {1, 2, 127, 128, 129, 130, 256, 257, 700}) {
+        SCOPED_TRACE(rows);
+        const Text sql =
+            u"SELECT n, s, d FROM b WHERE n <= " + decimalText(rows) + u" ORDER BY n";
+        auto all = query(sql.c_str(), cursortype::kStatic);
+        auto stream = query(sql.c_str(), cursortype::kForwardOnly);
+        const std::vector<Text> expected = dump(*all);
+        EXPECT_EQ(expected.size(), static_cast<size_t>(rows));
+        EXPECT_EQ(dump(*stream), expected);
+        EXPECT_TRUE(stream->eof());
+        EXPECT_EQ(errorOf([&] { stream->moveNext(); }).number(), err::kInvalidCall);
+    }
+    for (int bad : {2, 129, 130, 131, 300}) {
+        SCOPED_TRACE(bad);
+        exec(("UPDATE b SET n = 5000000000 WHERE rowid = " + std::to_string(bad)).c_str());
+        auto stream = query(u"SELECT n, s, d FROM b ORDER BY rowid", cursortype::kForwardOnly);
+        int read = 0;
+        AutomationError e = errorOf([&] {
+            for (; !stream->eof(); stream->moveNext()) {
+                ++read;
+                ASSERT_EQ(stream->fields()->item(0)->value(), Variant(int32_t{read}));
+                ASSERT_EQ(stream->fields()->item(1)->value().text().size(),
+                          decimalText(read).size() + 301);
+            }
+        });
+        EXPECT_EQ(read, bad - 1);
+        EXPECT_EQ(e.number(), err::kProviderError);
+        EXPECT_NE(e.description().find(u"5000000000"), Text::npos) << utf8(e.description());
+        EXPECT_NE(e.description().find(u"row " + decimalText(bad)), Text::npos)
+            << utf8(e.description());
+        EXPECT_TRUE(stream->eof());
+        EXPECT_EQ(errorOf([&] { stream->fields()->item(0)->value(); }).number(),
+                  err::kInvalidCall);
+        exec(("UPDATE b SET n = rowid WHERE rowid = " + std::to_string(bad)).c_str());
+    }
+}
+
 TEST_F(SqliteQueries, QueryResultsAreReadOnlyAndTheirFieldsGoWithClose) {
     auto rs = query(u"SELECT id FROM t", cursortype::kStatic);
     auto id = rs->fields()->item(u"id");
