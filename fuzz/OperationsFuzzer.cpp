@@ -361,7 +361,8 @@ std::string asKey(const std::string& part, const Text& key) {
 }
 
 // One row as text: every member the snapshot and a sort must keep, selection left out. Cells at
-// positions in `skipCells` are left out (a check column whose value follows a toggled mark); at
+// positions in `skipCells` are left out (a check column whose value follows a toggled mark; 0 the
+// row's own text and Tag); at
 // positions in `keyCells` (0 the row's own) a Boolean's text reads as the key (asKey).
 std::string rowLine(const ListItem& item, const std::set<int32_t>& skipCells = {},
                     const std::set<int32_t>& keyCells = {}) {
@@ -369,8 +370,10 @@ std::string rowLine(const ListItem& item, const std::set<int32_t>& skipCells = {
     auto part = [&](int32_t at, const std::string& text) {
         return keyCells.count(at) ? asKey(text, key) : text;
     };
-    std::string line = part(0, toUtf8(item.text())) + "\x1f" + part(0, tagOf(item.tag())) + "\x1f" +
-                       part(0, toUtf8(item.smallIcon())) + "\x1f" + toUtf8(key) + "\x1f" +
+    const bool own = !skipCells.count(0);
+    std::string line = (own ? part(0, toUtf8(item.text())) + "\x1f" + part(0, tagOf(item.tag()))
+                            : std::string("\x1f")) +
+                       "\x1f" + part(0, toUtf8(item.smallIcon())) + "\x1f" + toUtf8(key) + "\x1f" +
                        toUtf8(item.toolTipText()) + (item.checked() ? "\x1f+chk" : "") +
                        (item.bold() ? "\x1f+bold" : "") + (item.ghosted() ? "\x1f+ghost" : "");
     auto cells = item.listSubItems();
@@ -503,8 +506,8 @@ struct Run {
         std::set<int32_t> cells;
         if (!toggled || !h.ctl->state().hasCheckField) return cells;
         for (const auto& item : h.ctl->fieldMap()->items())
-            if (item->InListHeaders && item->LVIndex > 0)
-                cells.insert(item->LVIndex);  // all: a numeric role
+            if (item->InListHeaders && item->LVIndex >= 0)
+                cells.insert(item->LVIndex);  // all: a numeric role; 0 the row's own text
         return cells;
     }
 
