@@ -75,21 +75,34 @@ Variant roleValue(Role role, const RowRole& r, const Variant& replaced) {
     }
 }
 
-// Writes the role's own value into a field of its own, without copies for texts.
-void writeRole(Field& field, Role role, const ListView::RowView& row) {
+// The role's own value for a field of its own where it is a text or a null (a view into the
+// list): the key without its "~", the tool tip; nothing for a check mark (a whole number).
+std::optional<Recordset::FieldText> roleText(Role role, const ListView::RowView& row) {
     switch (role) {
         case Role::Key:
-            if (row.key.empty())
-                field.setValue(Variant::null());
-            else
-                field.setText(row.key.substr(1));
-            return;
+            if (row.key.empty()) return Recordset::FieldText{{}, true};
+            return Recordset::FieldText{row.key.substr(1)};
         case Role::ToolTip:
-            field.setText(row.toolTip);
-            return;
+            return Recordset::FieldText{row.toolTip};
         default:
-            field.setValue(Variant(int32_t(row.flags.checked ? 1 : 0)));
+            return std::nullopt;
     }
+}
+
+// Writes a text or a null into the current record's field, as setFieldTexts writes it.
+void writeText(Field& field, const Recordset::FieldText& t) {
+    if (t.null)
+        field.setValue(Variant::null());
+    else
+        field.setText(t.text);
+}
+
+// Writes the role's own value into a field of its own, without copies for texts.
+void writeRole(Field& field, Role role, const ListView::RowView& row) {
+    if (const auto t = roleText(role, row))
+        writeText(field, *t);
+    else
+        field.setValue(Variant(int32_t(row.flags.checked ? 1 : 0)));
 }
 
 }  // namespace
@@ -411,22 +424,31 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
     std::vector<char> plain(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
         plain[i] = entries[i]->InListHeaders && !entries[i]->IsIconic && sharing[i].empty();
-    // The current record of the snapshot from the row just read into rr.
-    RowRead rr;
-    rr.cells.resize(cellOf.size());
-    auto copyRow = [&]() {
+    // A plain entry's value where it is a text or a null (a view into the list); nothing where
+    // the Tag is of another kind, which is written as the value it is (valueOf).
+    auto plainItem = [&](size_t i, const ListView::CellView& c)
+        -> std::optional<Recordset::FieldText> {
+        if (!c.exists) missingCell(*entries[i]);
+        if (c.nullMark && entries[i]->DataType != FieldNameMapItem::kText)
+            return Recordset::FieldText{{}, true};
+        if (c.tagIsText) return Recordset::FieldText{c.tag};
+        return std::nullopt;
+    };
+    auto writePlain = [&](const RowRead& r, size_t i) {
+        const ListView::CellView& c = r.cells[i];
+        if (const auto t = plainItem(i, c))
+            writeText(*fieldOf[i], *t);
+        else
+            fieldOf[i]->setValue(valueOf(r, tagOf(i, c)));
+    };
+    // The current record of the snapshot from the row read into rr: every entry's value, or
+    // only those of the entries that are not plain.
+    auto copyRow = [&](const RowRead& rr, bool withPlain) {
         for (size_t i = 0; i < entries.size(); ++i) {
             const FieldNameMapItem& e = *entries[i];
             Field& to = *fieldOf[i];
             if (plain[i]) {
-                const ListView::CellView& c = rr.cells[i];
-                if (!c.exists) missingCell(e);
-                if (c.nullMark && e.DataType != FieldNameMapItem::kText)
-                    to.setValue(Variant::null());
-                else if (c.tagIsText)
-                    to.setText(c.tag);
-                else
-                    to.setValue(valueOf(rr, tagOf(i, c)));
+                if (withPlain) writePlain(rr, i);
                 continue;
             }
             if (Held h = heldOf(rr, i); h.held()) {
@@ -462,7 +484,7 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
             // (An entry that is not shown and has no condition keeps no value.)
         }
         for (const RoleTarget& t : roles)
-            if (!t.shared) writeRole(*t.field, t.role, rr.row);
+            if (!t.shared && (withPlain || t.role == Role::Check)) writeRole(*t.field, t.role, rr.row);
     };
     // The records are made at once and filled in the order the list keeps its rows in memory
     // (a sorted list keeps them where they were made, far from list order), record k from the
@@ -474,31 +496,90 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
         // would hold up every write behind them.)
         std::vector<uint32_t> positionOf(static_cast<size_t>(rowCount));
         bool inListOrder = true;
+        // The rows are read a block at a time; the plain entries' values, and a key's or tool
+        // tip's in a field of its own, go to the record source a field at a time for the block
+        // (setFieldTexts), the rest a record at a time. Where one field would be written both
+        // ways, everything goes a record at a time (copyRow keeps the order of the writes).
+        std::vector<const Field*> byField, byRecord;
+        for (size_t i = 0; i < entries.size(); ++i)
+            (plain[i] ? byField : byRecord).push_back(fieldOf[i].get());
+        for (const RoleTarget& t : roles)
+            if (!t.shared) (t.role == Role::Check ? byRecord : byField).push_back(t.field.get());
+        bool fieldAtATime = true;
+        for (size_t a = 0; a < byField.size(); ++a)
+            for (size_t b = 0; b < byField.size() + byRecord.size(); ++b)
+                if (b != a && byField[a] == (b < byField.size() ? byField[b]
+                                                               : byRecord[b - byField.size()]))
+                    fieldAtATime = false;
+        const bool recordWrites = !byRecord.empty() || !fieldAtATime;
+        constexpr size_t kBlock = 256;
+        std::vector<RowRead> block(kBlock);
+        for (RowRead& b : block) b.cells.resize(cellOf.size());
+        std::vector<Recordset::FieldText> items;
+        std::vector<size_t> late;
+        uint32_t done = 0;  // records written
+        auto writeBlock = [&](size_t n) {
+            if (fieldAtATime) {
+                for (size_t i = 0; i < entries.size(); ++i) {
+                    if (!plain[i]) continue;
+                    items.clear();
+                    late.clear();
+                    for (size_t j = 0; j < n; ++j) {
+                        const auto t = plainItem(i, block[j].cells[i]);
+                        items.push_back(t ? *t : Recordset::FieldText{{}, true});
+                        if (!t) late.push_back(j);
+                    }
+                    rs->setFieldTexts(fieldOf[i]->position(), done, items);
+                    for (size_t j : late) {
+                        rs->setAbsolutePosition(static_cast<int32_t>(done + j) + 1);
+                        fieldOf[i]->setValue(valueOf(block[j], tagOf(i, block[j].cells[i])));
+                    }
+                }
+                for (const RoleTarget& t : roles) {
+                    if (t.shared || t.role == Role::Check) continue;
+                    items.clear();
+                    for (size_t j = 0; j < n; ++j) items.push_back(*roleText(t.role, block[j].row));
+                    rs->setFieldTexts(t.field->position(), done, items);
+                }
+            }
+            if (recordWrites)
+                for (size_t j = 0; j < n; ++j) {
+                    rs->setAbsolutePosition(static_cast<int32_t>(done + j) + 1);
+                    copyRow(block[j], !fieldAtATime);
+                }
+            done += static_cast<uint32_t>(n);
+        };
         try {
             const uint32_t places = m_list->storedPlaceCount();
-            uint32_t k = 0;
+            size_t n = 0;
             for (uint32_t place = 0; place < places; ++place) {
+                RowRead& r = block[n];
                 int32_t at = -1;
-                rr.row = m_list->readStoredRow(place, cellOf, rr.cells, at);
-                if (!rr.row.exists) continue;
-                rr.at = at;
-                rs->setAbsolutePosition(static_cast<int32_t>(k) + 1);
-                copyRow();
+                r.row = m_list->readStoredRow(place, cellOf, r.cells, at);
+                if (!r.row.exists) continue;
+                r.at = at;
+                const uint32_t k = done + static_cast<uint32_t>(n);
                 positionOf[k] = static_cast<uint32_t>(at);
                 inListOrder = inListOrder && at == static_cast<int32_t>(k);
-                ++k;
+                if (++n == kBlock) {
+                    writeBlock(n);
+                    n = 0;
+                }
             }
+            writeBlock(n);
+            // (The last record is current, as after a copy in list order.)
+            rs->setAbsolutePosition(rowCount);
         } catch (const AutomationError&) {
             // The failure to report is the first one in list order: copy in that order, which
             // fails there (and, should it not, leaves every record in its place).
+            RowRead rr;
             for (int32_t r = 0; r < rowCount; ++r) {
                 readRow(rr, r);
                 rs->setAbsolutePosition(r + 1);
-                copyRow();
+                copyRow(rr, true);
             }
             inListOrder = true;
         }
-        // (The last record stays current, as after a copy in list order.)
         if (!inListOrder) {
             std::vector<uint32_t> recordAt(positionOf.size());
             for (size_t k = 0; k < positionOf.size(); ++k)

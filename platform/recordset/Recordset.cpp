@@ -682,10 +682,40 @@ void Recordset::setFieldValue(int32_t position, const Variant& v) {
     if (d.readOnly) raise(err::kInvalidCall, u"The records of a query are read-only");
     const int64_t row = d.currentRow();
     if (row < 0) noCurrentRecord(*this);
+    storeValueAt(static_cast<size_t>(row), position, v);
+}
+
+void Recordset::setFieldTexts(int32_t position, size_t first, std::span<const FieldText> items) {
+    Impl& d = *d_;
+    if (d.mode == Mode::Closed) closedError(*this);
+    if (d.readOnly) raise(err::kInvalidCall, u"The records of a query are read-only");
+    if (d.mode != Mode::Static || d.sorted)
+        raise(err::kInvalidCall,
+              u"Field writes by record need a static record source in the order of its records");
+    if (first > d.rows || items.size() > d.rows - first)
+        raise(err::kOutOfRange, u"Records " + decimalText(static_cast<int64_t>(first) + 1) +
+                                    u".." + decimalText(static_cast<int64_t>(first + items.size())) +
+                                    u" are outside the records 1.." + decimalText(d.rows));
+    assert(position >= 0 && static_cast<size_t>(position) < d.columns.size() &&
+           "field position out of range");
+    const auto p = static_cast<size_t>(position);
+    Column& column = d.columns[p];
+    const int32_t definedSize = d.defs[p].handle->definedSize();
+    for (size_t k = 0; k < items.size(); ++k) {
+        const size_t row = first + k;
+        if (items[k].null)
+            storeValueAt(row, position, Variant::null());
+        else if (!storeTextStraight(column, row, definedSize, items[k].text))
+            storeValueAt(row, position, Variant(Text(items[k].text)));
+    }
+}
+
+void Recordset::storeValueAt(size_t row, int32_t position, const Variant& v) {
+    Impl& d = *d_;
     const Field& f = *d.defs[static_cast<size_t>(position)].handle;
     try {
-        detail::storeValue(d.columns[static_cast<size_t>(position)], static_cast<size_t>(row),
-                           f.type(), f.definedSize(), v);
+        detail::storeValue(d.columns[static_cast<size_t>(position)], row, f.type(),
+                           f.definedSize(), v);
     } catch (const AutomationError& e) {
         Text shown;
         try {

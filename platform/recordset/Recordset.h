@@ -136,6 +136,20 @@ class Recordset : public Object {
     // Field::read does, before anything is written to out.
     void readFields(const int32_t* positions, size_t count, FieldRead* out) const;
 
+    // One value of a bulk field write: a text, as Field::setText takes it, or a null.
+    struct FieldText {
+        TextView text;
+        bool null = false;
+    };
+    // Writes items[k] into field `position` (a 0-based Field::position) of record first + k,
+    // for each k in turn, without moving the current record: for a copy that fills the records
+    // it made (appendRecords) a field at a time. Each item stores what Field::setText (a null:
+    // Field::setValue of a null) stores with that record current, and fails as it fails; the
+    // records before a failing item keep what was written. Records are counted from 0 in the
+    // order they were added: a sorted, forward-only or read-only record source is error 5 (a
+    // closed one too), records outside the record source error 9, before anything is written.
+    void setFieldTexts(int32_t position, size_t first, std::span<const FieldText> items);
+
     const DispatchTable& dispatchTable() const override;
     Text typeName() const override { return u"Recordset"; }
     Text progId() const override { return kRecordsetProgId; }
@@ -157,6 +171,7 @@ class Recordset : public Object {
     void setFieldValue(int32_t position, const Variant& v);
     void setFieldText(int32_t position, TextView s);  // see Field::setText
     [[gnu::noinline, gnu::cold]] void setTextAsValue(int32_t position, TextView s);
+    void storeValueAt(size_t row, int32_t position, const Variant& v);  // row: physical
 
     std::unique_ptr<Impl> d_;
     std::shared_ptr<Fields> fields_;

@@ -546,13 +546,13 @@ namespace {
 // removed, rows added by the host (into the places of removed ones, so list order, the order the
 // rows were made and the order they are kept in all differ), texts, Tags and keys written.
 struct RandomList {
-    explicit RandomList(uint32_t seed)
+    explicit RandomList(uint32_t seed, int rows = 0)
         : h(plainSetup({{u"Name", u"fName", u""},
                         {u"Count", u"fCount", u""},
                         {u"When", u"fWhen", u"d mmm yyyy"}})),
           rng(seed) {
         std::vector<Record> records;
-        const int n = 40 + static_cast<int>(rng() % 60);
+        const int n = rows > 0 ? rows : 40 + static_cast<int>(rng() % 60);
         for (int i = 0; i < n; ++i) {
             auto maybe = [&](Variant v) { return rng() % 6 == 0 ? kNull : v; };
             const Text name = u"n" + decimalText(static_cast<int64_t>(rng() % 30)) +
@@ -663,9 +663,10 @@ struct RandomList {
 // The snapshot reads the rows in the order the list keeps them, not in list order: whatever the
 // order, every record is the row at its position, read plainly.
 TEST(Snapshot, RecordsFollowListOrderAfterSortsRemovalsAndHostEdits) {
-    for (uint32_t seed = 1; seed <= 24; ++seed) {
+    for (uint32_t seed = 1; seed <= 26; ++seed) {
         SCOPED_TRACE(seed);
-        RandomList l(seed);
+        // (Two lists longer than the blocks the rows are read in.)
+        RandomList l(seed, seed > 24 ? 700 : 0);
         for (int step = 0; step < 12; ++step) {
             SCOPED_TRACE(step);
             l.change();

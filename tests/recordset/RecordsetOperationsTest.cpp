@@ -20,6 +20,7 @@ using testing::errorOf;
 //   append NAME TYPE   open   open0 (forward-only)   close   addnew   update
 //   first   next   prev   last   sort [EXPR...]   set FIELD VALUE   appendn N (AppendRecords)
 //   goto N (AbsolutePosition)   reorder I,J,... (ReorderRecords: record i becomes old record I...)
+//   texts FIELD FIRST T,U,... (SetFieldTexts from record FIRST; "#null" a null, "_" a space)
 //   reports: get FIELD   eof   bof   cursor   count (RecordCount)   nfields   name FIELD
 //            pos (AbsolutePosition)
 //            type FIELD   read FIELD (every value from the current record to EOF, by MoveNext)
@@ -73,6 +74,23 @@ std::string run(const std::string& script) {
                 for (std::string n; std::getline(list, n, ',');)
                     from.push_back(static_cast<uint32_t>(std::stoul(n)));
                 rs->reorderRecords(from);
+            } else if (op == "texts") {
+                std::istringstream rest(b);
+                size_t first = 0;
+                std::string list;
+                rest >> first >> list;
+                std::vector<std::u16string> texts;
+                std::vector<Recordset::FieldText> items;
+                std::istringstream parts(list);
+                for (std::string t; std::getline(parts, t, ',');) {
+                    for (char& c : t)
+                        if (c == '_') c = ' ';
+                    texts.push_back(fromUtf8(t));
+                }
+                for (const auto& t : texts)
+                    items.push_back(t == u"#null" ? Recordset::FieldText{{}, true}
+                                                  : Recordset::FieldText{t});
+                rs->setFieldTexts(rs->fields()->item(field(a))->position(), first, items);
             } else if (op == "goto")
                 rs->setAbsolutePosition(std::stoi(a));
             else if (op == "pos")
@@ -173,6 +191,18 @@ const ScriptRow kOperations[] = {
      THREE "sort a DESC; goto 1; get a; appendn 1; pos; get a; first; read a",
      "3 4 <null> 3,2,1,<null>"},
     {"forward-only has no AbsolutePosition", THREE_FORWARD "pos; goto 1; read a", "-1 !5 1,2,3"},
+    // SetFieldTexts: a field of consecutive records written at once
+    {"SetFieldTexts writes texts, numbers read from texts and nulls, keeping the position",
+     "append a 3; append b 8; open; appendn 3; goto 2; texts a 0 7,_42,#null; "
+     "texts b 1 x,#null; pos; first; read a; first; read b",
+     "2 7,42,<null> <null>,x,<null>"},
+    {"SetFieldTexts stops at a text the field cannot take, keeping what it wrote",
+     THREE "texts a 0 5,six,7; first; read a", "!13 5,2,3"},
+    {"SetFieldTexts is refused outside the records, while sorted and forward-only",
+     THREE "texts a 2 1,2; texts a 4; sort a DESC; texts a 0 9; sort; first; read a",
+     "!9 !9 !5 1,2,3"},
+    {"SetFieldTexts of a forward-only source is refused", THREE_FORWARD "texts a 0 9; read a",
+     "!5 1,2,3"},
     // ReorderRecords: records put in an order of the caller's
     {"ReorderRecords moves every field's values and nulls, keeping the position",
      "append a 3; append b 8; append c 7; open; appendn 3; goto 1; set a 1; set b one; "
