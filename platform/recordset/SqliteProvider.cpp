@@ -5,6 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/Calendar.h"
@@ -296,7 +299,18 @@ static std::optional<size_t> decodeWellFormedUtf8(const unsigned char* p, size_t
     char16_t* const start = out;
     size_t i = 0;
     while (i < n) {
-        // Runs of ASCII first.
+        // Runs of ASCII first, eight bytes a step where the processor widens them at once (out
+        // has room: it never holds more units than the bytes read, and eight more bytes are left).
+#if defined(__SSE2__)
+        while (n - i >= 8) {
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + i));
+            if (_mm_movemask_epi8(bytes) != 0) break;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                             _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+            out += 8;
+            i += 8;
+        }
+#endif
         while (i < n && p[i] < 0x80) *out++ = static_cast<char16_t>(p[i++]);
         if (i == n) break;
         const unsigned char b = p[i];
@@ -330,6 +344,22 @@ static std::optional<size_t> decodeWellFormedUtf8(const unsigned char* p, size_t
     return static_cast<size_t>(out - start);
 }
 
+// calendar::daysInMonth and daysFromCivil (less day 0) for a year from 100 to 9999, inline: a
+// DATE column reads one date a record.
+static int daysInMonthOf(int y, int m) {
+    static constexpr int8_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+    return m == 2 && leap ? 29 : kDays[m - 1];
+}
+static long long dayNumber(int y, int m, int d) {
+    const auto ys = static_cast<unsigned>(y - (m <= 2));
+    const unsigned era = ys / 400, yoe = ys - era * 400;
+    const unsigned doy = (153 * static_cast<unsigned>(m + (m > 2 ? -3 : 9)) + 2) / 5 +
+                         static_cast<unsigned>(d) - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return static_cast<long long>(era) * 146097 + doe - 719468 - calendar::kDateDay0;
+}
+
 // The date of a text in exactly the form "yyyy-mm-dd" or "yyyy-mm-dd hh:nn:ss" (also with "T"
 // between; how SQLite's date functions write them), or nothing when the text has any other form;
 // parseDate reads those. A valid date gives what parseDate gives for the same text; an invalid
@@ -345,8 +375,8 @@ static std::optional<double> isoDate(const unsigned char* p, size_t n) {
     const int century = twoDigits(0), year = twoDigits(2), m = twoDigits(5), d = twoDigits(8);
     if (century < 0 || year < 0 || m < 1 || m > 12 || d < 1) return std::nullopt;
     const int y = century * 100 + year;
-    if (y < 100 || d > calendar::daysInMonth(y, m)) return std::nullopt;
-    if (n == 10) return static_cast<double>(calendar::daysFromCivil(y, m, d) - calendar::kDateDay0);
+    if (y < 100 || d > daysInMonthOf(y, m)) return std::nullopt;
+    if (n == 10) return static_cast<double>(dayNumber(y, m, d));
     if ((p[10] != ' ' && p[10] != 'T') || p[13] != ':' || p[16] != ':') return std::nullopt;
     const int h = twoDigits(11), mi = twoDigits(14), se = twoDigits(17);
     if (h < 0 || h > 23 || mi < 0 || mi > 59 || se < 0 || se > 59) return std::nullopt;

@@ -114,7 +114,10 @@ TEST_F(SqliteQueries, TextsReadAsSqliteConvertsThem) {
         // Texts longer than the record source's text chunks, between short ones, in bytes and
         // in characters; the streaming cursor reuses its row buffer across them.
         " (12, printf('%.*c', 40000, 'x')), (13, replace(printf('%.*c', 20000, 'x'), 'x', 'Ж')),"
-        " (14, 'after'), (15, NULL), (16, 'ok');");
+        " (14, 'after'), (15, NULL), (16, 'ok'),"
+        // Runs of eight ASCII bytes and more, then a character of two bytes or a stray byte.
+        " (17, 'abcdefghЖ'), (18, 'abcdefghijklmnopq'), (19, CAST(X'61626364656667686980' AS TEXT)),"
+        " (20, 'abcdefg');");
     std::vector<Text> expected;
     {
         sqlite3* db = nullptr;
@@ -131,7 +134,8 @@ TEST_F(SqliteQueries, TextsReadAsSqliteConvertsThem) {
         sqlite3_finalize(st);
         sqlite3_close(db);
     }
-    ASSERT_EQ(expected.size(), 16u);
+    ASSERT_EQ(expected.size(), 20u);
+    EXPECT_EQ(expected[16], u"abcdefghЖ");
     EXPECT_EQ(expected[1], u"Ёлка ünï");
     EXPECT_EQ(expected[3], u"😀 x");
     EXPECT_EQ(expected[12], Text(20000, u'Ж'));
