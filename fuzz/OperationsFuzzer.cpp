@@ -32,6 +32,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -124,9 +125,27 @@ Text oddText(FuzzedDataProvider& in) {
 // A value for a field of that type: mostly small and repeating (ties, duplicate keys), sometimes
 // null, empty, odd or out of range (which the field refuses).
 Variant valueFor(FuzzedDataProvider& in, int32_t type) {
-    const int kind = in.ConsumeIntegralInRange<int>(0, 9);
+    const int kind = in.ConsumeIntegralInRange<int>(0, 11);
     if (kind == 0) return Variant::null();
     if (kind == 1) return Variant(oddText(in));
+    if (kind == 10 && (type == 7 || type == 135)) {
+        // The first and last days a date has, bare times, the days around day 0 (a negative
+        // day count with a time runs the other way), the empty date and -0.
+        const double days[] = {
+            -657434.0, 2958465.0 + 86399.0 / 86400.0, -1.5,    -0.25,     0.0, -0.0, 0.5,
+            2.0,       2.0 + 1.0 / 86400.0,           36526.0, -693593.0, 1e9};
+        return Variant(Date{days[in.ConsumeIntegralInRange<size_t>(0, std::size(days) - 1)]});
+    }
+    if (kind == 11) {
+        // At and beyond the edges of a 32-bit whole number (a key or check value must fit it).
+        const int64_t wholes[] = {
+            INT32_MAX, INT32_MIN, int64_t(INT32_MAX) + 1, int64_t(INT32_MIN) - 1,
+            INT64_MAX, INT64_MIN};
+        const double reals[] = {2147483647.4, 2147483647.5, -2147483648.5, 1e10, -0.5, 1.5};
+        const size_t pick = in.ConsumeIntegralInRange<size_t>(0, 5);
+        if (type == 20) return Variant(wholes[pick]);
+        if (type == 5 || type == 4 || type == 6) return Variant(reals[pick]);
+    }
     switch (type) {
         case 3:
         case 2:
@@ -342,7 +361,8 @@ std::string asKey(const std::string& part, const Text& key) {
 }
 
 // One row as text: every member the snapshot and a sort must keep, selection left out. Cells at
-// positions in `skipCells` are left out (a check column whose value follows a toggled mark); at
+// positions in `skipCells` are left out (a check column whose value follows a toggled mark; 0 the
+// row's own text and Tag); at
 // positions in `keyCells` (0 the row's own) a Boolean's text reads as the key (asKey).
 std::string rowLine(const ListItem& item, const std::set<int32_t>& skipCells = {},
                     const std::set<int32_t>& keyCells = {}) {
@@ -350,8 +370,10 @@ std::string rowLine(const ListItem& item, const std::set<int32_t>& skipCells = {
     auto part = [&](int32_t at, const std::string& text) {
         return keyCells.count(at) ? asKey(text, key) : text;
     };
-    std::string line = part(0, toUtf8(item.text())) + "\x1f" + part(0, tagOf(item.tag())) + "\x1f" +
-                       part(0, toUtf8(item.smallIcon())) + "\x1f" + toUtf8(key) + "\x1f" +
+    const bool own = !skipCells.count(0);
+    std::string line = (own ? part(0, toUtf8(item.text())) + "\x1f" + part(0, tagOf(item.tag()))
+                            : std::string("\x1f")) +
+                       "\x1f" + part(0, toUtf8(item.smallIcon())) + "\x1f" + toUtf8(key) + "\x1f" +
                        toUtf8(item.toolTipText()) + (item.checked() ? "\x1f+chk" : "") +
                        (item.bold() ? "\x1f+bold" : "") + (item.ghosted() ? "\x1f+ghost" : "");
     auto cells = item.listSubItems();
@@ -484,8 +506,8 @@ struct Run {
         std::set<int32_t> cells;
         if (!toggled || !h.ctl->state().hasCheckField) return cells;
         for (const auto& item : h.ctl->fieldMap()->items())
-            if (item->InListHeaders && item->LVIndex > 0)
-                cells.insert(item->LVIndex);  // all: a numeric role
+            if (item->InListHeaders && item->LVIndex >= 0)
+                cells.insert(item->LVIndex);  // all: a numeric role; 0 the row's own text
         return cells;
     }
 
@@ -616,6 +638,11 @@ struct Run {
         } catch (const AutomationError&) {
             return;  // a stored value the field cannot take: the snapshot refuses
         }
+        // The snapshot stands on its last record (on none when the list is empty).
+        if (rs)
+            check(rs->recordCount() == 0 ? rs->bof() && rs->eof()
+                                         : rs->absolutePosition() == rs->recordCount(),
+                  "a snapshot stands on its last record");
         if (!rs || !cleanFill || toggled) {
             if (rs && in.ConsumeBool()) bind(rs);
             return;
@@ -832,11 +859,11 @@ struct Run {
             // it ends before the first record (in source order) holding a value that class
             // cannot take (a key or check text that is no whole number), where the static fill
             // fails at the first such record in sorted order. Then the forward-only list is
-            // the static one of the records before that record, without a failure; with none
-            // before it, the empty list keeps the arrow of the copy's order, where an empty
-            // static source shows none.
+            // the static one of the records before that record (with the failure, if any, that
+            // those records meet); with none before it, the empty list keeps the arrow of the
+            // copy's order, where an empty static source shows none.
             bool shorter = false;
-            if (!b.sink.empty() && a.sink.empty()) {
+            if (!b.sink.empty()) {
                 for (size_t k = 0; k < d.records.size() && !shorter; ++k) {
                     SourceData head = d;
                     head.records.resize(k);
@@ -844,7 +871,7 @@ struct Run {
                     ControlHost c(setup);
                     prime(c);
                     c.bind(buildSource(head, staticType));
-                    shorter = c.sink.empty() && hostView(c, k > 0) == hostView(a, k > 0);
+                    shorter = c.sink == a.sink && hostView(c, k > 0) == hostView(a, k > 0);
                 }
             }
             check(shorter, "forward-only and static twins give the same list", detail);

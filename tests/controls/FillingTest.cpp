@@ -129,7 +129,10 @@ TEST(Filling, ValuesOfEveryKindShowTheirPlainText) {
          fieldtype::kInteger,
          {I(INT32_MIN), I(-10), I(-9), I(0), I(9), I(10), I(99), I(100), I(101), I(1000000),
           I(INT32_MAX)}},
-        {"big", fieldtype::kBigInt, {L(INT64_MIN), L(-1), L(1000000000000), L(INT64_MAX)}},
+        {"big",
+         fieldtype::kBigInt,
+         {L(INT64_MIN), L(-4294967296), L(-4294967295), L(-1), L(4294967295), L(4294967296),
+          L(1000000000000), L(INT64_MAX)}},
         {"double", fieldtype::kDouble, {Variant(-1.5), Variant(1e300)}},
         {"single", fieldtype::kSingle, {Variant(0.25)}},
         {"currency", fieldtype::kCurrency, {Variant(12.3456)}},
@@ -461,6 +464,76 @@ TEST(Filling, AFailingSqliteStreamKeepsTheRowsBeforeTheFailure) {
     EXPECT_TRUE(h.events.empty());
     EXPECT_EQ(h.list->selectedItem(), nullptr);
     EXPECT_TRUE(rs->eof());
+}
+
+// A stream read in blocks gives the list a static query gives, over several blocks with texts
+// of every length and nulls: filled in source order, and filled again under a remembered
+// value order (the forward-only copy reads the whole stream), and as a snapshot.
+TEST(Filling, ASqliteStreamOverManyBlocksGivesTheListAStaticQueryGives) {
+    const TempFolder dir("zt-controls-fill-blocks");
+    const auto path = dir / "blocks.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.string().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(KEY INTEGER, fData TEXT, fN INTEGER, fR REAL)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::mt19937 random(7);
+    std::vector<int> keys(700);
+    for (size_t i = 0; i < keys.size(); ++i) keys[i] = static_cast<int>(i) * 3 - 1000;
+    std::shuffle(keys.begin(), keys.end(), random);
+    std::string insert = "BEGIN;";
+    for (int key : keys) {
+        const int len = static_cast<int>(random() % 41);
+        std::string text =
+            random() % 9 == 0 ? "NULL" : "'" + std::string(len, 'a' + key % 26) + "'";
+        const std::string n = random() % 7 == 0 ? "NULL" : std::to_string(random() % 50);
+        insert += "INSERT INTO t VALUES(" + std::to_string(key) + "," + text + "," + n + "," +
+                  std::to_string(key) + ".5);";
+    }
+    insert += "COMMIT;";
+    ASSERT_EQ(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    auto query = [&](int32_t cursorType) {
+        auto rs = Recordset::create();
+        rs->open(Variant(u"SELECT KEY, fData, fN, fR FROM t ORDER BY rowid"),
+                 Variant(u"Data Source=" + fromUtf8(path.string())), cursorType);
+        return rs;
+    };
+    const std::vector<Column> cols = {
+        {u"D", u"fData", u""}, {u"N", u"fN", u""}, {u"R", u"fR", u""}};
+    ControlHost s(plainSetup(cols)), f(plainSetup(cols));
+    s.bind(query(3));
+    f.bind(query(0));
+    ASSERT_EQ(s.list->rowCount(), 700);
+    EXPECT_EQ(rows(*f.list), rows(*s.list));
+    EXPECT_EQ(f.events, s.events);
+    EXPECT_EQ(f.sink, s.sink);
+
+    // Remembered: descending by fN, through the list's snapshot; then a new binding of each.
+    for (ControlHost* h : {&s, &f}) {
+        h->ctl->SortOnColumn(2, false);
+        h->clearRecords();
+    }
+    s.bind(query(3));
+    f.bind(query(0));
+    EXPECT_EQ(captions(*f.list)[1], captions(*s.list)[1]);
+    EXPECT_EQ(rows(*f.list), rows(*s.list));
+    EXPECT_EQ(f.events, s.events);
+    EXPECT_EQ(f.sink, s.sink);
+    auto snapshotText = [](ControlHost& h) {
+        auto rs = h.ctl->recordSource();
+        std::string out;
+        rs->moveFirst();
+        for (; !rs->eof(); rs->moveNext())
+            for (int32_t i = 0; i < rs->fields()->count(); ++i) {
+                const Variant v = rs->fields()->item(i)->value();
+                out += v.isNull() ? "#null" : u8(plainText(v));
+                out += i + 1 < rs->fields()->count() ? "|" : "\n";
+            }
+        return out;
+    };
+    EXPECT_EQ(snapshotText(f), snapshotText(s));
 }
 
 // A forward-only in-memory source whose last record is still pending: a plain read loop sees every
