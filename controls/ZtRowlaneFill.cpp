@@ -249,8 +249,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
     uint64_t record = 0;
     std::vector<std::array<char16_t, 24>> digits(n);
     FillDateTexts dateTexts;
-    auto plainOf = [&](size_t i) -> TextView {
-        if (plainMade[i] == record) return plainViews[i];
+    auto makePlain = [&](size_t i) -> TextView {
         const FieldRead& v = vals[i];
         TextView t;
         switch (v.type) {
@@ -274,18 +273,36 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
         plainMade[i] = record;
         return t;
     };
+    // (A text made already is found inline; making one is a call.)
+    auto plainOf = [&](size_t i) __attribute__((always_inline)) -> TextView {
+        return plainMade[i] == record ? plainViews[i] : makePlain(i);
+    };
     // The cell text of entry i read with column header position p (a formatted date's text may
-    // be made into `spare`).
+    // be made into `spare`). Where that is no plain text of a date value (the empty date, a
+    // formatted one), tagIsDate says so until the next call: the entry's Tag, plainOf(i), is
+    // then plainText(tagDate), which the list keeps as the date. (Formatting refuses what
+    // plainText refuses, so that date has a plain text.)
+    bool tagIsDate = false;
+    Date tagDate;
     auto cellTextInto = [&](size_t i, int32_t p, Text& spare) -> TextView {
+        tagIsDate = false;
         const FieldNameMapItem& e = *entries[i];
         if (e.DataType == FieldNameMapItem::kDate) {
             const Date d = dateOf(vals[i]);
+            const bool value = vals[i].type == VarType::Date;
             // (Only an instant within a day of the empty date can be it.)
             if (d.serial > kEmptyDate.serial - 1 && d.serial < kEmptyDate.serial + 1 &&
-                sameInstant(d, kEmptyDate))
+                sameInstant(d, kEmptyDate)) {
+                tagIsDate = value;
+                tagDate = d;
                 return {};
-            if (const DatePattern* format = ctx.format(p))
-                return dateTexts.formatted(d, p, *format, spare);
+            }
+            if (const DatePattern* format = ctx.format(p)) {
+                const TextView t = dateTexts.formatted(d, p, *format, spare);
+                tagIsDate = value;
+                tagDate = d;
+                return t;
+            }
         }
         return plainOf(i);
     };
@@ -341,9 +358,15 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
             d.tagNull = true;
         } else {
             d.text = cellTextInto(0, 1, rowTextSpare);
-            d.tag = plainOf(0);
+            if (tagIsDate) {
+                d.tagIsDate = true;
+                d.tagDate = tagDate;
+            } else {
+                d.tag = plainOf(0);
+            }
         }
         if (n > 1 && entries[1]->LVIndex == 0 && !entries[1]->IsIconic) {
+            d.tagIsDate = false;
             d.tagNull = vals[1].isNull();
             d.text = d.tag = d.tagNull ? TextView(m_nullValue) : plainOf(1);
         }
@@ -354,8 +377,10 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
             if (e.InListHeaders && e.LVIndex != 0) {
                 if (vals[i].isNull())
                     d.cells.push_back({m_nullValue, m_nullValue, true});
+                else if (const TextView text = cellText(i, e.LVIndex + 1); tagIsDate)
+                    d.cells.push_back({text, {}, false, true, tagDate});
                 else
-                    d.cells.push_back({cellText(i, e.LVIndex + 1), plainOf(i), false});
+                    d.cells.push_back({text, plainOf(i), false});
             }
         }
         if (keyMade) {
@@ -415,6 +440,8 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 // value.
                 if (v1.isNull())
                     row.setNullTag(m_nullValue);
+                else if (tagIsDate)
+                    row.setTagDate(tagDate);
                 else
                     row.setTagText(plainOf(0));
                 if (hasImages && e1.IsIconic) {
@@ -466,7 +493,8 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                             }
                         } else if (next && !e.IsIconic) {
                             const TextView text = cellText(i, e.LVIndex + 1);
-                            cells = row.addCell(text, plainOf(i));
+                            cells = tagIsDate ? row.addCell(text, tagDate)
+                                              : row.addCell(text, plainOf(i));
                         } else {
                             EnsureSubItem(e, row, cellText(i, e.LVIndex + 1));
                             if (hasImages && e.IsIconic) {

@@ -152,6 +152,19 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
         int32_t at = 0;
         ListView::RowView row;
         std::vector<ListView::CellView> cells;
+        struct DateText {
+            char16_t units[19];
+        };
+        mutable std::vector<DateText> dateTexts;  // the texts of date Tags, by cell
+    };
+    // A Tag the list keeps as a date reads as its plain text, made where it is read into the row
+    // read, where it stays until that is read again.
+    auto tagTextOf = [](const RowRead& rr, size_t k) -> std::optional<TextView> {
+        const ListView::CellView& c = rr.cells[k];
+        if (c.tagIsText) return c.tag;
+        if (!c.tagIsDate) return std::nullopt;
+        if (rr.dateTexts.size() < rr.cells.size()) rr.dateTexts.resize(rr.cells.size());
+        return plainTextInto(c.tagDate, rr.dateTexts[k].units);
     };
     auto readRow = [&](RowRead& rr, int32_t r) {
         rr.at = r;
@@ -183,12 +196,12 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
                 return Variant();
         }
     };
-    auto tagOf = [&](size_t i, const ListView::CellView& c) {
+    auto tagOf = [&](const RowRead& rr, size_t i) {
         Held h;
-        h.nullMark = c.nullMark;
-        if (c.tagIsText) {
+        h.nullMark = rr.cells[i].nullMark;
+        if (const auto text = tagTextOf(rr, i)) {
             h.kind = Held::Text;
-            h.text = c.tag;
+            h.text = *text;
         } else {
             h.kind = Held::Other;
             h.cell = cellOf[i];
@@ -205,7 +218,7 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
         if (!e.InListHeaders) {
             if (i != rowTagEntry) return {};
             // A condition-only entry that gave the row its text and Tag (no column before it).
-            return tagOf(i, c);
+            return tagOf(rr, i);
         }
         if (!c.exists) missingCell(e);
         // The fill gives the row's own column the first entry's value and the second's text: a
@@ -226,7 +239,7 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
         if (e.IsIconic && !hasImages && tagOverwritten[i]) {
             // The fill writes the first entry's value into the row's text and Tag too, whichever
             // column shows it: without pictures that is where a later entry's Tag leaves it.
-            if (i == 0 && rowTagEntry == 0) return tagOf(kSelf, rr.cells[kSelf]);
+            if (i == 0 && rowTagEntry == 0) return tagOf(rr, kSelf);
             // Otherwise the list holds nothing of the entry's value; a condition on it is all
             // that is known (conditionValue).
             if (e.IsFilter || e.IsBold) return {};
@@ -236,7 +249,7 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
             h.kind = Held::Null;
             return h;
         }
-        return tagOf(i, c);
+        return tagOf(rr, i);
     };
     auto entryIndex = [&](TextView name) -> std::optional<size_t> {
         for (size_t i = 0; i < entries.size(); ++i)
@@ -426,20 +439,19 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
         plain[i] = entries[i]->InListHeaders && !entries[i]->IsIconic && sharing[i].empty();
     // A plain entry's value where it is a text or a null (a view into the list); nothing where
     // the Tag is of another kind, which is written as the value it is (valueOf).
-    auto plainItem = [&](size_t i, const ListView::CellView& c)
-        -> std::optional<Recordset::FieldText> {
+    auto plainItem = [&](const RowRead& r, size_t i) -> std::optional<Recordset::FieldText> {
+        const ListView::CellView& c = r.cells[i];
         if (!c.exists) missingCell(*entries[i]);
         if (c.nullMark && entries[i]->DataType != FieldNameMapItem::kText)
             return Recordset::FieldText{{}, true};
-        if (c.tagIsText) return Recordset::FieldText{c.tag};
+        if (const auto text = tagTextOf(r, i)) return Recordset::FieldText{*text};
         return std::nullopt;
     };
     auto writePlain = [&](const RowRead& r, size_t i) {
-        const ListView::CellView& c = r.cells[i];
-        if (const auto t = plainItem(i, c))
+        if (const auto t = plainItem(r, i))
             writeText(*fieldOf[i], *t);
         else
-            fieldOf[i]->setValue(valueOf(r, tagOf(i, c)));
+            fieldOf[i]->setValue(valueOf(r, tagOf(r, i)));
     };
     // The current record of the snapshot from the row read into rr: every entry's value, or
     // only those of the entries that are not plain.
@@ -525,14 +537,14 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
                     items.clear();
                     late.clear();
                     for (size_t j = 0; j < n; ++j) {
-                        const auto t = plainItem(i, block[j].cells[i]);
+                        const auto t = plainItem(block[j], i);
                         items.push_back(t ? *t : Recordset::FieldText{{}, true});
                         if (!t) late.push_back(j);
                     }
                     rs->setFieldTexts(fieldOf[i]->position(), done, items);
                     for (size_t j : late) {
                         rs->setAbsolutePosition(static_cast<int32_t>(done + j) + 1);
-                        fieldOf[i]->setValue(valueOf(block[j], tagOf(i, block[j].cells[i])));
+                        fieldOf[i]->setValue(valueOf(block[j], tagOf(block[j], i)));
                     }
                 }
                 for (const RoleTarget& t : roles) {

@@ -4,6 +4,7 @@
 // "[/\] " / "[\/] " in front of the caption. The last order is applied again on every fill.
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 #include "controls/ZtRowlane.h"
@@ -225,6 +226,7 @@ bool ZtRowlane::SortRowsInPlace(const FieldNameMapItem& item, TextView field, bo
         if (!cell.exists) raise(err::kOutOfRange, u"The row has no such cell");
         Variant other;  // a Tag that is no text
         TextView text;
+        char16_t dateText[19];
         if (e.IsIconic && !cell.picture.empty()) {
             // The refill sets the picture again, which the image list must still hold.
             if (!hasImages || !m_list->smallIcons()->containsKey(cell.picture))
@@ -237,6 +239,13 @@ bool ZtRowlane::SortRowsInPlace(const FieldNameMapItem& item, TextView field, bo
                 return {};
             if (cell.tagIsText) {
                 text = cell.tag;
+            } else if (cell.tagIsDate) {
+                // The plain text of a date the list keeps as the date; a whole day's reads back
+                // as that day (day 0's is a bare time, "00:00:00").
+                const double day = cell.tagDate.serial;
+                if (e.DataType == FieldNameMapItem::kDate && day == std::trunc(day) && day != 0)
+                    return {false, day};
+                text = plainTextInto(cell.tagDate, dateText);
             } else {
                 other = e.LVIndex == 0 ? m_list->rowTag(r) : m_list->cellTag(r, e.LVIndex);
                 if (other.isNull() || other.isEmpty()) return {};

@@ -96,6 +96,31 @@ Text plainText(Date d) {
     return hasTime ? date + u" " + time : date;
 }
 
+TextView plainTextInto(Date d, char16_t (&buf)[19]) {
+    const double s = d.serial;
+    // A whole day has no time, and only day 0 is a bare time ("00:00:00").
+    if (s >= kMinSerial && s <= kMaxSerial && s != 0 &&
+        static_cast<double>(static_cast<long long>(s)) == s) {
+        int y, m, dd;
+        civilFromDays(static_cast<long long>(s) + kDay0, y, m, dd);
+        const auto digit = [](int v) { return static_cast<char16_t>(u'0' + v); };
+        buf[0] = digit(y / 1000);
+        buf[1] = digit(y / 100 % 10);
+        buf[2] = digit(y / 10 % 10);
+        buf[3] = digit(y % 10);
+        buf[4] = u'-';
+        buf[5] = digit(m / 10);
+        buf[6] = digit(m % 10);
+        buf[7] = u'-';
+        buf[8] = digit(dd / 10);
+        buf[9] = digit(dd % 10);
+        return TextView(buf, 10);
+    }
+    const Text t = plainText(d);
+    std::copy(t.begin(), t.end(), buf);
+    return TextView(buf, t.size());
+}
+
 Text plainText(double d) {
     if (d == 0.0) return u"0";
     if (std::isnan(d)) return u"NaN";

@@ -18,6 +18,9 @@ namespace zt {
 Text plainText(const Variant& v);
 Text plainText(Date d);
 Text plainText(double d);
+// plainText(d) written into buf (its longest text, "yyyy-mm-dd hh:nn:ss", fits), for readers of
+// many dates: a whole day is written straight, without a heap text. Fails as plainText does.
+TextView plainTextInto(Date d, char16_t (&buf)[19]);
 
 // True when the value is a number, a boolean, empty, or a text that holds a decimal number
 // (spaces around it allowed, an optional sign, a fraction and an exponent).

@@ -319,6 +319,7 @@ uint32_t RowBuilder::cellSlot(int32_t n) const {
 void RowBuilder::setText(TextView text) { data_->setRowText(slot(), text); }
 void RowBuilder::setTag(Variant tag) { data_->setRowTag(slot(), std::move(tag)); }
 void RowBuilder::setTagText(TextView tag) { data_->setRowTagText(slot(), tag); }
+void RowBuilder::setTagDate(Date tag) { data_->setRowTagDate(slot(), tag); }
 void RowBuilder::setNullTag(TextView nullText) { data_->setRowTagText(slot(), nullText, true); }
 void RowBuilder::setKey(TextView key) { data_->setRowKey(slot(), key); }
 
@@ -337,6 +338,9 @@ int32_t RowBuilder::addCell(TextView text) {
 }
 int32_t RowBuilder::addCell(TextView text, TextView tag) {
     return static_cast<int32_t>(data_->addCell(slot(), text, tag, false));
+}
+int32_t RowBuilder::addCell(TextView text, Date tag) {
+    return static_cast<int32_t>(data_->addCell(slot(), text, tag));
 }
 int32_t RowBuilder::addNullCell(TextView nullText) {
     return static_cast<int32_t>(data_->addCell(slot(), nullText, nullText, true));

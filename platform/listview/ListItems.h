@@ -56,16 +56,23 @@ struct KeyHint {
 // that appends a million rows allocates nothing for them here.
 struct RowDraft {
     // A cell: its text and its text Tag; with `null`, the Tag stands for a null (see
-    // ListItem::nullTag) and the text and Tag are the text the null is shown with.
+    // ListItem::nullTag) and the text and Tag are the text the null is shown with. With
+    // tagIsDate the Tag is plainText(tagDate) instead of `tag`, kept as the date (see
+    // RowBuilder::addCell(text, Date): the date must have a plain text).
     struct Cell {
         TextView text;
         TextView tag;
         bool null = false;
+        bool tagIsDate = false;
+        Date tagDate = {};
     };
-    // The row text and its text Tag (with tagNull, marked as a null's).
+    // The row text and its text Tag (with tagNull, marked as a null's; with tagIsDate,
+    // plainText(tagDate) as for a cell).
     TextView text;
     TextView tag;
     bool tagNull = false;
+    bool tagIsDate = false;
+    Date tagDate = {};
     std::vector<Cell> cells;  // cells 1, 2, ... in order
     TextView key;             // "" for none
     TextView toolTip;         // "" for none
@@ -78,7 +85,7 @@ struct RowDraft {
     void clear() {
         text = tag = key = toolTip = {};
         cells.clear();
-        tagNull = bold = ghosted = checked = selected = false;
+        tagNull = tagIsDate = bold = ghosted = checked = selected = false;
     }
 };
 
@@ -91,6 +98,8 @@ class RowBuilder {
     void setText(TextView text);
     void setTag(Variant tag);
     void setTagText(TextView tag);
+    // setTagText(plainText(tag)), the date kept as for addCell(text, Date).
+    void setTagDate(Date tag);
     void setNullTag(TextView nullText);
     void setKey(TextView key);
     // The same, with what prefetchKey(key) gave for that same key.
@@ -108,6 +117,9 @@ class RowBuilder {
     // Appends a cell with that text and that Tag text: what addCell then setCellTagText on the
     // new cell leave, in one call.
     int32_t addCell(TextView text, TextView tag);
+    // The same with the Tag plainText(tag), which the list keeps as the date and makes when it
+    // is read (the date must have a plain text: plainText must not fail on it).
+    int32_t addCell(TextView text, Date tag);
     // Appends a cell showing the text a null is shown with, its Tag marked as a null's: what
     // addCell then setCellNullTag leave.
     int32_t addNullCell(TextView nullText);

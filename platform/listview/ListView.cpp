@@ -241,6 +241,7 @@ ListView::CellView viewOf(const detail::ListData& d, const Thing& thing, TextVie
     v.exists = true;
     v.nullMark = (thing.bits & detail::kBitTagNull) != 0;
     v.tagIsText = d.tagTextOf(thing, v.tag);
+    if (!v.tagIsText) v.tagIsDate = detail::RowStore::tagDateOf(thing, v.tagDate);
     v.picture = picture;
     return v;
 }
@@ -254,8 +255,8 @@ ListView::CellView quickViewOf(const detail::ListData& d, const Thing& thing, Te
     if (thing.bits & detail::kBitTagSame) {
         v.tagIsText = true;
         v.tag = thing.text.view();
-    } else {
-        v.tagIsText = d.tagTextOf(thing, v.tag);
+    } else if (!(v.tagIsText = d.tagTextOf(thing, v.tag))) {
+        v.tagIsDate = detail::RowStore::tagDateOf(thing, v.tagDate);
     }
     v.picture = picture;
     return v;

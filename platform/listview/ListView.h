@@ -201,12 +201,17 @@ class ListView : public Object {
     // A row (cell 0) or cell n as views into the list, valid until the list next changes: its
     // Tag when that is a text, whether the Tag stands for a null, and its picture key (the
     // row's SmallIcon, the cell's ReportIcon). For reading many rows without copies.
+    // A Tag that is the plain text of a date the list keeps as the date (what a fill gives a
+    // formatted date) reads as tagIsDate with that date in tagDate, and tagIsText false: its
+    // text is plainText(tagDate), which cellTag / rowTag make.
     struct CellView {
         bool exists = false;
         bool tagIsText = false;  // false: no Tag, or one of another kind (read cellTag / rowTag)
         bool nullMark = false;
+        bool tagIsDate = false;
         TextView tag;
         TextView picture;
+        Date tagDate;
     };
     CellView cellView(int32_t row, int32_t cell) const;
     // A whole row for a reader that goes through every row (a copy of the list): its key (with

@@ -166,6 +166,11 @@ void ListData::setRowTagText(uint32_t slot, TextView tag, bool null) {
     if (null) r.bits |= kBitTagNull;
 }
 
+void ListData::setRowTagDate(uint32_t slot, Date tag) {
+    ++contentVersion_;
+    rows_.storeTagDate(rows_.at(slot), tag);
+}
+
 void ListData::setRowSmallIcon(uint32_t slot, TextView key) {
     checkPictureKey(key, smallIcons_, u"SmallIcons");
     Row& r = rows_.at(slot);
@@ -216,10 +221,20 @@ uint32_t ListData::addCell(uint32_t slot, TextView text) {
 }
 
 uint32_t ListData::addCell(uint32_t slot, TextView text, TextView tag, bool null) {
+    return addCellWith(slot, text, [&](Cell& c) {
+        rows_.initText(c, text, tag);
+        if (null) c.bits |= kBitTagNull;
+    });
+}
+
+uint32_t ListData::addCell(uint32_t slot, TextView text, Date tag) {
+    return addCellWith(slot, text, [&](Cell& c) { rows_.initTextDate(c, text, tag); });
+}
+
+template <class Init>
+uint32_t ListData::addCellWith(uint32_t slot, TextView text, Init&& init) {
     Row& r = rows_.at(slot);
-    Cell& c = rows_.appendCell(r);
-    rows_.initText(c, text, tag);
-    if (null) c.bits |= kBitTagNull;
+    init(rows_.appendCell(r));
     ++contentVersion_;
     sort_.dropRuns();
     uint32_t n = r.cellCount;

@@ -79,6 +79,8 @@ class ListData {
     // row text itself is kept as a flag, another text in a pool block); with `null`, marked as
     // standing for a null.
     void setRowTagText(uint32_t slot, TextView tag, bool null = false);
+    // The Tag becomes plainText(tag), kept as the date (RowStore::storeTagDate).
+    void setRowTagDate(uint32_t slot, Date tag);
     void setRowSmallIcon(uint32_t slot, TextView key);
     void setRowToolTip(uint32_t slot, TextView text);
     void setRowFlag(uint32_t slot, uint16_t bit, bool on);  // checked, bold, ghosted
@@ -90,6 +92,9 @@ class ListData {
     // Appends a cell with that text and that text Tag (marked as a null's when `null`): what
     // addCell then setCellTagText leave, with the text and its Tag made at once.
     uint32_t addCell(uint32_t slot, TextView text, TextView tag, bool null);
+    // The same for a Tag that is plainText(tag), kept as the date (RowStore::initTextDate; the
+    // date must have a plain text).
+    uint32_t addCell(uint32_t slot, TextView text, Date tag);
     // Error 91 when the row has no such cell.
     Cell& cell(uint32_t slot, int32_t index1) {
         Row& r = rows_.at(slot);
@@ -241,6 +246,9 @@ class ListData {
   private:
     [[noreturn]] static void failNoCell(int32_t index1);
     [[noreturn]] static void failCellIndex(int32_t index1);
+    // Appends a cell to the row in `slot`, init(cell) giving it its text and Tag, and tells.
+    template <class Init>
+    uint32_t addCellWith(uint32_t slot, TextView text, Init&& init);
     // Where a row with this sort text goes: after every row that collates before or equal to it
     // (in the sort direction). `skip` is a position left out of the search (the row itself).
     int32_t sortedInsertPos(TextView text, int32_t skip) const;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "platform/automation/AutomationError.h"
+#include "platform/automation/Conversions.h"
 #include "platform/listview/ListViewErrors.h"
 
 namespace zt::detail {
@@ -66,7 +68,10 @@ uint32_t RowStore::makeRow(const RowDraft& d) {
         r.bits |= kBitGhosted | kBitGrayText;
         cellBits |= kBitGrayText;
     }
-    initTextOf(r, d.text, d.tag);
+    if (d.tagIsDate)
+        initTextDateOf(r, d.text, d.tagDate);
+    else
+        initTextOf(r, d.text, d.tag);
     if (d.tagNull) r.bits |= kBitTagNull;
     if (const size_t n = d.cells.size()) {
         assert(n <= kMaxCells && "a row holds at most kMaxCells cells");
@@ -80,7 +85,10 @@ uint32_t RowStore::makeRow(const RowDraft& d) {
             // (Counted as it is made, so that a failure leaves only made cells to give back.)
             r.cellCount = static_cast<uint16_t>(i + 1);
             c.bits = cellBits;
-            initTextOf(c, from.text, from.tag);
+            if (from.tagIsDate)
+                initTextDateOf(c, from.text, from.tagDate);
+            else
+                initTextOf(c, from.text, from.tag);
             if (from.null) c.bits |= kBitTagNull;
         }
     }
@@ -253,6 +261,7 @@ template <class Thing, class Extra>
 Variant tagOfThing(const Thing& t, const Extra* e) {
     if (t.bits & kBitTagSame) return Variant(t.text.text());
     if (t.bits & kBitTagTail) return Variant(Text(t.text.tail()));
+    if (Date d; RowStore::tagDateOf(t, d)) return Variant(plainText(d));
     if ((t.bits & kBitTagText) && e) return Variant(e->tagText.text());
     if ((t.bits & kBitTagStored) && e) return e->tag;
     return Variant();
@@ -282,7 +291,27 @@ bool tagTextOfThing(const Thing& t, const Extra* e, TextView& text) {
 
 // Forgets the Tag and the null mark (the side-table entry stays for the caller to trim; a tail
 // stays in the text's block, unread, until the text changes).
-constexpr uint16_t kTagBits = kBitTagSame | kBitTagStored | kBitTagText | kBitTagTail | kBitTagNull;
+constexpr uint16_t kTagBits =
+    kBitTagSame | kBitTagStored | kBitTagText | kBitTagTail | kBitTagDate | kBitTagNull;
+
+// Whether a date Tag's serial is kept as a 32-bit day (the 2-unit tail, see
+// RowStore::dateOfThing) rather than as the double (4 units). A negative zero keeps its sign.
+inline bool keptAsDay(double s) {
+    return s >= -2147483648.0 && s <= 2147483647.0 &&
+           static_cast<double>(static_cast<int32_t>(s)) == s && !(s == 0 && std::signbit(s));
+}
+
+// The binary tail that keeps a date Tag; gives its length in units.
+size_t dateTail(Date d, char16_t (&units)[4]) {
+    const double s = d.serial;
+    if (keptAsDay(s)) {
+        const auto day = static_cast<int32_t>(s);
+        std::memcpy(units, &day, sizeof day);
+        return 2;
+    }
+    std::memcpy(units, &s, sizeof s);
+    return 4;
+}
 template <class Thing, class Extra>
 [[gnu::always_inline]] inline void dropTag(Thing& t, Extra* e, BlockPool& pool) {
     if (!(t.bits & kTagBits)) return;
@@ -352,7 +381,7 @@ void RowStore::storeTagTextOf(Thing& t, TextView tag) {
 void RowStore::storeTagText(Row& r, TextView tag) { storeTagTextOf(r, tag); }
 
 template <class Thing>
-void RowStore::initTextOf(Thing& c, TextView text, TextView tag) {
+inline void RowStore::initTextOf(Thing& c, TextView text, TextView tag) {
     // (A Tag that is the text itself is often the very same view.)
     if (tag.size() == text.size() && (tag.empty() || tag.data() == text.data() ||
                                       std::memcmp(tag.data(), text.data(), 2 * tag.size()) == 0)) {
@@ -371,9 +400,62 @@ void RowStore::initText(Cell& c, TextView text, TextView tag) { initTextOf(c, te
 void RowStore::storeTagText(Cell& c, TextView tag) { storeTagTextOf(c, tag); }
 
 template <class Thing>
-void RowStore::setTextOf(Thing& t, TextView text) {
-    if (!(t.bits & (kBitTagSame | kBitTagTail))) {
+void RowStore::initTextDateOf(Thing& t, TextView text, Date tag) {
+    // (A text that is the shared text keeps naming it; its Tag is then kept as a text, as
+    // initTextOf keeps it there.)
+    if (isShared(text)) {
         assign(t.text, text);
+        storeTagTextOf(t, plainText(tag));
+        return;
+    }
+    // (The text holds no block yet.)
+    const double s = tag.serial;
+    if (keptAsDay(s)) {
+        char16_t units[2];
+        const auto day = static_cast<int32_t>(s);
+        std::memcpy(units, &day, sizeof day);
+        t.text.makeWithTail(text, units, pool_);
+    } else {
+        char16_t units[4];
+        std::memcpy(units, &s, sizeof s);
+        t.text.makeWithTail(text, units, pool_);
+    }
+    t.bits |= kBitTagDate;
+}
+void RowStore::initTextDate(Cell& c, TextView text, Date tag) { initTextDateOf(c, text, tag); }
+
+template <class Thing>
+void RowStore::storeTagDateOf(Thing& t, Date tag) {
+    if (t.text.shared()) {
+        storeTagTextOf(t, plainText(tag));
+        return;
+    }
+    // The new block is made before the old one goes: it copies the text from there.
+    char16_t units[4];
+    SmallText next;
+    next.assignWithTail(t.text.view(), TextView(units, dateTail(tag, units)), pool_);
+    dropTag(t, extraIf(t), pool_);
+    t.text.release(pool_);
+    t.text = next;
+    t.bits |= kBitTagDate;
+    trimExtra(t);
+}
+
+void RowStore::storeTagDate(Row& r, Date tag) { storeTagDateOf(r, tag); }
+void RowStore::storeTagDate(Cell& c, Date tag) { storeTagDateOf(c, tag); }
+
+template <class Thing>
+void RowStore::setTextOf(Thing& t, TextView text) {
+    if (!(t.bits & (kBitTagSame | kBitTagTail | kBitTagDate))) {
+        assign(t.text, text);
+        return;
+    }
+    if (t.bits & kBitTagDate) {
+        // The date goes with the text into the new block (made first: `text` may view the old).
+        SmallText next;
+        next.assignWithTail(text, t.text.tail(), pool_);
+        t.text.release(pool_);
+        t.text = next;
         return;
     }
     const TextView tag = (t.bits & kBitTagSame) ? t.text.view() : t.text.tail();

@@ -51,6 +51,7 @@ enum : uint16_t {
     // The fore colour: kColorWindowText unless one of these says otherwise (foreColorOf).
     kBitGrayText = 1024,     // kColorGrayText, the colour of every cell of a ghosted row
     kBitColorStored = 2048,  // another colour, in the extra block
+    kBitTagDate = 4096,      // the Tag is the plain text of a date kept in the text's block
 };
 
 // Rarely used parts of a cell or row live in side tables, found by index (0: none), so the
@@ -59,8 +60,11 @@ enum : uint16_t {
 // for every row and cell), is the tail of the text's block (kBitTagTail), so that it costs no
 // block and no side-table entry of its own; where it cannot be (an empty Tag, a shared text, a
 // Tag that is the shared text, a Tag of more than SmallText::kMaxTail units) it is a SmallText
-// here (tagText, kBitTagText). Any other Tag is the Variant (kBitTagStored). At most one of
-// kBitTagSame, kBitTagTail, kBitTagText and kBitTagStored is set.
+// here (tagText, kBitTagText). A Tag that is the plain text of a date (what a fill gives a
+// formatted date cell) is kept as the date itself, in binary, as the tail of the text's block
+// (kBitTagDate, see tagDateOf): its text is made when it is read, which plainText makes from the
+// date alone. Any other Tag is the Variant (kBitTagStored). At most one of kBitTagSame,
+// kBitTagTail, kBitTagDate, kBitTagText and kBitTagStored is set.
 struct CellExtra {
     SmallText reportIcon;
     SmallText tagText;
@@ -199,7 +203,7 @@ class RowStore {
     // Every text of a row, a cell or their extras is stored through assign: a text equal to the
     // shared text names the list's one copy of it instead of getting its own. `text` must not
     // be a view of t's own block.
-    void assign(SmallText& t, TextView text) {
+    [[gnu::always_inline]] void assign(SmallText& t, TextView text) {
         if (text.size() == sharedSize_ && sharedSize_ != 0 && shared_ == text) {
             t.share(shared_, pool_);
             return;
@@ -231,9 +235,14 @@ class RowStore {
     void trimExtra(Cell& c);
     Variant tagOf(const Row& r) const;
     Variant tagOf(const Cell& c) const;
-    // The Tag's text without a copy when the Tag is a text (true), else false.
+    // The Tag's text without a copy when the Tag is a text kept as one (true), else false (also
+    // for a date's plain text: tagDateOf).
     bool tagTextOf(const Row& r, TextView& text) const;
     bool tagTextOf(const Cell& c, TextView& text) const;
+    // When the Tag is the plain text of a date kept as the date (kBitTagDate): that date (true),
+    // else false. The Tag reads as Variant(plainText(date)).
+    static bool tagDateOf(const Row& r, Date& date) { return dateOfThing(r, date); }
+    static bool tagDateOf(const Cell& c, Date& date) { return dateOfThing(c, date); }
     // A Tag that is the text itself is kept as a flag; any other value in the side table. Clears
     // the null mark.
     void storeTag(Row& r, Variant tag);
@@ -246,6 +255,13 @@ class RowStore {
     // A new cell (no text, no Tag) gets its text and its text Tag at once: what assign and
     // storeTagText leave, with one block for both.
     void initText(Cell& c, TextView text, TextView tag);
+    // The same for a Tag that is plainText(tag), kept as the date (kBitTagDate) where it can
+    // be; `tag` must be a date that has a plain text (plainText does not fail on it).
+    void initTextDate(Cell& c, TextView text, Date tag);
+    // The Tag becomes plainText(tag), kept as the date where it can be: what storeTagText with
+    // that text leaves. Same precondition. Clears the null mark.
+    void storeTagDate(Row& r, Date tag);
+    void storeTagDate(Cell& c, Date tag);
     // Replaces the text, keeping the Tag and its null mark: a Tag that was the text itself, or
     // the tail of its block, becomes the new block's tail (or a tagText where it cannot be).
     // `text` may be a view of the old text.
@@ -269,6 +285,24 @@ class RowStore {
     }
 
   private:
+    // The binary tail of a date Tag: 2 units for a whole day that fits 32 bits (the common
+    // case: a block of a formatted date and its Tag stays in the size class of the text), else
+    // 4 units holding the double as it came.
+    template <class Thing>
+    static bool dateOfThing(const Thing& t, Date& date) {
+        if (!(t.bits & kBitTagDate)) return false;
+        const TextView tail = t.text.tail();
+        if (tail.size() == 2) {
+            int32_t day;
+            std::memcpy(&day, tail.data(), sizeof day);
+            date = Date{static_cast<double>(day)};
+        } else {
+            std::memcpy(&date.serial, tail.data(), sizeof date.serial);
+        }
+        return true;
+    }
+    template <class Thing>
+    void storeTagDateOf(Thing& t, Date tag);
     template <class Extra>
     static OleColor colorOf(uint16_t bits, const Extra* e) {
         if (bits & kBitGrayText) return kColorGrayText;
@@ -289,7 +323,10 @@ class RowStore {
     template <class Thing>
     void setTextOf(Thing& t, TextView text);
     template <class Thing>
-    void initTextOf(Thing& t, TextView text, TextView tag);
+    [[gnu::always_inline]] inline void initTextOf(Thing& t, TextView text, TextView tag);
+    // (Out of line, so that the text Tag's initTextOf stays inline where a row is made.)
+    template <class Thing>
+    [[gnu::noinline]] void initTextDateOf(Thing& t, TextView text, Date tag);
     // A free slot (reused or new) for a row about to be made.
     uint32_t newSlot();
     template <class Thing>

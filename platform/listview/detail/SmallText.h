@@ -6,8 +6,8 @@
 // row removed, or drops all blocks at once when the list is cleared.
 //
 // A text may carry a tail (assignWithTail): up to 65,535 more units kept in the same block
-// right after the text, which the store uses for a cell's text Tag, so that a formatted date and
-// its value cost one block. The tail is not part of the text (view, size, ==); any assign drops
+// right after the text, which the store uses for a cell's text Tag (or, in binary, the date a
+// Tag is the plain text of), so that a formatted date and its value cost one block. The tail is not part of the text (view, size, ==); any assign drops
 // it.
 //
 // A shared text (share) names a block that another SmallText holds, for a long text that many
@@ -60,6 +60,22 @@ class SmallText {
         copyUnits(p + s.size(), tail.data(), tail.size());
         auto len = static_cast<uint32_t>(s.size());
         auto tailLen = static_cast<uint16_t>(tail.size());
+        std::memcpy(raw_, &p, sizeof p);
+        std::memcpy(raw_ + 8, &len, 4);
+        std::memcpy(raw_ + 12, &tailLen, 2);
+        setMarker(kHeapMarker);
+    }
+    // The same for a text that holds no block (a new one, or one released), with a tail of a
+    // fixed N units: what a store that makes many such texts calls.
+    template <size_t N>
+    [[gnu::always_inline]] inline void makeWithTail(TextView s, const char16_t (&tail)[N],
+                                                    BlockPool& pool) {
+        static_assert(N >= 1 && N <= 0xFFFF);
+        auto* p = static_cast<char16_t*>(pool.allocate((s.size() + N) * 2));
+        if (!s.empty()) std::memcpy(p, s.data(), s.size() * 2);
+        std::memcpy(p + s.size(), tail, N * 2);
+        auto len = static_cast<uint32_t>(s.size());
+        auto tailLen = static_cast<uint16_t>(N);
         std::memcpy(raw_, &p, sizeof p);
         std::memcpy(raw_ + 8, &len, 4);
         std::memcpy(raw_ + 12, &tailLen, 2);
