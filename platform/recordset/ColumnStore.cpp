@@ -129,12 +129,6 @@ void Column::setText(size_t row, TextView s) {
     keepText(row, texts_.add(s));
 }
 
-void Column::keepText(size_t row, TextSlot slot) {
-    if (!isNull(row)) staleUnits_ += TextArena::length(load<TextSlot>(row));
-    store(row, slot);
-    if (staleUnits_ > (1u << 16) && staleUnits_ > texts_.units() / 2) compactTexts();
-}
-
 void Column::compactTexts() {
     TextArena packed;
     for (size_t r = 0; r < rows_; ++r) {
@@ -176,25 +170,12 @@ TextSlot TextArena::add(TextView s) {
     return {offset, n};
 }
 
-char16_t* TextArena::reserveTail(size_t maxUnits) {
-    assert(maxUnits > 0 && maxUnits <= kChunkUnits && "room for 1 to kChunkUnits units");
-    if (kChunkUnits - usedInLast_ < maxUnits) {
-        if (chunks_.size() >= (size_t{1} << 32) / kChunkUnits)
-            raiseError(err::kOverflow, u"ADODB.Recordset",
-                       u"The texts of one field exceed 4 G characters");
-        chunks_.emplace_back(new char16_t[kChunkUnits]);
-        usedInLast_ = 0;
-    }
-    return chunks_.back().get() + usedInLast_;
-}
-
-TextSlot TextArena::commitTail(size_t units) {
-    assert(!chunks_.empty() && units <= kChunkUnits - usedInLast_ && "commit beyond the room");
-    const auto n = static_cast<uint32_t>(units);
-    const auto offset = static_cast<uint32_t>((chunks_.size() - 1) * kChunkUnits + usedInLast_);
-    usedInLast_ += n;
-    units_ += n;
-    return {offset, n};
+void TextArena::addChunk() {
+    if (chunks_.size() >= (size_t{1} << 32) / kChunkUnits)
+        raiseError(err::kOverflow, u"ADODB.Recordset",
+                   u"The texts of one field exceed 4 G characters");
+    chunks_.emplace_back(new char16_t[kChunkUnits]);
+    usedInLast_ = 0;
 }
 
 void TextArena::clear() {
