@@ -31,6 +31,7 @@
 #include <QTreeWidget>
 #include <malloc.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unicode/coll.h>
 #include <unistd.h>
@@ -80,6 +81,13 @@ double cpuMs() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Page faults served without a disk read so far (fresh memory touched for the first time).
+long minorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
 }
 
 // ---- the data -------------------------------------------------------------------------------
@@ -787,6 +795,7 @@ int runOnly(const std::string& scenario, int32_t n) {
     // The scenario's own time too (one run, so only a rough figure; for interleaved A/B runs).
     const auto t0 = Clock::now();
     const double cpu0 = cpuMs();
+    const long faults0 = minorFaults();
     if (scenario == "fill.memory") {
         host = std::make_unique<Host>();
         host->fill(in.records);
@@ -822,11 +831,13 @@ int runOnly(const std::string& scenario, int32_t n) {
         return 2;
     }
     const double ms = msSince(t0), cpu = cpuMs() - cpu0;
+    const long faults = minorFaults() - faults0;
     const long peak = statusKb("VmHWM:");
     std::printf(
-        "scenario=%s rows=%d rss_before_kb=%ld peak_kb=%ld peak_bytes_per_row=%.0f ms=%.1f cpu_ms=%.1f\n",
+        "scenario=%s rows=%d rss_before_kb=%ld peak_kb=%ld peak_bytes_per_row=%.0f ms=%.1f cpu_ms=%.1f "
+        "page_faults=%ld\n",
         scenario.c_str(), n, before, peak,
-        (static_cast<double>(peak) - static_cast<double>(before)) * 1024.0 / n, ms, cpu);
+        (static_cast<double>(peak) - static_cast<double>(before)) * 1024.0 / n, ms, cpu, faults);
     if (!in.db.empty()) std::filesystem::remove(in.db);
     return 0;
 }

@@ -12,6 +12,7 @@
 // conversion failure never reaches a column.
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -53,6 +54,9 @@ class TextArena {
     size_t bytesUsed() const;
 
   private:
+    // A new last chunk; error 6 once the arena's 4 G units are used up.
+    void addChunk();
+
     static constexpr uint32_t kOwnText = 1u << 31;
     static constexpr uint32_t kLengthMask = kOwnText - 1;
     std::vector<std::unique_ptr<char16_t[]>> chunks_;
@@ -85,7 +89,8 @@ class Column {
     void reserve(size_t n);
     // The records in a new order: record i becomes the old record from[i], for every i below
     // size(); `from` holds each old record once. Texts stay where they are in the arena.
-    void permute(std::span<const uint32_t> from);
+    // `scratch` is room the caller may reuse for the next column.
+    void permute(std::span<const uint32_t> from, std::vector<unsigned char>& scratch);
 
     bool isNull(size_t row) const { return (nulls_[row >> 6] >> (row & 63) & 1u) != 0; }
     void setNull(size_t row);
@@ -135,7 +140,11 @@ class Column {
     void markSet(size_t row) { nulls_[row >> 6] &= ~(uint64_t{1} << (row & 63)); }
     // Room in data_ up to at least `end` bytes, zeroed (the bytes past the records are zero).
     void growData(size_t end);
-    void keepText(size_t row, TextSlot slot);
+    void keepText(size_t row, TextSlot slot) {
+        if (!isNull(row)) staleUnits_ += TextArena::length(load<TextSlot>(row));
+        store(row, slot);
+        if (staleUnits_ > (1u << 16) && staleUnits_ > texts_.units() / 2) compactTexts();
+    }
     void compactTexts();
 
     fieldtype::Storage storage_;
@@ -146,6 +155,22 @@ class Column {
     TextArena texts_;                  // Text storage only
     size_t staleUnits_ = 0;
 };
+
+// (Inline, with the rare new chunk out of line: a query's reader writes every text through them.)
+inline char16_t* TextArena::reserveTail(size_t maxUnits) {
+    assert(maxUnits > 0 && maxUnits <= kChunkUnits && "room for 1 to kChunkUnits units");
+    if (kChunkUnits - usedInLast_ < maxUnits) addChunk();
+    return chunks_.back().get() + usedInLast_;
+}
+
+inline TextSlot TextArena::commitTail(size_t units) {
+    assert(!chunks_.empty() && units <= kChunkUnits - usedInLast_ && "commit beyond the room");
+    const auto n = static_cast<uint32_t>(units);
+    const auto offset = static_cast<uint32_t>((chunks_.size() - 1) * kChunkUnits + usedInLast_);
+    usedInLast_ += n;
+    units_ += n;
+    return {offset, n};
+}
 
 inline TextView TextArena::view(TextSlot slot) const {
     if (slot.length & kOwnText) return ownTexts_[slot.offset];
