@@ -247,19 +247,25 @@ ListView::CellView viewOf(const detail::ListData& d, const Thing& thing, TextVie
 }
 // The same for many rows: a Tag that is the text itself (the common case) is read here, any
 // other through the store.
+// Written member by member into the reader's view: a view made apart and copied over costs a
+// stall per cell (its narrow writes read back as wide ones), which a reader of every row pays
+// millions of times.
 template <class Thing>
-ListView::CellView quickViewOf(const detail::ListData& d, const Thing& thing, TextView picture) {
-    ListView::CellView v;
+void quickViewInto(ListView::CellView& v, const detail::ListData& d, const Thing& thing,
+                   TextView picture) {
     v.exists = true;
     v.nullMark = (thing.bits & detail::kBitTagNull) != 0;
+    v.tagIsDate = false;
+    v.tagDate = Date{};
     if (thing.bits & detail::kBitTagSame) {
         v.tagIsText = true;
         v.tag = thing.text.view();
-    } else if (!(v.tagIsText = d.tagTextOf(thing, v.tag))) {
-        v.tagIsDate = detail::RowStore::tagDateOf(thing, v.tagDate);
+    } else {
+        v.tag = TextView();
+        if (!(v.tagIsText = d.tagTextOf(thing, v.tag)))
+            v.tagIsDate = detail::RowStore::tagDateOf(thing, v.tagDate);
     }
     v.picture = picture;
-    return v;
 }
 }  // namespace
 
@@ -291,10 +297,10 @@ ListView::RowView readRowOf(const detail::ListData& d, const detail::Row* r,
     for (size_t i = 0; i < cells.size(); ++i) {
         const int32_t k = cells[i];
         if (k == 0) {
-            out[i] = quickViewOf(d, *r, d.smallIconOf(*r));
+            quickViewInto(out[i], d, *r, d.smallIconOf(*r));
         } else if (k >= 1 && k <= r->cellCount) {
             const detail::Cell& c = r->cells[k - 1];
-            out[i] = quickViewOf(d, c, d.reportIconOf(c));
+            quickViewInto(out[i], d, c, d.reportIconOf(c));
         } else {
             out[i] = {};
         }
