@@ -77,15 +77,20 @@ Variant roleValue(Role role, const RowRole& r, const Variant& replaced) {
 
 // The role's own value for a field of its own where it is a text or a null (a view into the
 // list): the key without its "~", the tool tip; nothing for a check mark (a whole number).
-std::optional<Recordset::FieldText> roleText(Role role, const ListView::RowView& row) {
+// Written into `out`; false (out untouched) for a check mark.
+bool roleText(Role role, const ListView::RowView& row, Recordset::FieldText& out) {
     switch (role) {
         case Role::Key:
-            if (row.key.empty()) return Recordset::FieldText::ofNull();
-            return Recordset::FieldText::of(row.key.substr(1));
+            if (row.key.empty())
+                out.setNull();
+            else
+                out.setText(row.key.substr(1));
+            return true;
         case Role::ToolTip:
-            return Recordset::FieldText::of(row.toolTip);
+            out.setText(row.toolTip);
+            return true;
         default:
-            return std::nullopt;
+            return false;
     }
 }
 
@@ -101,8 +106,8 @@ void writeText(Field& field, const Recordset::FieldText& t) {
 
 // Writes the role's own value into a field of its own, without copies for texts.
 void writeRole(Field& field, Role role, const ListView::RowView& row) {
-    if (const auto t = roleText(role, row))
-        writeText(field, *t);
+    if (Recordset::FieldText t; roleText(role, row, t))
+        writeText(field, t);
     else
         field.setValue(Variant(int32_t(row.flags.checked ? 1 : 0)));
 }
@@ -439,27 +444,36 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
     std::vector<char> plain(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
         plain[i] = entries[i]->InListHeaders && !entries[i]->IsIconic && sharing[i].empty();
-    // A plain entry's value where it is a text or a null (a view into the list); nothing where
-    // the Tag is of another kind, which is written as the value it is (valueOf).
-    auto plainItem = [&](const RowRead& r, size_t i) -> std::optional<Recordset::FieldText> {
+    // A plain entry's value into `out` where it is a text, a null or a date (a view into the
+    // list); false where the Tag is of another kind, which is written as the value it is
+    // (valueOf), and `out` a null.
+    auto plainItem = [&](const RowRead& r, size_t i, Recordset::FieldText& out) {
         const ListView::CellView& c = r.cells[i];
         if (!c.exists) missingCell(*entries[i]);
-        if (c.nullMark && entries[i]->DataType != FieldNameMapItem::kText)
-            return Recordset::FieldText::ofNull();
+        if (c.nullMark && entries[i]->DataType != FieldNameMapItem::kText) {
+            out.setNull();
+            return true;
+        }
         // A whole day other than day 0 in a date field goes as the date: its plain text
         // ("yyyy-mm-dd") reads back as that very day.
         if (c.tagIsDate && entries[i]->DataType == FieldNameMapItem::kDate) {
             const double day = c.tagDate.serial;
             if (day != 0 && day >= -657434.0 && day <= 2958465.0 &&
-                static_cast<double>(static_cast<int64_t>(day)) == day)
-                return Recordset::FieldText::of(c.tagDate);
+                static_cast<double>(static_cast<int64_t>(day)) == day) {
+                out.setDate(c.tagDate);
+                return true;
+            }
         }
-        if (const auto text = tagTextOf(r, i)) return Recordset::FieldText::of(*text);
-        return std::nullopt;
+        if (const auto text = tagTextOf(r, i)) {
+            out.setText(*text);
+            return true;
+        }
+        out.setNull();
+        return false;
     };
     auto writePlain = [&](const RowRead& r, size_t i) {
-        if (const auto t = plainItem(r, i))
-            writeText(*fieldOf[i], *t);
+        if (Recordset::FieldText t; plainItem(r, i, t))
+            writeText(*fieldOf[i], t);
         else
             fieldOf[i]->setValue(valueOf(r, tagOf(r, i)));
     };
@@ -546,9 +560,7 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
                     if (!plain[i]) continue;
                     late.clear();
                     for (size_t j = 0; j < n; ++j) {
-                        const auto t = plainItem(block[j], i);
-                        items[j] = t ? *t : Recordset::FieldText::ofNull();
-                        if (!t) late.push_back(j);
+                        if (!plainItem(block[j], i, items[j])) late.push_back(j);
                     }
                     rs->setFieldTexts(fieldOf[i]->position(), done, {items.data(), n});
                     for (size_t j : late) {
@@ -558,7 +570,7 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
                 }
                 for (const RoleTarget& t : roles) {
                     if (t.shared || t.role == Role::Check) continue;
-                    for (size_t j = 0; j < n; ++j) items[j] = *roleText(t.role, block[j].row);
+                    for (size_t j = 0; j < n; ++j) roleText(t.role, block[j].row, items[j]);
                     rs->setFieldTexts(t.field->position(), done, {items.data(), n});
                 }
             }

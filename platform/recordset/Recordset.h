@@ -146,6 +146,22 @@ class Recordset : public Object {
         static FieldText of(TextView t) { return {t, false, false, Date{}}; }
         static FieldText ofNull() { return {TextView(), true, false, Date{}}; }
         static FieldText of(Date d) { return {TextView(), false, true, d}; }
+        // The same in place (a caller filling many items writes each member once).
+        void setText(TextView t) {
+            text = t;
+            null = isDate = false;
+        }
+        void setNull() {
+            text = TextView();
+            null = true;
+            isDate = false;
+        }
+        void setDate(Date d) {
+            text = TextView();
+            null = false;
+            isDate = true;
+            date = d;
+        }
     };
     // Writes items[k] into field `position` (a 0-based Field::position) of record first + k,
     // for each k in turn, without moving the current record: for a copy that fills the records
