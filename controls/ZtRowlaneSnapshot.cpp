@@ -80,18 +80,20 @@ Variant roleValue(Role role, const RowRole& r, const Variant& replaced) {
 std::optional<Recordset::FieldText> roleText(Role role, const ListView::RowView& row) {
     switch (role) {
         case Role::Key:
-            if (row.key.empty()) return Recordset::FieldText{{}, true};
-            return Recordset::FieldText{row.key.substr(1)};
+            if (row.key.empty()) return Recordset::FieldText::ofNull();
+            return Recordset::FieldText::of(row.key.substr(1));
         case Role::ToolTip:
-            return Recordset::FieldText{row.toolTip};
+            return Recordset::FieldText::of(row.toolTip);
         default:
             return std::nullopt;
     }
 }
 
-// Writes a text or a null into the current record's field, as setFieldTexts writes it.
+// Writes a text, a null or a date into the current record's field, as setFieldTexts writes it.
 void writeText(Field& field, const Recordset::FieldText& t) {
-    if (t.null)
+    if (t.isDate)
+        field.setValue(Variant(t.date));
+    else if (t.null)
         field.setValue(Variant::null());
     else
         field.setText(t.text);
@@ -443,8 +445,16 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
         const ListView::CellView& c = r.cells[i];
         if (!c.exists) missingCell(*entries[i]);
         if (c.nullMark && entries[i]->DataType != FieldNameMapItem::kText)
-            return Recordset::FieldText{{}, true};
-        if (const auto text = tagTextOf(r, i)) return Recordset::FieldText{*text};
+            return Recordset::FieldText::ofNull();
+        // A whole day other than day 0 in a date field goes as the date: its plain text
+        // ("yyyy-mm-dd") reads back as that very day.
+        if (c.tagIsDate && entries[i]->DataType == FieldNameMapItem::kDate) {
+            const double day = c.tagDate.serial;
+            if (day != 0 && day >= -657434.0 && day <= 2958465.0 &&
+                static_cast<double>(static_cast<int64_t>(day)) == day)
+                return Recordset::FieldText::of(c.tagDate);
+        }
+        if (const auto text = tagTextOf(r, i)) return Recordset::FieldText::of(*text);
         return std::nullopt;
     };
     auto writePlain = [&](const RowRead& r, size_t i) {
@@ -527,21 +537,20 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
         constexpr size_t kBlock = 256;
         std::vector<RowRead> block(kBlock);
         for (RowRead& b : block) b.cells.resize(cellOf.size());
-        std::vector<Recordset::FieldText> items;
+        std::vector<Recordset::FieldText> items(kBlock);
         std::vector<size_t> late;
         uint32_t done = 0;  // records written
         auto writeBlock = [&](size_t n) {
             if (fieldAtATime) {
                 for (size_t i = 0; i < entries.size(); ++i) {
                     if (!plain[i]) continue;
-                    items.clear();
                     late.clear();
                     for (size_t j = 0; j < n; ++j) {
                         const auto t = plainItem(block[j], i);
-                        items.push_back(t ? *t : Recordset::FieldText{{}, true});
+                        items[j] = t ? *t : Recordset::FieldText::ofNull();
                         if (!t) late.push_back(j);
                     }
-                    rs->setFieldTexts(fieldOf[i]->position(), done, items);
+                    rs->setFieldTexts(fieldOf[i]->position(), done, {items.data(), n});
                     for (size_t j : late) {
                         rs->setAbsolutePosition(static_cast<int32_t>(done + j) + 1);
                         fieldOf[i]->setValue(valueOf(block[j], tagOf(block[j], i)));
@@ -549,9 +558,8 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
                 }
                 for (const RoleTarget& t : roles) {
                     if (t.shared || t.role == Role::Check) continue;
-                    items.clear();
-                    for (size_t j = 0; j < n; ++j) items.push_back(*roleText(t.role, block[j].row));
-                    rs->setFieldTexts(t.field->position(), done, items);
+                    for (size_t j = 0; j < n; ++j) items[j] = *roleText(t.role, block[j].row);
+                    rs->setFieldTexts(t.field->position(), done, {items.data(), n});
                 }
             }
             if (recordWrites)

@@ -437,17 +437,6 @@ bool sameInstant(Date a, Date b) {
     return ms(a) == ms(b);
 }
 
-std::optional<int32_t> canonicalWhole(TextView t) {
-    const size_t i = !t.empty() && t[0] == u'-' ? 1 : 0;
-    if (t.size() == i || t.size() - i > 9) return std::nullopt;
-    int32_t v = 0;
-    for (size_t k = i; k < t.size(); ++k) {
-        if (t[k] < u'0' || t[k] > u'9') return std::nullopt;
-        v = v * 10 + (t[k] - u'0');
-    }
-    return i ? -v : v;
-}
-
 std::optional<Date> canonicalDate(TextView t) {
     if (t.size() != 10 && t.size() != 19) return std::nullopt;
     auto num = [&](size_t at, size_t len) -> int {

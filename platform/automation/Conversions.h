@@ -48,7 +48,21 @@ std::optional<Date> parseDate(TextView s);
 // number of a text of at most nine digits after an optional "-", and the date of "yyyy-mm-dd" or
 // "yyyy-mm-dd hh:nn:ss"; each exactly what toInt32 / toDate read from it. Nothing for any other
 // text, which the caller hands to toInt32 / toDate (they may still read it, or fail).
-std::optional<int32_t> canonicalWhole(TextView t);
+inline std::optional<int32_t> canonicalWhole(TextView t) {
+    // (Inline: a copy of a list reads a key and every whole-number Tag through it.)
+    const bool negative = !t.empty() && t[0] == u'-';
+    const size_t digits = t.size() - (negative ? 1 : 0);
+    if (digits == 0 || digits > 9) return std::nullopt;
+    const char16_t* p = t.data() + (negative ? 1 : 0);
+    uint32_t v = 0;
+    for (size_t k = 0; k < digits; ++k) {
+        const uint32_t d = static_cast<uint32_t>(p[k]) - u'0';
+        if (d > 9) return std::nullopt;
+        v = v * 10 + d;
+    }
+    const auto whole = static_cast<int32_t>(v);  // at most 999,999,999
+    return negative ? -whole : whole;
+}
 std::optional<Date> canonicalDate(TextView t);
 
 // The same instant (to the millisecond, so that two ways of computing one time agree).

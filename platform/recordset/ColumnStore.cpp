@@ -77,36 +77,44 @@ void Column::reserve(size_t n) {
 }
 
 namespace {
+// Record i's bytes and null bit from record from[i] of the old arrays.
 template <size_t W>
-void gatherRecords(unsigned char* to, const unsigned char* from, std::span<const uint32_t> order) {
-    for (size_t i = 0; i < order.size(); ++i)
-        std::memcpy(to + i * W, from + size_t{order[i]} * W, W);
+void gatherRecords(unsigned char* to, uint64_t* toNulls, const unsigned char* from,
+                   const uint64_t* fromNulls, std::span<const uint32_t> order) {
+    constexpr size_t kAhead = 32;  // (reads all over the old array: fetched ahead)
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i + kAhead < order.size()) __builtin_prefetch(from + size_t{order[i + kAhead]} * W);
+        const size_t r = order[i];
+        std::memcpy(to + i * W, from + r * W, W);
+        toNulls[i >> 6] |= (fromNulls[r >> 6] >> (r & 63) & 1u) << (i & 63);
+    }
 }
 }  // namespace
 
-void Column::permute(std::span<const uint32_t> from) {
+void Column::permute(std::span<const uint32_t> from, std::vector<unsigned char>& scratch) {
     assert(from.size() == rows_ && "a new place for every record");
-    // The room past the records stays zeroed, as appendNull expects.
-    std::vector<unsigned char> data(data_.size(), 0);
+    // Gathered into the scratch room and copied back: the column keeps its own array (and the
+    // zeroed room past the records that appendNull expects), and a caller permuting many
+    // columns brings one array's worth of new memory into use, not one per column.
+    const size_t bytes = rows_ * width_;
+    if (scratch.size() < bytes) scratch.resize(bytes);
+    std::vector<uint64_t> nulls(nulls_.size(), 0);
     switch (width_) {
         case 1:
-            gatherRecords<1>(data.data(), data_.data(), from);
+            gatherRecords<1>(scratch.data(), nulls.data(), data_.data(), nulls_.data(), from);
             break;
         case 2:
-            gatherRecords<2>(data.data(), data_.data(), from);
+            gatherRecords<2>(scratch.data(), nulls.data(), data_.data(), nulls_.data(), from);
             break;
         case 4:
-            gatherRecords<4>(data.data(), data_.data(), from);
+            gatherRecords<4>(scratch.data(), nulls.data(), data_.data(), nulls_.data(), from);
             break;
         default:
             assert(width_ == 8 && "records of 1, 2, 4 or 8 bytes");
-            gatherRecords<8>(data.data(), data_.data(), from);
+            gatherRecords<8>(scratch.data(), nulls.data(), data_.data(), nulls_.data(), from);
             break;
     }
-    data_.swap(data);
-    std::vector<uint64_t> nulls(nulls_.size(), 0);
-    for (size_t i = 0; i < from.size(); ++i)
-        nulls[i >> 6] |= uint64_t{isNull(from[i])} << (i & 63);
+    if (bytes > 0) std::memcpy(data_.data(), scratch.data(), bytes);
     nulls_.swap(nulls);
 }
 

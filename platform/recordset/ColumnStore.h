@@ -89,7 +89,8 @@ class Column {
     void reserve(size_t n);
     // The records in a new order: record i becomes the old record from[i], for every i below
     // size(); `from` holds each old record once. Texts stay where they are in the arena.
-    void permute(std::span<const uint32_t> from);
+    // `scratch` is room the caller may reuse for the next column.
+    void permute(std::span<const uint32_t> from, std::vector<unsigned char>& scratch);
 
     bool isNull(size_t row) const { return (nulls_[row >> 6] >> (row & 63) & 1u) != 0; }
     void setNull(size_t row);

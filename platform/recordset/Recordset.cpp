@@ -383,12 +383,14 @@ void Recordset::reorderRecords(std::span<const uint32_t> from) {
     if (d.sorted) refuse(u"Sort is set");
     if (d.pending >= 0) refuse(u"a new record is pending");
     if (from.size() != d.rows) refuse(u"the order does not name every record");
-    std::vector<char> seen(d.rows);
+    std::vector<uint64_t> seen((d.rows + 63) / 64);
     for (uint32_t r : from) {
-        if (r >= d.rows || seen[r]) refuse(u"the order does not name every record once");
-        seen[r] = 1;
+        const uint64_t bit = uint64_t{1} << (r & 63);
+        if (r >= d.rows || (seen[r >> 6] & bit)) refuse(u"the order does not name every record once");
+        seen[r >> 6] |= bit;
     }
-    for (Column& c : d.columns) c.permute(from);
+    std::vector<unsigned char> scratch;
+    for (Column& c : d.columns) c.permute(from, scratch);
 }
 
 void Recordset::update() {
@@ -703,9 +705,17 @@ void Recordset::setFieldTexts(int32_t position, size_t first, std::span<const Fi
     const int32_t definedSize = d.defs[p].handle->definedSize();
     for (size_t k = 0; k < items.size(); ++k) {
         const size_t row = first + k;
-        if (items[k].null)
+        if (items[k].isDate) {
+            // (Well inside the dates toDate takes, 100-01-01 to 9999-12-31: stored as it is.)
+            const double serial = items[k].date.serial;
+            if (column.storage() == fieldtype::Storage::Date && serial >= -657434.0 &&
+                serial <= 2958465.0)
+                column.store(row, serial);
+            else
+                storeValueAt(row, position, Variant(items[k].date));
+        } else if (items[k].null) {
             storeValueAt(row, position, Variant::null());
-        else if (!storeTextStraight(column, row, definedSize, items[k].text))
+        } else if (!storeTextStraight(column, row, definedSize, items[k].text))
             storeValueAt(row, position, Variant(Text(items[k].text)));
     }
 }

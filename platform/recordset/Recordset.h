@@ -136,15 +136,21 @@ class Recordset : public Object {
     // Field::read does, before anything is written to out.
     void readFields(const int32_t* positions, size_t count, FieldRead* out) const;
 
-    // One value of a bulk field write: a text, as Field::setText takes it, or a null.
+    // One value of a bulk field write: a text, as Field::setText takes it, a null, or a date.
     struct FieldText {
         TextView text;
         bool null = false;
+        bool isDate = false;  // `date`, as Field::setValue of that date takes it
+        Date date;
+
+        static FieldText of(TextView t) { return {t, false, false, Date{}}; }
+        static FieldText ofNull() { return {TextView(), true, false, Date{}}; }
+        static FieldText of(Date d) { return {TextView(), false, true, d}; }
     };
     // Writes items[k] into field `position` (a 0-based Field::position) of record first + k,
     // for each k in turn, without moving the current record: for a copy that fills the records
-    // it made (appendRecords) a field at a time. Each item stores what Field::setText (a null:
-    // Field::setValue of a null) stores with that record current, and fails as it fails; the
+    // it made (appendRecords) a field at a time. Each item stores what Field::setText (a null
+    // or a date: Field::setValue) stores with that record current, and fails as it fails; the
     // records before a failing item keep what was written. Records are counted from 0 in the
     // order they were added: a sorted, forward-only or read-only record source is error 5 (a
     // closed one too), records outside the record source error 9, before anything is written.

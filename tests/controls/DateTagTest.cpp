@@ -47,6 +47,8 @@ struct Case {
     const char16_t* nullText;
     const char16_t* rowFormat;   // the row's own column (a date field)
     const char16_t* cellFormat;  // the second column
+    // A picture column after them (no image list): the fill builds such rows member by member.
+    bool pictureColumn = false;
 };
 
 const Case kCases[] = {
@@ -56,22 +58,27 @@ const Case kCases[] = {
     {"null text is a formatted date", u"5 Mar 2024", u"d mmm yyyy", u"d mmm yyyy"},
     {"null text is a plain date", u"2024-03-05", u"yyyy", u"d mmm yyyy"},
     {"format that is the plain text", u"NULL", u"yyyy-mm-dd", u"yyyy-mm-dd"},
+    {"formats, rows built member by member", u"NULL", u"yyyy", u"d mmm yyyy", true},
+    {"null text is a formatted date, member by member", u"5 Mar 2024", u"d mmm yyyy",
+     u"d mmm yyyy", true},
 };
 
 // The date a Tag text reads back as (what the records given back hold).
 double readBack(const char16_t* plain) { return toDate(Variant(Text(plain))).serial; }
 
 std::unique_ptr<ControlHost> filled(const Case& c) {
-    auto h = std::make_unique<ControlHost>(plainSetup({{u"Row", u"fRow", c.rowFormat},
-                                                       {u"When", u"fWhen", c.cellFormat},
-                                                       {u"Raw", u"fRaw", u""}},
-                                                      {{u"NullValue", Variant(c.nullText)}}));
+    std::vector<Column> columns = {
+        {u"Row", u"fRow", c.rowFormat}, {u"When", u"fWhen", c.cellFormat}, {u"Raw", u"fRaw", u""}};
+    if (c.pictureColumn) columns.push_back({u"Pic", u"fPic", u"icon"});
+    auto h = std::make_unique<ControlHost>(
+        plainSetup(columns, {{u"NullValue", Variant(c.nullText)}}));
     std::vector<Record> records;
     int32_t key = 1;
     for (const DateValue& v : dateValues())
-        records.push_back({Variant(key++), v.value, v.value, v.value});
+        records.push_back({Variant(key++), v.value, v.value, v.value, Variant(int32_t(1))});
     // (A date field and a time stamp field: both hold dates.)
-    h->bind(makeSource({{u"KEY", 3}, {u"fRow", 7}, {u"fWhen", 135}, {u"fRaw", 7}}, records));
+    h->bind(makeSource({{u"KEY", 3}, {u"fRow", 7}, {u"fWhen", 135}, {u"fRaw", 7}, {u"fPic", 3}},
+                       records));
     return h;
 }
 

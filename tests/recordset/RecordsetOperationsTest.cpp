@@ -20,7 +20,8 @@ using testing::errorOf;
 //   append NAME TYPE   open   open0 (forward-only)   close   addnew   update
 //   first   next   prev   last   sort [EXPR...]   set FIELD VALUE   appendn N (AppendRecords)
 //   goto N (AbsolutePosition)   reorder I,J,... (ReorderRecords: record i becomes old record I...)
-//   texts FIELD FIRST T,U,... (SetFieldTexts from record FIRST; "#null" a null, "_" a space)
+//   texts FIELD FIRST T,U,... (SetFieldTexts from record FIRST; "#null" a null, "_" a space,
+//                              "@N" the date of serial N)
 //   reports: get FIELD   eof   bof   cursor   count (RecordCount)   nfields   name FIELD
 //            pos (AbsolutePosition)
 //            type FIELD   read FIELD (every value from the current record to EOF, by MoveNext)
@@ -87,9 +88,14 @@ std::string run(const std::string& script) {
                         if (c == '_') c = ' ';
                     texts.push_back(fromUtf8(t));
                 }
-                for (const auto& t : texts)
-                    items.push_back(t == u"#null" ? Recordset::FieldText{{}, true}
-                                                  : Recordset::FieldText{t});
+                for (const auto& t : texts) {
+                    if (t == u"#null")
+                        items.push_back(Recordset::FieldText::ofNull());
+                    else if (!t.empty() && t[0] == u'@')
+                        items.push_back(Recordset::FieldText::of(Date{std::stod(toUtf8(t.substr(1)))}));
+                    else
+                        items.push_back(Recordset::FieldText::of(t));
+                }
                 rs->setFieldTexts(rs->fields()->item(field(a))->position(), first, items);
             } else if (op == "goto")
                 rs->setAbsolutePosition(std::stoi(a));
@@ -196,6 +202,10 @@ const ScriptRow kOperations[] = {
      "append a 3; append b 8; open; appendn 3; goto 2; texts a 0 7,_42,#null; "
      "texts b 1 x,#null; pos; first; read a; first; read b",
      "2 7,42,<null> <null>,x,<null>"},
+    {"SetFieldTexts writes dates as values, refusing those out of range",
+     "append d 7; append t 8; open; appendn 3; texts d 0 @45356,@45356.5,@-700000; "
+     "texts t 0 @45356; first; read d; first; read t",
+     "!6 2024-03-05,2024-03-05 12:00:00,<null> 2024-03-05,<null>,<null>"},
     {"SetFieldTexts stops at a text the field cannot take, keeping what it wrote",
      THREE "texts a 0 5,six,7; first; read a", "!13 5,2,3"},
     {"SetFieldTexts is refused outside the records, while sorted and forward-only",

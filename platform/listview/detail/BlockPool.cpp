@@ -1,6 +1,10 @@
 #include "platform/listview/detail/BlockPool.h"
 
 #include <cassert>
+#include <cstdint>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace zt::detail {
 
@@ -14,6 +18,23 @@ int BlockPool::classOf(size_t bytes) {
 size_t BlockPool::classBytes(int cls) {
     if (cls < 32) return static_cast<size_t>(cls + 1) * 8;
     return size_t{512} << (cls - 32);
+}
+
+// A chunk is filled block by block from its start (only the last chunk of a pool is ever left
+// partly unused), so once a list needs a second chunk (a large list), each new chunk's pages are
+// made at once: one call instead of a page fault for each of its 256 pages. The first chunk is
+// left to fault page by page, so that a small list holds only the pages it writes. A kernel
+// without MADV_POPULATE_WRITE refuses the call, and the pages come as they are first written.
+void BlockPool::populate(std::byte* chunk, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(chunk) + page - 1) & ~(page - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(chunk) + bytes) & ~(page - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+    (void)chunk;
+    (void)bytes;
+#endif
 }
 
 void* BlockPool::allocateSlow(size_t bytes) {
@@ -33,6 +54,7 @@ void* BlockPool::allocateSlow(size_t bytes) {
     if (static_cast<size_t>(end_ - cursor_) < size) {
         // The rest of the current chunk is left unused; at most a 64 KiB block is lost a chunk.
         chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(kChunkBytes));
+        if (chunks_.size() > 1) populate(chunks_.back().get(), kChunkBytes);
         cursor_ = chunks_.back().get();
         end_ = cursor_ + kChunkBytes;
         reserved_ += kChunkBytes;

@@ -51,6 +51,7 @@ class BlockPool {
 
   private:
     void* allocateSlow(size_t bytes);
+    static void populate(std::byte* chunk, size_t bytes);
 
     static constexpr size_t kChunkBytes = size_t{1} << 20;
     static constexpr size_t kLargest = size_t{1} << 16;
