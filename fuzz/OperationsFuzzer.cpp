@@ -5,7 +5,8 @@
 // property writes and reads and DstListView changes.
 //
 // After every step it checks:
-//   - row keys are unique;
+//   - row keys are unique, and every row's and cell's Tag is a text (or none, for a padding
+//     cell);
 //   - SelectItem and DblClickOnItem report a key that a row has at that moment, or "";
 //   - a property written reads back the same, typed, late-bound and through a property bag;
 //   - a sort keeps the multiset of rows with their marks (texts, Tags, keys, pictures, tool tips,
@@ -480,6 +481,16 @@ struct Run {
     void checkKeys() {
         std::set<Text> keys;
         for (int32_t r = 0; r < h.list->rowCount(); ++r) {
+            // Every Tag the fill writes is a text (a null's is the NullValue text); a padding
+            // cell has none.
+            auto item = h.list->itemAt(r);
+            bool texts = item->tag().isText();
+            auto cells = item->listSubItems();
+            for (int32_t c = 1; c <= cells->count() && texts; ++c) {
+                const Variant tag = cells->item(c)->tag();
+                texts = tag.isText() || tag.isEmpty();
+            }
+            check(texts, "Tags are texts", rowLine(*item));
             const Text k = h.list->itemAt(r)->key();
             if (k.empty()) continue;
             check(keys.insert(k).second, "row keys unique", toUtf8(k));
