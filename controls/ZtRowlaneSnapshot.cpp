@@ -608,6 +608,7 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
             std::vector<uint32_t> recordAt(positionOf.size());
             for (size_t k = 0; k < positionOf.size(); ++k)
                 recordAt[positionOf[k]] = static_cast<uint32_t>(k);
+            std::vector<uint32_t>().swap(positionOf);  // (its memory back before the reorder's)
             rs->reorderRecords(recordAt);
         }
     }
