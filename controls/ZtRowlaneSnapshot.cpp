@@ -503,6 +503,10 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
                     continue;
                 }
                 Variant v = asNull ? Variant::null() : valueOf(rr, h);
+                // A date field's value is the date its text reads as: the refill reads the role
+                // from the date (a check mark by its day count), not from the text.
+                if (e.DataType == FieldNameMapItem::kDate && v.isText())
+                    if (const auto d = parseDate(v.text())) v = Variant(*d);
                 // A value the fill could not read for the role on a row without it stays: the
                 // fill failed on it, and a refill does so again. A row that has the role was read
                 // in the value's own type (a Boolean is a whole number, its text is not): the

@@ -604,7 +604,10 @@ struct Run {
         std::vector<std::string> sorted = after;
         std::sort(sorted.begin(), sorted.end());
         check(sorted == before, "a sort keeps the rows with their marks",
-              joined(before) + "----\n" + joined(sorted));
+              joined(before) + "----\n" + joined(sorted) + describeMap() + "key " +
+                  toUtf8(h.ctl->keyFieldName()) + " tip " + toUtf8(h.ctl->toolTipFieldName()) +
+                  " check " + toUtf8(h.ctl->checkFieldName()) + " icon " +
+                  toUtf8(h.ctl->iconFieldName()) + " null " + toUtf8(h.ctl->nullValue()) + "\n");
     }
 
     // Whether the remembered order's column names a field whose values the list does not

@@ -133,6 +133,9 @@ class Column {
     // The same value read in place (see Field::read); valid until the column is next written.
     FieldRead read(size_t row) const;
 
+    // Text units stored since the column was made or last recycled (0 for other storages).
+    size_t textUnits() const { return texts_.units(); }
+
     // Bytes held, for the benchmarks.
     size_t bytesUsed() const;
 

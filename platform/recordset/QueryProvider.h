@@ -44,8 +44,9 @@ class QueryCursor {
 };
 
 // Opens the query on the database the connection text names, binds parameters to its "?" marks
-// in order, and leaves the cursor before the first row. Providers hold one row at a time, so a
-// caller that reads forward and keeps nothing (cursor type 0) streams.
+// in order, and leaves the cursor before the first row. Providers hold one row at a time (a
+// streaming record source keeps at most readAhead() of them), so a caller that reads forward and
+// keeps nothing (cursor type 0) streams.
 std::unique_ptr<QueryCursor> openQuery(TextView connection, TextView sql,
                                        const std::vector<Variant>& parameters);
 

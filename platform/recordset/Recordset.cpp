@@ -89,7 +89,9 @@ struct Recordset::Impl {
         streamError = nullptr;
     }
     // Steps and reads the next block of a stream into its buffer, from its first record, until
-    // the block is full, the statement ends or a step or read fails.
+    // the block is full, the statement ends or a step or read fails. A block of long texts ends
+    // early, once it holds kStreamTextUnits of them: the buffer stays small whatever the rows.
+    static constexpr size_t kStreamTextUnits = size_t{1} << 18;
     void readStreamBlock() {
         rows = 0;
         streamAt = 0;
@@ -101,9 +103,13 @@ struct Recordset::Impl {
                     streamDone = true;
                     return;
                 }
-                for (size_t i = 0; i < columns.size(); ++i)
+                size_t units = 0;
+                for (size_t i = 0; i < columns.size(); ++i) {
                     query->read(static_cast<int>(i), defs[i].handle->type(), columns[i], rows);
+                    units += columns[i].textUnits();
+                }
                 ++rows;
+                if (units >= kStreamTextUnits) return;
             }
         } catch (...) {
             streamError = std::current_exception();

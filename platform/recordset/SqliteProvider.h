@@ -28,6 +28,9 @@
 // Values are read strictly: a value the field's type cannot hold (a 64-bit number in an Integer
 // field, a fraction in a whole-number field, a text that is no date in a date field, any BLOB) is
 // error 3001 naming the field, the row and the value; it is never truncated. Null stays null.
+// A streaming record source (cursor type 0) steps and reads up to 128 rows ahead of its reader,
+// a block at a time; so the statement ends, and lets its read lock go, once its last block is
+// read, not at the reader's last MoveNext.
 
 #include <cstdint>
 #include <memory>

@@ -580,6 +580,12 @@ TEST(Sorting, ACheckFieldShownInAColumnKeepsRowsAndToggledMarks) {
          {"True", "False", "True"},
          {"True", "True", "True"}},
         {"integer", 3, {I(5), I(0), I(-1)}, {"5", "0", "-1"}, {"-1", "1", "5"}},
+        // A date checks its row by its day count: day 0 leaves it unchecked, day 1 checks it.
+        {"date",
+         7,
+         {Variant(Date{45000.0}), Variant(Date{0.0}), Variant(Date{45001.0})},
+         {"2023-03-15", "00:00:00", "2023-03-16"},
+         {"2023-03-16", "1899-12-31", "2023-03-15"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -380,6 +380,16 @@ TEST_F(SqliteQueries, AStreamReadsEveryRecordAndFailsOnTheRowThatFails) {
         EXPECT_TRUE(stream->eof());
         EXPECT_EQ(errorOf([&] { stream->moveNext(); }).number(), err::kInvalidCall);
     }
+    // Rows of long texts: a block ends early once it holds enough of them.
+    exec(
+        "CREATE TABLE l (n INTEGER, s TEXT);"
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200)"
+        " INSERT INTO l SELECT x, printf('%d:%.*c', x, 20000 + x, 'z') FROM c;");
+    {
+        auto all = query(u"SELECT n, s FROM l ORDER BY n", cursortype::kStatic);
+        auto stream = query(u"SELECT n, s FROM l ORDER BY n", cursortype::kForwardOnly);
+        EXPECT_EQ(dump(*stream), dump(*all));
+    }
     for (int bad : {2, 129, 130, 131, 300}) {
         SCOPED_TRACE(bad);
         exec(("UPDATE b SET n = 5000000000 WHERE rowid = " + std::to_string(bad)).c_str());
