@@ -12,11 +12,12 @@
 //   - a sort keeps the multiset of rows with their marks (texts, Tags, keys, pictures, tool tips,
 //     checks, bold, grey) and never loses rows;
 //   - a snapshot assigned back reproduces the list (a column that shows a Boolean key field
-//     may show the key's number in place of the Boolean's text; a remembered order by a field
-//     the list holds no value of gives the same rows in another order; a named Boolean key
-//     field that a condition reads loses the condition's marks), where the snapshot is defined
-//     (a list that a fill built without a failure, with no check mark toggled since), and keeps
-//     the picture fields unless a number that picks one by position is also another one's name;
+//     may show the key's number in place of the Boolean's text, and a remembered order by such
+//     a column or by a field the list holds no value of gives the same rows in another order;
+//     a named Boolean key field that a condition reads loses the condition's marks), where the
+//     snapshot is defined (a list that a fill built without a failure, with no check mark
+//     toggled since), and keeps the picture fields unless a number that picks one by position
+//     is also another one's name;
 //   - the same records given as a forward-only source and as a static one, to two controls of
 //     the same form, properties and history, give the same rows (texts, Tags, keys, pictures,
 //     marks, selection), the same arrows, remembered order and events, the same snapshot, and
@@ -681,6 +682,17 @@ struct Run {
         }();
         const std::set<Text> picturesBefore = pictureFields();
         const bool keyLosesMarks = booleanKeyWithCondition();
+        // A remembered text order on the Boolean key's column sorts the key's numbers that the
+        // snapshot gives that column ("-1" before "0") where it sorted "False" before "True".
+        const bool orderByBooleanKey = [&] {
+            const Text& key = h.ctl->keyFieldName();
+            const Text& column = h.ctl->state().sortColumnKey;
+            if (!h.ctl->state().hasKeyField || readsAsNumber(Variant(key)) || column.empty())
+                return false;
+            const auto type = boundTypes.find(toUpper(key));
+            return type != boundTypes.end() && type->second == 11 &&
+                   equalsNoCase(TextView(column).substr(0, column.find(u'+')), key);
+        }();
         bind(rs);
         const bool samePictures = pictureFields() == picturesBefore;
         check(samePictures || iconNumberIsAName,
@@ -696,7 +708,7 @@ struct Run {
                                   toUtf8(h.ctl->boldCondition()) + "\nsink:\n" + sinkAll;
         // A remembered order by a field whose values the list does not hold sorts the refill
         // by what the snapshot could give that field: the same rows, in an order of their own.
-        const bool orderUnheld = orderedByUnheldField();
+        const bool orderUnheld = orderedByUnheldField() || orderByBooleanKey;
         std::vector<std::string> sortedBefore = before, sortedAfter = after;
         if (orderUnheld) {
             std::sort(sortedBefore.begin(), sortedBefore.end());
