@@ -591,8 +591,7 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
             for (uint32_t place = 0; place < places; ++place) {
                 RowRead& r = block[n];
                 int32_t at = -1;
-                r.row = m_list->readStoredRow(place, cellOf, r.cells, at);
-                if (!r.row.exists) continue;
+                if (!m_list->readStoredRow(place, cellOf, r.cells, r.row, at)) continue;
                 r.at = at;
                 const uint32_t k = done + static_cast<uint32_t>(n);
                 positionOf[k] = static_cast<uint32_t>(at);
