@@ -316,6 +316,9 @@ ListView::RowView ListView::readRow(int32_t row, std::span<const int32_t> cells,
     return v;
 }
 uint32_t ListView::storedPlaceCount() const { return data_->slotCount(); }
+std::span<const uint32_t> ListView::storedPlacesInListOrder() const {
+    return data_->listOrder();
+}
 bool ListView::readStoredRow(uint32_t place, std::span<const int32_t> cells,
                              std::span<CellView> out, RowView& row, int32_t& position) const {
     const auto& d = *data_;

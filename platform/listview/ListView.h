@@ -234,6 +234,8 @@ class ListView : public Object {
     // `position` to its 0-based position in the list; an empty place reads as !exists with
     // position -1. It returns row.exists.
     uint32_t storedPlaceCount() const;
+    // The place of the row at each list position, valid until the list next changes.
+    std::span<const uint32_t> storedPlacesInListOrder() const;
     bool readStoredRow(uint32_t place, std::span<const int32_t> cells, std::span<CellView> out,
                        RowView& row, int32_t& position) const;
     // The rows' positions in the order the store holds them in memory: reading many rows in
