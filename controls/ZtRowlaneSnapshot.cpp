@@ -531,10 +531,12 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
     // k-th row there; then they are put in list order at once.
     if (rowCount > 0) {
         rs->appendRecords(static_cast<size_t>(rowCount));
-        // (The list position of each record is noted in record order and only turned into the
-        // record of each position afterwards: writes scattered over the list inside the copy
-        // would hold up every write behind them.)
-        std::vector<uint32_t> positionOf(static_cast<size_t>(rowCount));
+        // Where every place holds a row, record k is the row at place k, and the record of each
+        // position is the list's own order of places. Otherwise the list position of each record
+        // is noted in record order and only turned into the record of each position afterwards:
+        // writes scattered over the list inside the copy would hold up every write behind them.
+        const bool everyPlaceHeld = m_list->storedPlaceCount() == static_cast<uint32_t>(rowCount);
+        std::vector<uint32_t> positionOf(everyPlaceHeld ? 0 : static_cast<size_t>(rowCount));
         bool inListOrder = true;
         // The rows are read a block at a time; the plain entries' values, and a key's or tool
         // tip's in a field of its own, go to the record source a field at a time for the block
@@ -591,11 +593,10 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
             for (uint32_t place = 0; place < places; ++place) {
                 RowRead& r = block[n];
                 int32_t at = -1;
-                r.row = m_list->readStoredRow(place, cellOf, r.cells, at);
-                if (!r.row.exists) continue;
+                if (!m_list->readStoredRow(place, cellOf, r.cells, r.row, at)) continue;
                 r.at = at;
                 const uint32_t k = done + static_cast<uint32_t>(n);
-                positionOf[k] = static_cast<uint32_t>(at);
+                if (!everyPlaceHeld) positionOf[k] = static_cast<uint32_t>(at);
                 inListOrder = inListOrder && at == static_cast<int32_t>(k);
                 if (++n == kBlock) {
                     writeBlock(n);
@@ -616,7 +617,9 @@ RecordsetRef ZtRowlane::BuildSnapshot() {
             }
             inListOrder = true;
         }
-        if (!inListOrder) {
+        if (!inListOrder && everyPlaceHeld) {
+            rs->reorderRecords(m_list->storedPlacesInListOrder());
+        } else if (!inListOrder) {
             std::vector<uint32_t> recordAt(positionOf.size());
             for (size_t k = 0; k < positionOf.size(); ++k)
                 recordAt[positionOf[k]] = static_cast<uint32_t>(k);

@@ -280,14 +280,15 @@ ListView::CellView ListView::cellView(int32_t row, int32_t cell) const {
 }
 
 namespace {
-ListView::RowView readRowOf(const detail::ListData& d, const detail::Row* r,
-                            std::span<const int32_t> cells, std::span<ListView::CellView> out) {
+// (Into the reader's own views, member by member, as quickViewInto.)
+void readRowOf(const detail::ListData& d, const detail::Row* r, std::span<const int32_t> cells,
+               std::span<ListView::CellView> out, ListView::RowView& v) {
     assert(cells.size() <= out.size() && "a view for every cell asked for");
     if (!r) {
         for (size_t i = 0; i < cells.size(); ++i) out[i] = {};
-        return {};
+        v = {};
+        return;
     }
-    ListView::RowView v;
     v.exists = true;
     v.key = r->key.view();
     v.toolTip = d.toolTipOf(*r);
@@ -305,17 +306,21 @@ ListView::RowView readRowOf(const detail::ListData& d, const detail::Row* r,
             out[i] = {};
         }
     }
-    return v;
 }
 }  // namespace
 
 ListView::RowView ListView::readRow(int32_t row, std::span<const int32_t> cells,
                                     std::span<CellView> out) const {
-    return readRowOf(*data_, rowAt(*data_, row), cells, out);
+    RowView v;
+    readRowOf(*data_, rowAt(*data_, row), cells, out, v);
+    return v;
 }
 uint32_t ListView::storedPlaceCount() const { return data_->slotCount(); }
-ListView::RowView ListView::readStoredRow(uint32_t place, std::span<const int32_t> cells,
-                                          std::span<CellView> out, int32_t& position) const {
+std::span<const uint32_t> ListView::storedPlacesInListOrder() const {
+    return data_->listOrder();
+}
+bool ListView::readStoredRow(uint32_t place, std::span<const int32_t> cells,
+                             std::span<CellView> out, RowView& row, int32_t& position) const {
     const auto& d = *data_;
     const detail::Row* r = nullptr;
     position = -1;
@@ -323,7 +328,8 @@ ListView::RowView ListView::readStoredRow(uint32_t place, std::span<const int32_
         r = &d.rowInSlot(place);
         position = d.positionOfSlot(place);
     }
-    return readRowOf(d, r, cells, out);
+    readRowOf(d, r, cells, out, row);
+    return row.exists;
 }
 std::vector<int32_t> ListView::positionsInStorageOrder() const {
     const auto& d = *data_;

@@ -230,11 +230,14 @@ class ListView : public Object {
     // The same read in the order the store holds the rows in memory, which a reader of every
     // row goes through in sequence whatever order the list shows them in (a sorted list keeps
     // its rows where they were made): places 0..storedPlaceCount()-1 each hold a row or none.
-    // readStoredRow reads the row at a place and sets `position` to its 0-based position in
-    // the list; an empty place reads as !exists with position -1.
+    // readStoredRow reads the row at a place into `row` (and the cells into out) and sets
+    // `position` to its 0-based position in the list; an empty place reads as !exists with
+    // position -1. It returns row.exists.
     uint32_t storedPlaceCount() const;
-    RowView readStoredRow(uint32_t place, std::span<const int32_t> cells, std::span<CellView> out,
-                          int32_t& position) const;
+    // The place of the row at each list position, valid until the list next changes.
+    std::span<const uint32_t> storedPlacesInListOrder() const;
+    bool readStoredRow(uint32_t place, std::span<const int32_t> cells, std::span<CellView> out,
+                       RowView& row, int32_t& position) const;
     // The rows' positions in the order the store holds them in memory: reading many rows in
     // this order touches memory in sequence, whatever order the list shows them in.
     std::vector<int32_t> positionsInStorageOrder() const;
