@@ -403,25 +403,36 @@ TEST(Filling, ForwardOnlyGivesTheSameListAsStatic) {
     }
 }
 
+namespace {
+
+// A new SQLite database file made by running `sql`, and a query of it opened with a cursor type.
+void makeDatabase(const std::filesystem::path& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.string().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+RecordsetRef openQuery(const std::filesystem::path& path, const Text& sql, int32_t cursorType) {
+    auto rs = Recordset::create();
+    rs->open(Variant(sql), Variant(u"Data Source=" + fromUtf8(path.string())), cursorType);
+    return rs;
+}
+
+}  // namespace
+
 TEST(Filling, ASqliteStreamingCursorGivesTheSameListAsMemory) {
     const TempFolder dir("zt-controls-fill");
     const auto path = dir / "fill.db";
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.string().c_str(), &db), SQLITE_OK);
-    const char* sql =
-        "CREATE TABLE t(KEY INTEGER, fData TEXT, fPeople INTEGER, fBorn DATE);"
-        "INSERT INTO t VALUES(10,'Canada',1234,'1867-07-01');"
-        "INSERT INTO t VALUES(20,'Germany',NULL,'1990-10-03');"
-        "INSERT INTO t VALUES(30,NULL,7890,NULL);";
-    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    makeDatabase(path,
+                 "CREATE TABLE t(KEY INTEGER, fData TEXT, fPeople INTEGER, fBorn DATE);"
+                 "INSERT INTO t VALUES(10,'Canada',1234,'1867-07-01');"
+                 "INSERT INTO t VALUES(20,'Germany',NULL,'1990-10-03');"
+                 "INSERT INTO t VALUES(30,NULL,7890,NULL);");
 
     const std::vector<Column> cols = {
         {u"C", u"fData", u""}, {u"P", u"fPeople", u""}, {u"B", u"fBorn", u"d mmm yyyy"}};
     ControlHost q(plainSetup(cols)), m(plainSetup(cols));
-    auto rs = Recordset::create();
-    rs->open(Variant(u"SELECT KEY, fData, fPeople, fBorn FROM t ORDER BY KEY"),
-             Variant(u"Data Source=" + fromUtf8(path.string())), 0);
+    auto rs = openQuery(path, u"SELECT KEY, fData, fPeople, fBorn FROM t ORDER BY KEY", 0);
     ASSERT_EQ(rs->recordCount(), -1);  // streaming
     q.bind(rs);
     m.bind(makeSource({{u"KEY", 3}, {u"fData", 202}, {u"fPeople", 3}, {u"fBorn", 7}},
@@ -442,20 +453,14 @@ TEST(Filling, ASqliteStreamingCursorGivesTheSameListAsMemory) {
 TEST(Filling, AFailingSqliteStreamKeepsTheRowsBeforeTheFailure) {
     const TempFolder dir("zt-controls-fill-fail");
     const auto path = dir / "fail.db";
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.string().c_str(), &db), SQLITE_OK);
-    const char* sql =
-        "CREATE TABLE t(KEY INTEGER, fData TEXT);"
-        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300)"
-        " INSERT INTO t SELECT x, 'r' || x FROM c;"
-        "UPDATE t SET KEY = 5000000000 WHERE KEY = 200;";
-    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    makeDatabase(path,
+                 "CREATE TABLE t(KEY INTEGER, fData TEXT);"
+                 "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300)"
+                 " INSERT INTO t SELECT x, 'r' || x FROM c;"
+                 "UPDATE t SET KEY = 5000000000 WHERE KEY = 200;");
     ControlHost h(plainSetup({{u"C", u"fData", u""}}));
     h.clearRecords();
-    auto rs = Recordset::create();
-    rs->open(Variant(u"SELECT KEY, fData FROM t ORDER BY rowid"),
-             Variant(u"Data Source=" + fromUtf8(path.string())), 0);
+    auto rs = openQuery(path, u"SELECT KEY, fData FROM t ORDER BY rowid", 0);
     h.bind(rs);
     EXPECT_EQ(h.list->rowCount(), 199);
     EXPECT_EQ(toUtf8(h.list->listItems()->item(199)->text()), "r199");
@@ -472,16 +477,11 @@ TEST(Filling, AFailingSqliteStreamKeepsTheRowsBeforeTheFailure) {
 TEST(Filling, ASqliteStreamOverManyBlocksGivesTheListAStaticQueryGives) {
     const TempFolder dir("zt-controls-fill-blocks");
     const auto path = dir / "blocks.db";
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.string().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(KEY INTEGER, fData TEXT, fN INTEGER, fR REAL)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
     std::mt19937 random(7);
     std::vector<int> keys(700);
     for (size_t i = 0; i < keys.size(); ++i) keys[i] = static_cast<int>(i) * 3 - 1000;
     std::shuffle(keys.begin(), keys.end(), random);
-    std::string insert = "BEGIN;";
+    std::string insert = "CREATE TABLE t(KEY INTEGER, fData TEXT, fN INTEGER, fR REAL);BEGIN;";
     for (int key : keys) {
         const int len = static_cast<int>(random() % 41);
         std::string text =
@@ -491,14 +491,10 @@ TEST(Filling, ASqliteStreamOverManyBlocksGivesTheListAStaticQueryGives) {
                   std::to_string(key) + ".5);";
     }
     insert += "COMMIT;";
-    ASSERT_EQ(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
+    makeDatabase(path, insert);
 
     auto query = [&](int32_t cursorType) {
-        auto rs = Recordset::create();
-        rs->open(Variant(u"SELECT KEY, fData, fN, fR FROM t ORDER BY rowid"),
-                 Variant(u"Data Source=" + fromUtf8(path.string())), cursorType);
-        return rs;
+        return openQuery(path, u"SELECT KEY, fData, fN, fR FROM t ORDER BY rowid", cursorType);
     };
     const std::vector<Column> cols = {
         {u"D", u"fData", u""}, {u"N", u"fN", u""}, {u"R", u"fR", u""}};
