@@ -28,9 +28,17 @@ class FillDateTexts {
     // every day of more than a century).
     explicit FillDateTexts(size_t maxTexts = kMaxTexts) : maxTexts_(maxTexts) {}
 
+    // A formatted text is written straight into `spare` (which it then needs to itself until the
+    // view is done with): over a million rows a look-up in the table missed the cache on most
+    // rows and cost more than writing the text. Only a text longer than kRoom goes through the
+    // table.
     TextView formatted(Date d, int32_t p, const DatePattern& format, Text& spare) {
+        if (spare.size() < kRoom) spare.resize(kRoom);
+        const size_t n = format.formatInto(d, spare.data(), kRoom);
+        if (n <= kRoom) return TextView(spare.data(), n);
         return get(d, p, spare, [&] { return format.format(d); });
     }
+    static constexpr size_t kRoom = 64;
     TextView plain(Date d, Text& spare) {
         return get(d, -1, spare, [&] { return plainText(d); });
     }

@@ -1,5 +1,6 @@
 #include "platform/automation/DateFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -55,7 +56,36 @@ int weekOf(long long day, long long year, int fdw0, FirstWeekOfYear fwy) {
     return static_cast<int>((day - start) / 7 + 1);
 }
 
-void digits(Text& out, int value, int width) {
+// A fixed buffer that texts are appended to as to a Text: what does not fit is left out, and
+// overflow says so.
+struct FixedOut {
+    char16_t* at;
+    char16_t* end;
+    bool overflow = false;
+
+    FixedOut& operator+=(char16_t c) {
+        if (at == end)
+            overflow = true;
+        else
+            *at++ = c;
+        return *this;
+    }
+    FixedOut& operator+=(TextView s) {
+        if (static_cast<size_t>(end - at) < s.size()) {
+            overflow = true;
+            at = end;
+        } else {
+            std::copy(s.begin(), s.end(), at);
+            at += s.size();
+        }
+        return *this;
+    }
+    FixedOut& operator+=(const Text& s) { return *this += TextView(s); }
+    FixedOut& operator+=(const char16_t* s) { return *this += TextView(s); }
+};
+
+template <class Out>
+void digits(Out& out, int value, int width) {
     char16_t buf[12];
     int n = 0;
     unsigned u = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
@@ -269,7 +299,8 @@ struct DatePattern::Context {
     FirstWeekOfYear fwy;
 };
 
-void DatePattern::renderCombined(Text& out, const Context& cx) {
+template <class Out>
+void DatePattern::renderCombined(Out& out, const Context& cx) {
     const bool hasTime = cx.parts.hour != 0 || cx.parts.minute != 0 || cx.parts.second != 0;
     const bool bareTime = std::fabs(cx.date.serial) < 1.0 && cx.parts.year == 1899 &&
                           cx.parts.month == 12 && cx.parts.day == 30;
@@ -284,7 +315,8 @@ void DatePattern::renderCombined(Text& out, const Context& cx) {
     }
 }
 
-void DatePattern::render(Text& out, const Context& cx) const {
+template <class Out>
+void DatePattern::render(Out& out, const Context& cx) const {
     const DateParts& p = cx.parts;
     const bool pm = p.hour >= 12;
     const int hour = twelveHour_ ? (p.hour % 12 == 0 ? 12 : p.hour % 12) : p.hour;
@@ -416,6 +448,14 @@ void DatePattern::formatInto(Date d, Text& out) const {
     cx.day = dayNumber(cx.parts.year, cx.parts.month, cx.parts.day);
     out.clear();
     render(out, cx);
+}
+
+size_t DatePattern::formatInto(Date d, char16_t* out, size_t room) const {
+    Context cx{d, splitDate(d), 0, firstDay(fdw_), fwy_};  // splitDate refuses dates out of range
+    cx.day = dayNumber(cx.parts.year, cx.parts.month, cx.parts.day);
+    FixedOut sink{out, out + room};
+    render(sink, cx);
+    return sink.overflow ? room + 1 : static_cast<size_t>(sink.at - out);
 }
 
 Text DatePattern::format(Date d) const {

@@ -73,6 +73,9 @@ class DatePattern {
     Text format(Date d) const;
     // The text of d into out (replacing what it held), reusing its storage.
     void formatInto(Date d, Text& out) const;
+    // The text of d written into out[0, room) without a heap text: its length, or room + 1 when
+    // it does not fit (out then holds a part of it). Refuses what format refuses.
+    size_t formatInto(Date d, char16_t* out, size_t room) const;
 
     // One token of the pattern: its kind, and the literal or the pattern's own spelling of an
     // AM/PM token.
@@ -83,8 +86,10 @@ class DatePattern {
 
   private:
     struct Context;
-    void render(Text& out, const Context& cx) const;
-    static void renderCombined(Text& out, const Context& cx);
+    template <class Out>
+    void render(Out& out, const Context& cx) const;
+    template <class Out>
+    static void renderCombined(Out& out, const Context& cx);
     std::vector<Piece> pieces_;
     FirstDayOfWeek fdw_;
     FirstWeekOfYear fwy_;

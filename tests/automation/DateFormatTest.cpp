@@ -142,3 +142,34 @@ TEST(DateFormatter, RefusesWhatIsNoDateInRange) {
     EXPECT_EQ(formatDate(Date{-1.5}, u"yyyy-mm-dd hh:nn dddd"), u"1899-12-29 12:00 Friday");
     EXPECT_EQ(formatDate(Date{2958465.999988}, u"c"), u"9999-12-31 23:59:59");
 }
+
+// The text written into a fixed buffer is the text format makes, for every kind of token and
+// instants across the range; one that does not fit says so; what format refuses it refuses.
+TEST(DateFormatter, TheBufferFormIsTheTextFormMakes) {
+    const Text patterns[] = {u"d mmm yyyy",
+                             u"dddd, mmmm d, yyyy",
+                             u"dd/mm/yy \"at\" hh:nn:ss AM/PM",
+                             u"c",
+                             u"ddddd ttttt",
+                             u"q w ww y h:n:s a/p",
+                             u"long date",
+                             u""};
+    const double first = makeDate(100, 1, 1).serial, last = makeDate(9999, 12, 31).serial;
+    char16_t buf[64];
+    for (const Text& text : patterns) {
+        const DatePattern pattern(text);
+        SCOPED_TRACE(toUtf8(text));
+        for (double s = first; s <= last; s += 997.37) {
+            for (const double serial : {s, std::floor(s), -0.25, 0.0, 0.5}) {
+                const Date d{serial};
+                const Text expected = pattern.format(d);
+                const size_t n = pattern.formatInto(d, buf, std::size(buf));
+                ASSERT_EQ(Text(buf, n), expected) << serial;
+                if (!expected.empty())
+                    EXPECT_EQ(pattern.formatInto(d, buf, expected.size() - 1), expected.size());
+            }
+        }
+    }
+    EXPECT_EQ(errorOf([] { DatePattern(u"dd").formatInto(Date{1e12}, nullptr, 0); }),
+              err::kOverflow);
+}

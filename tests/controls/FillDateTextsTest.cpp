@@ -1,6 +1,7 @@
-// The fill's table of date texts: a date met again gives the text kept for it, kept texts stay
-// where they are while the table grows, and past its bound texts are made into the caller's
-// spare text, still right, while the kept ones are still found.
+// The fill's date texts: a formatted text that fits is written into the caller's spare text each
+// time; plain texts and longer formatted ones come from the table, where a date met again gives
+// the text kept for it, kept texts stay where they are while the table grows, and past its bound
+// texts are made into the spare text, still right, while the kept ones are still found.
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,11 @@
 namespace zt {
 namespace {
 
+// A pattern whose texts are longer than a spare's room, so that they are kept in the table.
+const Text kLong = u"dddd, mmmm d, yyyy \"and once more\" dddd, mmmm d, yyyy \"as a check\"";
+
 TEST(FillDateTexts, KeepsTextsUpToItsBoundAndMakesTheRestEachTime) {
-    const DatePattern pattern(u"d mmm yyyy");
+    const DatePattern pattern(kLong);
     FillDateTexts table(8);
     Text spare;
     auto day = [](int i) { return Date{makeDate(2000, 1, 1).serial + i}; };
@@ -21,7 +25,8 @@ TEST(FillDateTexts, KeepsTextsUpToItsBoundAndMakesTheRestEachTime) {
         kept.push_back(table.plain(day(i), spare));
         EXPECT_NE(kept.back().data(), spare.data());
     }
-    EXPECT_EQ(Text(kept[0]), u"1 Jan 2000");
+    EXPECT_EQ(Text(kept[0]), pattern.format(day(0)));
+    EXPECT_GT(kept[0].size(), FillDateTexts::kRoom);
     EXPECT_EQ(Text(kept[7]), u"2000-01-04");
     // Past the bound every text is made anew into the spare text, and is right.
     for (int i = 4; i < 40; ++i) {
@@ -44,7 +49,7 @@ TEST(FillDateTexts, KeepsTextsUpToItsBoundAndMakesTheRestEachTime) {
 // negative zero, and header positions past the direct table: each gets its own text, and the
 // kept one again when met again.
 TEST(FillDateTexts, EveryKindOfInstantGetsItsOwnTextAndKeepsIt) {
-    const DatePattern pattern(u"d mmm yyyy hh:nn");
+    const DatePattern pattern(u"d mmm yyyy hh:nn"), longer(kLong);
     FillDateTexts table;
     Text spare;
     const double first = makeDate(2000, 1, 1).serial;
@@ -59,8 +64,14 @@ TEST(FillDateTexts, EveryKindOfInstantGetsItsOwnTextAndKeepsIt) {
         for (double serial : instants) {
             for (int32_t p : positions) {
                 const Date d{serial};
-                const TextView t = p < 0 ? table.plain(d, spare) : table.formatted(d, p, pattern, spare);
-                EXPECT_EQ(Text(t), p < 0 ? plainText(d) : pattern.format(d)) << serial << " " << p;
+                // A short formatted text is written into the spare text, anew each time.
+                if (p >= 0) {
+                    const TextView shortText = table.formatted(d, p, pattern, spare);
+                    EXPECT_EQ(Text(shortText), pattern.format(d)) << serial << " " << p;
+                    EXPECT_EQ(shortText.data(), spare.data());
+                }
+                const TextView t = p < 0 ? table.plain(d, spare) : table.formatted(d, p, longer, spare);
+                EXPECT_EQ(Text(t), p < 0 ? plainText(d) : longer.format(d)) << serial << " " << p;
                 if (round == 0)
                     kept.push_back(t);
                 else
@@ -72,13 +83,13 @@ TEST(FillDateTexts, EveryKindOfInstantGetsItsOwnTextAndKeepsIt) {
 }
 
 TEST(FillDateTexts, KeptTextsStayValidAsTheTableGrows) {
-    const DatePattern pattern(u"dddd, mmmm d, yyyy");
+    const DatePattern pattern(kLong);
     FillDateTexts table;
     Text spare;
     const Date first = makeDate(1900, 1, 1);
     const TextView early = table.formatted(first, 1, pattern, spare);
     for (int i = 1; i < 50000; ++i) (void)table.formatted(Date{first.serial + i}, 1, pattern, spare);
-    EXPECT_EQ(Text(early), u"Monday, January 1, 1900");
+    EXPECT_EQ(Text(early), pattern.format(first));
     EXPECT_EQ(table.formatted(first, 1, pattern, spare).data(), early.data());
 }
 
