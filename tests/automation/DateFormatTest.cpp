@@ -165,8 +165,9 @@ TEST(DateFormatter, TheBufferFormIsTheTextFormMakes) {
                 const Text expected = pattern.format(d);
                 const size_t n = pattern.formatInto(d, buf, std::size(buf));
                 ASSERT_EQ(Text(buf, n), expected) << serial;
-                if (!expected.empty())
+                if (!expected.empty()) {
                     EXPECT_EQ(pattern.formatInto(d, buf, expected.size() - 1), expected.size());
+                }
             }
         }
     }
