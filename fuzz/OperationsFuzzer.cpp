@@ -771,14 +771,7 @@ struct Run {
                                : std::vector<std::optional<Variant>>(d.fields.size())};
             one.lastPending = false;
             ControlHost c(setup);
-            c.ctl->setKeyFieldName(x.ctl->keyFieldName());
-            c.ctl->setToolTipFieldName(x.ctl->toolTipFieldName());
-            c.ctl->setCheckFieldName(x.ctl->checkFieldName());
-            c.ctl->setIconFieldName(x.ctl->iconFieldName());
-            c.ctl->setNullValue(x.ctl->nullValue());
-            c.ctl->setFilterCondition(x.ctl->filterCondition());
-            c.ctl->setBoldCondition(x.ctl->boldCondition());
-            c.ctl->setRemoveUserField(x.ctl->removeUserField());
+            copyFillProperties(x, c);
             c.clearRecords();
             c.bind(buildSource(one, cursorType));
             const bool last = r + 1 == lines.size();
@@ -793,6 +786,20 @@ struct Run {
         }
     }
 
+    // Gives `to` the role, condition, NullValue and user-field properties of `from`: what a fill
+    // reads besides the columns.
+    static void copyFillProperties(const ControlHost& from, ControlHost& to) {
+        auto& c = *to.ctl;
+        c.setKeyFieldName(from.ctl->keyFieldName());
+        c.setToolTipFieldName(from.ctl->toolTipFieldName());
+        c.setCheckFieldName(from.ctl->checkFieldName());
+        c.setIconFieldName(from.ctl->iconFieldName());
+        c.setNullValue(from.ctl->nullValue());
+        c.setFilterCondition(from.ctl->filterCondition());
+        c.setBoldCondition(from.ctl->boldCondition());
+        c.setRemoveUserField(from.ctl->removeUserField());
+    }
+
     // A fill under a remembered text order puts each row in its place as it is made; the same
     // records filled in source order and then sorted by the list view on that column, the same
     // way, give the same rows in the same order.
@@ -802,14 +809,7 @@ struct Run {
         auto header = x.list->columnHeaders()->find(st.sortColumnKey);
         if (!header) return;
         ControlHost c(setup);
-        c.ctl->setKeyFieldName(x.ctl->keyFieldName());
-        c.ctl->setToolTipFieldName(x.ctl->toolTipFieldName());
-        c.ctl->setCheckFieldName(x.ctl->checkFieldName());
-        c.ctl->setIconFieldName(x.ctl->iconFieldName());
-        c.ctl->setNullValue(x.ctl->nullValue());
-        c.ctl->setFilterCondition(x.ctl->filterCondition());
-        c.ctl->setBoldCondition(x.ctl->boldCondition());
-        c.ctl->setRemoveUserField(x.ctl->removeUserField());
+        copyFillProperties(x, c);
         c.ctl->setUseGraphicOrderArrow(x.ctl->useGraphicOrderArrow());
         c.clearRecords();
         c.bind(buildSource(d, cursorType));
@@ -841,16 +841,8 @@ struct Run {
                  ", then column " + std::to_string(again) + "\n";
         auto prime = [&](ControlHost& x) {
             if (sameProperties) {
-                auto& c = *x.ctl;
-                c.setKeyFieldName(h.ctl->keyFieldName());
-                c.setToolTipFieldName(h.ctl->toolTipFieldName());
-                c.setCheckFieldName(h.ctl->checkFieldName());
-                c.setIconFieldName(h.ctl->iconFieldName());
-                c.setNullValue(h.ctl->nullValue());
-                c.setFilterCondition(h.ctl->filterCondition());
-                c.setBoldCondition(h.ctl->boldCondition());
-                c.setRemoveUserField(h.ctl->removeUserField());
-                c.setUseGraphicOrderArrow(h.ctl->useGraphicOrderArrow());
+                copyFillProperties(h, x);
+                x.ctl->setUseGraphicOrderArrow(h.ctl->useGraphicOrderArrow());
             }
             if (primer > 0) {
                 x.bind(buildSource(d, 3));
