@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <limits>
+#include <new>
 
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ErrorCodes.h"
@@ -40,7 +41,7 @@ void Column::resize(size_t n) {
     if (n < rows_)
         data_.resize(n * width_);
     else if (data_.size() < n * width_)
-        data_.resize(n * width_, 0);  // (room already there past the records is zero)
+        data_.resize(n * width_);  // (room already there past the records is zero)
     const size_t words = (n + 63) / 64;
     if (n > rows_) {
         nulls_.resize(words, ~uint64_t{0});
@@ -59,8 +60,37 @@ void Column::resize(size_t n) {
 
 void Column::growData(size_t end) {
     // Into the room reserved, else doubling.
-    const size_t capacity = data_.capacity();
-    data_.resize(capacity >= end ? capacity : std::max(end, data_.size() * 2), 0);
+    if (data_.capacity() < end) data_.reserve(std::max(end, data_.size() * 2));
+    data_.resize(data_.capacity());
+}
+
+void Column::shrinkToFit() {
+    data_.resize(rows_ * width_);
+    data_.shrinkToFit();
+    nulls_.shrink_to_fit();
+}
+
+void RecordBytes::reserve(size_t n) {
+    if (n <= capacity_) return;
+    void* grown = std::realloc(bytes_, n);
+    if (!grown) throw std::bad_alloc();
+    bytes_ = static_cast<unsigned char*>(grown);
+    capacity_ = n;
+}
+
+void RecordBytes::shrinkToFit() {
+    if (size_ == capacity_) return;
+    if (size_ == 0) {
+        std::free(bytes_);
+        bytes_ = nullptr;
+        capacity_ = 0;
+        return;
+    }
+    // (A smaller block where realloc finds one; the old block, still whole, otherwise.)
+    if (void* cut = std::realloc(bytes_, size_)) {
+        bytes_ = static_cast<unsigned char*>(cut);
+        capacity_ = size_;
+    }
 }
 
 void Column::clear() {

@@ -14,10 +14,12 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/automation/Variant.h"
@@ -65,6 +67,51 @@ class TextArena {
     size_t units_ = 0;
 };
 
+// A column's record bytes: one block from malloc, grown by realloc, which moves a large block by
+// remapping its pages rather than copying them. Move-only; bytes added by resize are zero.
+class RecordBytes {
+  public:
+    RecordBytes() = default;
+    RecordBytes(RecordBytes&& other) noexcept
+        : bytes_(std::exchange(other.bytes_, nullptr)),
+          size_(std::exchange(other.size_, 0)),
+          capacity_(std::exchange(other.capacity_, 0)) {}
+    RecordBytes& operator=(RecordBytes&& other) noexcept {
+        if (this != &other) {
+            std::free(bytes_);
+            bytes_ = std::exchange(other.bytes_, nullptr);
+            size_ = std::exchange(other.size_, 0);
+            capacity_ = std::exchange(other.capacity_, 0);
+        }
+        return *this;
+    }
+    ~RecordBytes() { std::free(bytes_); }
+
+    unsigned char* data() { return bytes_; }
+    const unsigned char* data() const { return bytes_; }
+    unsigned char& operator[](size_t i) { return bytes_[i]; }
+    const unsigned char& operator[](size_t i) const { return bytes_[i]; }
+    size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
+
+    // n bytes in use, the new ones zero; the block keeps its room when it shrinks.
+    void resize(size_t n) {
+        if (n > capacity_) reserve(n);
+        if (n > size_) std::memset(bytes_ + size_, 0, n - size_);
+        size_ = n;
+    }
+    void clear() { size_ = 0; }
+    // Room for at least n bytes; std::bad_alloc when there is none.
+    void reserve(size_t n);
+    // Gives back the room past size().
+    void shrinkToFit();
+
+  private:
+    unsigned char* bytes_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
 class Column {
   public:
     explicit Column(fieldtype::Storage storage);
@@ -87,6 +134,8 @@ class Column {
     }
     void clear();
     void reserve(size_t n);
+    // Gives back the room reserved past the records.
+    void shrinkToFit();
     // The records in a new order: record i becomes the old record from[i], for every i below
     // size(); `from` holds each old record once. Texts stay where they are in the arena.
     // `scratch` is room the caller may reuse for the next column.
@@ -153,7 +202,7 @@ class Column {
     fieldtype::Storage storage_;
     uint8_t width_;
     size_t rows_ = 0;
-    std::vector<unsigned char> data_;  // rows_ records, then zeroed room for more
+    RecordBytes data_;                 // rows_ records, then zeroed room for more
     std::vector<uint64_t> nulls_;      // bit set = null
     TextArena texts_;                  // Text storage only
     size_t staleUnits_ = 0;
