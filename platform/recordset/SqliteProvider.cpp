@@ -3,8 +3,8 @@
 #include <sqlite3.h>
 
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -300,9 +300,9 @@ static inline bool widenAscii8(const unsigned char* p, char16_t* out) {
     std::memcpy(&bytes, p, sizeof bytes);
     if ((bytes & 0x8080808080808080u) != 0) return false;
 #if defined(__SSE2__)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(bytes)),
-                                       _mm_setzero_si128()));
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(out),
+        _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(bytes)), _mm_setzero_si128()));
 #else
     for (int k = 0; k < 8; ++k) out[k] = static_cast<char16_t>(bytes >> (8 * k) & 0xFFu);
 #endif
@@ -313,9 +313,9 @@ static inline bool widenAscii4(const unsigned char* p, char16_t* out) {
     std::memcpy(&bytes, p, sizeof bytes);
     if ((bytes & 0x80808080u) != 0) return false;
 #if defined(__SSE2__)
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
-                     _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)),
-                                       _mm_setzero_si128()));
+    _mm_storel_epi64(
+        reinterpret_cast<__m128i*>(out),
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), _mm_setzero_si128()));
 #else
     for (int k = 0; k < 4; ++k) out[k] = static_cast<char16_t>(bytes >> (8 * k) & 0xFFu);
 #endif
@@ -356,8 +356,15 @@ static std::optional<size_t> decodeWellFormedUtf8(const unsigned char* p, size_t
         }
 #endif
         while (i < n && p[i] < 0x80) *out++ = static_cast<char16_t>(p[i++]);
+        // Runs of two-byte characters (Latin with marks, Greek, Cyrillic, ...) in a loop of their
+        // own; C0 and C1 (overlong) and anything not followed by a continuation byte go on below.
+        while (n - i >= 2 && p[i] >= 0xC2 && p[i] <= 0xDF && (p[i + 1] & 0xC0) == 0x80) {
+            *out++ = static_cast<char16_t>((p[i] & 0x1Fu) << 6 | (p[i + 1] & 0x3Fu));
+            i += 2;
+        }
         if (i == n) break;
         const unsigned char b = p[i];
+        if (b < 0x80) continue;
         uint32_t cp;
         size_t need;
         uint32_t min;
@@ -398,8 +405,8 @@ static int daysInMonthOf(int y, int m) {
 static long long dayNumber(int y, int m, int d) {
     const auto ys = static_cast<unsigned>(y - (m <= 2));
     const unsigned era = ys / 400, yoe = ys - era * 400;
-    const unsigned doy = (153 * static_cast<unsigned>(m + (m > 2 ? -3 : 9)) + 2) / 5 +
-                         static_cast<unsigned>(d) - 1;
+    const unsigned doy =
+        (153 * static_cast<unsigned>(m + (m > 2 ? -3 : 9)) + 2) / 5 + static_cast<unsigned>(d) - 1;
     const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return static_cast<long long>(era) * 146097 + doe - 719468 - calendar::kDateDay0;
 }
@@ -467,9 +474,8 @@ inline bool SqliteQuery::readUsualValue(sqlite3_value* value, Column& dest, size
                 const auto* u8 = sqlite3_value_text(value);
                 if (!u8) return false;
                 const auto n = static_cast<size_t>(sqlite3_value_bytes(value));
-                return dest.writeText(destRow, n, [&](char16_t* room) {
-                    return decodeWellFormedUtf8(u8, n, room);
-                });
+                return dest.writeText(
+                    destRow, n, [&](char16_t* room) { return decodeWellFormedUtf8(u8, n, room); });
             }
             if (dest.storage() == fieldtype::Storage::Date) {
                 const auto* u8 = sqlite3_value_text(value);
