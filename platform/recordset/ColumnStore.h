@@ -202,6 +202,9 @@ class Column {
     size_t bytesUsed() const;
 
   private:
+    // writeText for an empty text and for one longer than a chunk.
+    template <class Write>
+    bool writeRareText(size_t row, size_t maxUnits, Write& write);
     void markSet(size_t row) { nulls_[row >> 6] &= ~(uint64_t{1} << (row & 63)); }
     // Room in data_ up to at least `end` bytes, zeroed (the bytes past the records are zero).
     void growData(size_t end);
@@ -299,23 +302,28 @@ inline FieldRead Column::read(size_t row) const {
 }
 
 template <class Write>
-bool Column::writeText(size_t row, size_t maxUnits, Write&& write) {
-    if (maxUnits == 0) {
-        setText(row, TextView());
-        return true;
-    }
-    if (maxUnits > TextArena::kChunkUnits) {
-        std::u16string own(maxUnits, u'\0');
-        const auto units = write(own.data());
-        if (!units) return false;
-        own.resize(*units);
-        setText(row, own);
-        return true;
-    }
+inline bool Column::writeText(size_t row, size_t maxUnits, Write&& write) {
+    // (An empty text, or one longer than a chunk, out of line: a reader writes most texts here.)
+    if (maxUnits - 1 >= TextArena::kChunkUnits) [[unlikely]]
+        return writeRareText(row, maxUnits, write);
     char16_t* room = texts_.reserveTail(maxUnits);
     const auto units = write(room);
     if (!units) return false;
     keepText(row, texts_.commitTail(*units));
+    return true;
+}
+
+template <class Write>
+[[gnu::noinline]] bool Column::writeRareText(size_t row, size_t maxUnits, Write& write) {
+    if (maxUnits == 0) {
+        setText(row, TextView());
+        return true;
+    }
+    std::u16string own(maxUnits, u'\0');
+    const auto units = write(own.data());
+    if (!units) return false;
+    own.resize(*units);
+    setText(row, own);
     return true;
 }
 

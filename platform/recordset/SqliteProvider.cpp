@@ -322,26 +322,10 @@ static inline bool widenAscii4(const unsigned char* p, char16_t* out) {
     return true;
 }
 
-// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) into UTF-16 at out,
-// which has room for n units (UTF-16 never takes more units than UTF-8 takes bytes): the units
-// written, or nothing, with out unspecified, for anything else.
-static std::optional<size_t> decodeWellFormedUtf8(const unsigned char* p, size_t n, char16_t* out) {
-    char16_t* const start = out;
-    size_t i = 0;
-    // Most texts are ASCII throughout: widened in blocks, the last one ending at the text's end
-    // and overlapping the one before (in ASCII a byte is a unit, so the units overlap as the
-    // bytes do). The first block with another byte hands over to the loop below; every byte
-    // before it was ASCII, one unit each.
-    if (n >= 8) {
-        while (i + 8 <= n && widenAscii8(p + i, out + i)) i += 8;
-        if (i == n || (i + 8 > n && widenAscii8(p + n - 8, out + n - 8))) return n;
-    } else if (n >= 4) {
-        if (widenAscii4(p, out)) {
-            i = 4;
-            if (widenAscii4(p + n - 4, out + n - 4)) return n;
-        }
-    }
-    out += i;
+// decodeWellFormedUtf8 from byte i on, every byte before it having been ASCII.
+[[gnu::noinline]] static std::optional<size_t> decodeUtf8From(const unsigned char* p, size_t n,
+                                                              char16_t* const start, size_t i) {
+    char16_t* out = start + i;
     while (i < n) {
         // Runs of ASCII first, eight bytes a step where the processor widens them at once (out
         // has room: it never holds more units than the bytes read, and eight more bytes are left).
@@ -393,6 +377,28 @@ static std::optional<size_t> decodeWellFormedUtf8(const unsigned char* p, size_t
         i += need + 1;
     }
     return static_cast<size_t>(out - start);
+}
+
+// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) into UTF-16 at out,
+// which has room for n units (UTF-16 never takes more units than UTF-8 takes bytes): the units
+// written, or nothing, with out unspecified, for anything else.
+static inline std::optional<size_t> decodeWellFormedUtf8(const unsigned char* p, size_t n,
+                                                         char16_t* out) {
+    size_t i = 0;
+    // Most texts are ASCII throughout: widened in blocks, the last one ending at the text's end
+    // and overlapping the one before (in ASCII a byte is a unit, so the units overlap as the
+    // bytes do). The first block with another byte hands over to decodeUtf8From; every byte
+    // before it was ASCII, one unit each.
+    if (n >= 8) {
+        while (i + 8 <= n && widenAscii8(p + i, out + i)) i += 8;
+        if (i == n || (i + 8 > n && widenAscii8(p + n - 8, out + n - 8))) return n;
+    } else if (n >= 4) {
+        if (widenAscii4(p, out)) {
+            i = 4;
+            if (widenAscii4(p + n - 4, out + n - 4)) return n;
+        }
+    }
+    return decodeUtf8From(p, n, out, i);
 }
 
 // calendar::daysInMonth and daysFromCivil (less day 0) for a year from 100 to 9999, inline: a
