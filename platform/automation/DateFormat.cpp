@@ -593,6 +593,7 @@ void DatePattern::compileSteps() {
         literals_.clear();
         maxLength_ = 0;
     }
+    leanRoom_ = stepped_ && !callingSteps_ ? maxLength_ : SIZE_MAX;
 }
 
 // Calls: whether the steps may include those that call out (week, day of the year); a pattern
@@ -695,6 +696,8 @@ template <bool Calls>
             case Op::Second2:
                 o = put2(o, static_cast<unsigned>(p.second));
                 break;
+            default:  // (every step is one of the above)
+                __builtin_unreachable();
         }
         std::memcpy(o, s.tail, sizeof s.tail);
         o += s.tailLength;
@@ -894,7 +897,7 @@ size_t DatePattern::formatOtherInto(Date d, char16_t* out, size_t room) const {
 
 size_t DatePattern::formatInto(Date d, char16_t* out, size_t room) const {
     int32_t day;
-    if (stepped_ && !callingSteps_ && maxLength_ <= room && wholeDayOf(d.serial, day)) {
+    if (room >= leanRoom_ && wholeDayOf(d.serial, day)) {
         Parts p;
         dayParts(day, needsWeekday_, p);
         return static_cast<size_t>(renderSteps<false>(out, p) - out);

@@ -123,6 +123,7 @@ class DatePattern {
     bool stepped_ = false;
     bool needsWeekday_ = false;
     bool callingSteps_ = false;
+    size_t leanRoom_ = SIZE_MAX;  // the room from which a whole day takes steps that call nothing
 };
 
 // Formats a date-time by the pattern. A date outside 100-01-01 .. 9999-12-31 (or not a number)
