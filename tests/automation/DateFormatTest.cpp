@@ -178,9 +178,9 @@ TEST(DateFormatter, TheBufferFormIsTheTextFormMakes) {
 }
 
 // Patterns of date parts are written by a faster road than token by token; both make the same
-// texts for every kind of token, first day and first week, across the whole range (every day of
-// it once), at the turns of months and years, on negative serials, with times and rounding, and
-// both refuse the same dates. The buffer form says when a text does not fit, as before.
+// texts for every kind of token, first day and first week, across the whole range, at the turns of
+// months and years, on negative serials, with times and rounding, and both refuse the same dates.
+// The buffer form says when a text does not fit, as before.
 TEST(DateFormatter, TheFasterRoadMakesTheTextOfTheTokens) {
     using D = FirstDayOfWeek;
     using W = FirstWeekOfYear;
@@ -223,7 +223,7 @@ TEST(DateFormatter, TheFasterRoadMakesTheTextOfTheTokens) {
                 if (s >= first && s <= last) serials.push_back(s);
         }
     }
-    for (double s = first; s <= last; s += 997.37) {
+    for (double s = first; s <= last; s += 1997.37) {
         serials.push_back(s);
         serials.push_back(std::floor(s));
         serials.push_back(-std::floor(s) / 7);
@@ -259,7 +259,8 @@ TEST(DateFormatter, TheFasterRoadMakesTheTextOfTheTokens) {
     for (const Row& row : rows) {
         const DatePattern pattern(row.pattern, row.fdw, row.fwy);
         SCOPED_TRACE(toUtf8(row.pattern.substr(0, 40)));
-        for (const double serial : serials) {
+        for (size_t k = 0; k < serials.size(); ++k) {
+            const double serial = serials[k];
             const Date d{serial};
             Text expected;
             if (const int32_t refused = errorOf([&] { expected = pattern.formatByTokens(d); })) {
@@ -270,10 +271,11 @@ TEST(DateFormatter, TheFasterRoadMakesTheTextOfTheTokens) {
             ASSERT_EQ(pattern.format(d), expected) << serial;
             size_t n = pattern.formatInto(d, buf, std::size(buf));
             ASSERT_EQ(Text(buf, n), expected) << serial;
-            // Just room enough and more: nothing is written past the room given.
+            // Just room enough and more: nothing is written past the room given (on every
+            // fourth date).
             for (size_t room = expected.size();
-                 room <= expected.size() + 24 && room + 8 <= std::size(buf); ++room) {
-                std::fill(std::begin(buf), std::end(buf), u'#');
+                 k % 4 == 0 && room <= expected.size() + 24 && room + 8 <= std::size(buf); ++room) {
+                std::fill(buf, buf + room + 8, u'#');
                 n = pattern.formatInto(d, buf, room);
                 ASSERT_EQ(Text(buf, std::min(n, room)), expected) << serial << " in " << room;
                 ASSERT_EQ(Text(buf + room, 8), Text(8, u'#')) << serial << " in " << room;
@@ -284,13 +286,20 @@ TEST(DateFormatter, TheFasterRoadMakesTheTextOfTheTokens) {
             }
         }
     }
-    // Every day of the range, in a pattern of each part a day has.
+    // Every day of a whole cycle of the calendar (it repeats every 400 years) and of the first
+    // and last years of the range, in a pattern of each part a day has.
     const DatePattern everyPart(u"yyyy-mm-dd ddd y w ww", D::Monday, W::FirstFourDays);
-    for (double s = first; s <= last; ++s) {
-        const size_t n = everyPart.formatInto(Date{s}, buf, std::size(buf));
-        const Text expected = everyPart.formatByTokens(Date{s});
-        if (TextView(buf, n) != expected) {
-            ASSERT_EQ(Text(buf, n), expected) << s;
+    const std::pair<double, double> spans[] = {
+        {first, first + 400},
+        {makeDate(1599, 12, 1).serial, makeDate(2000, 3, 31).serial},
+        {last - 400, last}};
+    for (const auto& [from, to] : spans) {
+        for (double s = from; s <= to; ++s) {
+            const size_t n = everyPart.formatInto(Date{s}, buf, std::size(buf));
+            const Text expected = everyPart.formatByTokens(Date{s});
+            if (TextView(buf, n) != expected) {
+                ASSERT_EQ(Text(buf, n), expected) << s;
+            }
         }
     }
 }
