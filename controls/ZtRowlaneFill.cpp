@@ -307,6 +307,22 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
         return plainOf(i);
     };
     auto cellText = [&](size_t i, int32_t p) { return cellTextInto(i, p, formatted[i]); };
+    // The plain text of entry i, as plainOf(i) has it, made straight from a text or a whole
+    // number (both are the same view every time they are made for a record, so no note of them
+    // is kept): the cell text and Tag of every entry that is no date column.
+    auto plainNow = [&](size_t i) __attribute__((always_inline)) -> TextView {
+        const FieldRead& v = vals[i];
+        switch (v.type) {
+            case VarType::Text:
+                return v.text;
+            case VarType::Int16:
+            case VarType::Int32:
+            case VarType::Int64:
+                return decimalInto(v.whole, digits[i].data());
+            default:
+                return plainOf(i);
+        }
+    };
     auto matches = [&](size_t i, const Text& c) {
         const FieldRead& v = vals[i];
         if (v.isNull()) return c == m_nullValue;
@@ -338,6 +354,21 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
             ++next;
         }
     }
+    // What the one-call build looks at of the map, decided once: whether any entry has a
+    // condition, and the entries that give the row's cells, in order, with their column header.
+    struct EntryCell {
+        size_t entry;
+        int32_t header;
+        bool date;
+    };
+    std::vector<EntryCell> entryCells;
+    bool anyCondition = false;
+    for (size_t i = 0; i < n; ++i) {
+        const FieldNameMapItem& e = *entries[i];
+        anyCondition = anyCondition || e.IsBold || e.IsFilter;
+        if (e.InListHeaders && e.LVIndex != 0)
+            entryCells.push_back({i, e.LVIndex + 1, e.DataType == FieldNameMapItem::kDate});
+    }
     RowDraft draft;
     draft.cells.reserve(static_cast<size_t>(std::max(cellsPerRow, 0)));
     Text rowTextSpare, toolTipText;
@@ -356,6 +387,8 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
         if (v1.isNull()) {
             d.text = d.tag = m_nullValue;
             d.tagNull = true;
+        } else if (entries[0]->DataType != FieldNameMapItem::kDate) {
+            d.text = d.tag = plainNow(0);
         } else {
             d.text = cellTextInto(0, 1, rowTextSpare);
             if (tagIsDate) {
@@ -370,17 +403,24 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
             d.tagNull = vals[1].isNull();
             d.text = d.tag = d.tagNull ? TextView(m_nullValue) : plainOf(1);
         }
-        for (size_t i = 0; i < n; ++i) {
-            const FieldNameMapItem& e = *entries[i];
-            if (e.IsBold && matches(i, e.BoldValue)) d.bold = true;
-            if (e.IsFilter && matches(i, e.FilterValue)) d.ghosted = true;
-            if (e.InListHeaders && e.LVIndex != 0) {
-                if (vals[i].isNull())
-                    d.cells.push_back({m_nullValue, m_nullValue, true});
-                else if (const TextView text = cellText(i, e.LVIndex + 1); tagIsDate)
-                    d.cells.push_back({text, {}, false, true, tagDate});
-                else
-                    d.cells.push_back({text, plainOf(i), false});
+        if (anyCondition) {
+            for (size_t i = 0; i < n; ++i) {
+                const FieldNameMapItem& e = *entries[i];
+                if (e.IsBold && matches(i, e.BoldValue)) d.bold = true;
+                if (e.IsFilter && matches(i, e.FilterValue)) d.ghosted = true;
+            }
+        }
+        for (const EntryCell& c : entryCells) {
+            const size_t i = c.entry;
+            if (vals[i].isNull()) {
+                d.cells.push_back({m_nullValue, m_nullValue, true});
+            } else if (!c.date) {
+                const TextView text = plainNow(i);
+                d.cells.push_back({text, text, false});
+            } else if (const TextView text = cellText(i, c.header); tagIsDate) {
+                d.cells.push_back({text, {}, false, true, tagDate});
+            } else {
+                d.cells.push_back({text, plainOf(i), false});
             }
         }
         if (keyMade) {
@@ -409,14 +449,134 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
         // Observers hear the rows as one change; the end-of-fill selection below is announced on
         // its own, before the host hears SelectItem.
         ListView::BulkUpdate bulk(*m_list);
+        // The row's key, when it came with the record: its key index entry is fetched at the
+        // row's start, while the row's texts are made, instead of where the key is set.
+        TextView earlyKey;
+        KeyHint keyHint;
+        bool keyMade = false;
+        // The current record's row made member by member.
+        auto byMembers = [&] {
+            const FieldNameMapItem& e1 = *entries[0];
+            const FieldRead& v1 = vals[0];
+            RowBuilder row =
+                items.buildRow(v1.isNull() ? TextView(m_nullValue) : cellText(0, 1));
+            if (cellsPerRow > 0) row.reserveCells(cellsPerRow);
+            // A null's Tag is marked as one, so that a value with the NullValue text stays a
+            // value.
+            if (v1.isNull())
+                row.setNullTag(m_nullValue);
+            else if (tagIsDate)
+                row.setTagDate(tagDate);
+            else
+                row.setTagText(plainOf(0));
+            if (hasImages && e1.IsIconic) {
+                if (!v1.isNull()) {
+                    Text icon(u"_");
+                    icon += plainOf(0);
+                    row.setSmallIcon(icon);
+                }
+                row.setText({});
+            }
+            if (n > 1) {
+                const FieldNameMapItem& e2 = *entries[1];
+                if (e2.LVIndex == 0 && !e2.IsIconic) {
+                    if (vals[1].isNull()) {
+                        row.setText(m_nullValue);
+                        row.setNullTag(m_nullValue);
+                    } else {
+                        const TextView t = plainOf(1);
+                        row.setText(t);
+                        row.setTagText(t);
+                    }
+                }
+            }
+
+            bool bold = false, ghosted = false;
+            int32_t cells = 0;  // the row's cells so far (a new row has none)
+            for (size_t i = 0; i < n; ++i) {
+                const FieldNameMapItem& e = *entries[i];
+                if (e.IsBold && matches(i, e.BoldValue)) {
+                    bold = true;
+                    row.setBold(true);
+                }
+                if (e.IsFilter && matches(i, e.FilterValue)) {
+                    ghosted = true;
+                    row.setGhosted(true);
+                    row.setForeColor(kColorGrayText);
+                }
+                if (e.InListHeaders && e.LVIndex != 0) {
+                    // The cell that comes next is appended with its Tag in one call; any other
+                    // goes through EnsureSubItem (padding first, or a cell made already).
+                    const bool next = cells == e.LVIndex - 1;
+                    if (vals[i].isNull()) {
+                        if (next) {
+                            cells = row.addNullCell(m_nullValue);
+                        } else {
+                            EnsureSubItem(e, row, m_nullValue);
+                            row.setCellNullTag(e.LVIndex, m_nullValue);
+                            cells = row.cellCount();
+                        }
+                    } else if (next && !e.IsIconic) {
+                        const TextView text = cellText(i, e.LVIndex + 1);
+                        cells = tagIsDate ? row.addCell(text, tagDate)
+                                          : row.addCell(text, plainOf(i));
+                    } else {
+                        EnsureSubItem(e, row, cellText(i, e.LVIndex + 1));
+                        if (hasImages && e.IsIconic) {
+                            const TextView plain = plainOf(i);
+                            row.setCellTagText(e.LVIndex, plain);
+                            Text icon(u"_");
+                            icon += plain;
+                            row.setCellReportIcon(e.LVIndex, icon);
+                            row.setCellText(e.LVIndex, {});
+                        } else {
+                            row.setCellTagText(e.LVIndex, plainOf(i));
+                        }
+                        cells = row.cellCount();
+                    }
+                }
+            }
+            if (ghosted || bold) {
+                const int32_t count = row.cellCount();
+                for (int32_t c = 1; c <= count; ++c) {
+                    if (ghosted) row.setCellForeColor(c, kColorGrayText);
+                    if (bold) row.setCellBold(c, true);
+                }
+            }
+            if (keyMade) {
+                if (!earlyKey.empty()) {
+                    row.setKey(earlyKey, keyHint);
+                    if (earlyKey == TextView(m_selectedKey)) row.setSelected(true);
+                }
+            } else if (m_hasKeyField) {
+                const FieldRead kv = ctx.roleValue(FillContext::kKey, keyRef);
+                if (!kv.isNull()) {
+                    const TextView key = rowKeyText(int32Of(kv), keyBuf);
+                    row.setKey(key);
+                    // (A new row is not selected: only the row of the remembered key changes.)
+                    if (key == TextView(m_selectedKey)) row.setSelected(true);
+                }
+            }
+            if (m_hasToolTipField) {
+                const FieldRead tv = ctx.roleValue(FillContext::kToolTip, toolTipRef);
+                if (!tv.isNull()) {
+                    if (tv.type == VarType::Text)
+                        row.setToolTipText(tv.text);
+                    else
+                        row.setToolTipText(plainText(tv.toVariant()));
+                }
+            }
+            if (m_hasCheckField) {
+                const FieldRead cv = ctx.roleValue(FillContext::kCheck, checkRef);
+                row.setChecked(checkedOf(cv));
+            }
+        };
         while (!rs->eof()) {
             // (A text is read in place: no copy of it is made until the list stores it.)
             ctx.readRecord(entries, vals.data());
-            // The row's key, when it came with the record: its key index entry is fetched now,
-            // while the row's texts are made, instead of at setKey below.
-            TextView earlyKey;
-            KeyHint keyHint;
-            bool keyMade = false;
+            earlyKey = {};
+            keyHint = {};
+            keyMade = false;
             if (m_hasKeyField) {
                 // (Only a value that converts without fail: any other is converted where the
                 // row's key is set, so a bad one fails there, with the row made, as before.)
@@ -430,122 +590,6 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 }
             }
             ++record;
-            auto byMembers = [&] {
-                const FieldNameMapItem& e1 = *entries[0];
-                const FieldRead& v1 = vals[0];
-                RowBuilder row =
-                    items.buildRow(v1.isNull() ? TextView(m_nullValue) : cellText(0, 1));
-                if (cellsPerRow > 0) row.reserveCells(cellsPerRow);
-                // A null's Tag is marked as one, so that a value with the NullValue text stays a
-                // value.
-                if (v1.isNull())
-                    row.setNullTag(m_nullValue);
-                else if (tagIsDate)
-                    row.setTagDate(tagDate);
-                else
-                    row.setTagText(plainOf(0));
-                if (hasImages && e1.IsIconic) {
-                    if (!v1.isNull()) {
-                        Text icon(u"_");
-                        icon += plainOf(0);
-                        row.setSmallIcon(icon);
-                    }
-                    row.setText({});
-                }
-                if (n > 1) {
-                    const FieldNameMapItem& e2 = *entries[1];
-                    if (e2.LVIndex == 0 && !e2.IsIconic) {
-                        if (vals[1].isNull()) {
-                            row.setText(m_nullValue);
-                            row.setNullTag(m_nullValue);
-                        } else {
-                            const TextView t = plainOf(1);
-                            row.setText(t);
-                            row.setTagText(t);
-                        }
-                    }
-                }
-
-                bool bold = false, ghosted = false;
-                int32_t cells = 0;  // the row's cells so far (a new row has none)
-                for (size_t i = 0; i < n; ++i) {
-                    const FieldNameMapItem& e = *entries[i];
-                    if (e.IsBold && matches(i, e.BoldValue)) {
-                        bold = true;
-                        row.setBold(true);
-                    }
-                    if (e.IsFilter && matches(i, e.FilterValue)) {
-                        ghosted = true;
-                        row.setGhosted(true);
-                        row.setForeColor(kColorGrayText);
-                    }
-                    if (e.InListHeaders && e.LVIndex != 0) {
-                        // The cell that comes next is appended with its Tag in one call; any other
-                        // goes through EnsureSubItem (padding first, or a cell made already).
-                        const bool next = cells == e.LVIndex - 1;
-                        if (vals[i].isNull()) {
-                            if (next) {
-                                cells = row.addNullCell(m_nullValue);
-                            } else {
-                                EnsureSubItem(e, row, m_nullValue);
-                                row.setCellNullTag(e.LVIndex, m_nullValue);
-                                cells = row.cellCount();
-                            }
-                        } else if (next && !e.IsIconic) {
-                            const TextView text = cellText(i, e.LVIndex + 1);
-                            cells = tagIsDate ? row.addCell(text, tagDate)
-                                              : row.addCell(text, plainOf(i));
-                        } else {
-                            EnsureSubItem(e, row, cellText(i, e.LVIndex + 1));
-                            if (hasImages && e.IsIconic) {
-                                const TextView plain = plainOf(i);
-                                row.setCellTagText(e.LVIndex, plain);
-                                Text icon(u"_");
-                                icon += plain;
-                                row.setCellReportIcon(e.LVIndex, icon);
-                                row.setCellText(e.LVIndex, {});
-                            } else {
-                                row.setCellTagText(e.LVIndex, plainOf(i));
-                            }
-                            cells = row.cellCount();
-                        }
-                    }
-                }
-                if (ghosted || bold) {
-                    const int32_t count = row.cellCount();
-                    for (int32_t c = 1; c <= count; ++c) {
-                        if (ghosted) row.setCellForeColor(c, kColorGrayText);
-                        if (bold) row.setCellBold(c, true);
-                    }
-                }
-                if (keyMade) {
-                    if (!earlyKey.empty()) {
-                        row.setKey(earlyKey, keyHint);
-                        if (earlyKey == TextView(m_selectedKey)) row.setSelected(true);
-                    }
-                } else if (m_hasKeyField) {
-                    const FieldRead kv = ctx.roleValue(FillContext::kKey, keyRef);
-                    if (!kv.isNull()) {
-                        const TextView key = rowKeyText(int32Of(kv), keyBuf);
-                        row.setKey(key);
-                        // (A new row is not selected: only the row of the remembered key changes.)
-                        if (key == TextView(m_selectedKey)) row.setSelected(true);
-                    }
-                }
-                if (m_hasToolTipField) {
-                    const FieldRead tv = ctx.roleValue(FillContext::kToolTip, toolTipRef);
-                    if (!tv.isNull()) {
-                        if (tv.type == VarType::Text)
-                            row.setToolTipText(tv.text);
-                        else
-                            row.setToolTipText(plainText(tv.toVariant()));
-                    }
-                }
-                if (m_hasCheckField) {
-                    const FieldRead cv = ctx.roleValue(FillContext::kCheck, checkRef);
-                    row.setChecked(checkedOf(cv));
-                }
-            };
             const bool rolesRead =
                 (!m_hasKeyField || ctx.roleValueRead(FillContext::kKey)) &&
                 (!m_hasToolTipField || ctx.roleValueRead(FillContext::kToolTip)) &&
