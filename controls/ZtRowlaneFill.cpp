@@ -129,64 +129,72 @@ class FillContext {
     std::vector<char> made_;
 };
 
-// The decimal text of v (as decimalText has it) into buf, which holds at least 20 units; two
-// digits a step.
+// Two decimal digits as their two UTF-16 units in one word (the tens first in memory), for
+// 0..99: a pair is written with one load and one store.
+struct DigitPairs {
+    uint32_t units[100];
+    constexpr DigitPairs() : units() {
+        for (uint32_t i = 0; i < 100; ++i) {
+            const uint32_t tens = u'0' + i / 10, ones = u'0' + i % 10;
+            units[i] = std::endian::native == std::endian::little ? tens | ones << 16
+                                                                  : tens << 16 | ones;
+        }
+    }
+};
+constexpr DigitPairs kDigitPairs;
+
+inline void putPair(char16_t* p, uint32_t n) { std::memcpy(p, &kDigitPairs.units[n], 4); }
+// Exactly four digits of n < 10,000 (leading zeros kept).
+inline void putFour(char16_t* p, uint32_t n) {
+    putPair(p, n / 100);
+    putPair(p + 2, n % 100);
+}
+// The digits of n < 10,000 without leading zeros (one for 0); gives their number.
+inline size_t upToFour(uint32_t n, char16_t* p) {
+    if (n < 100) {
+        if (n < 10) {
+            *p = static_cast<char16_t>(u'0' + n);
+            return 1;
+        }
+        putPair(p, n);
+        return 2;
+    }
+    const uint32_t hi = n / 100, lo = n % 100;
+    if (hi < 10) {
+        *p = static_cast<char16_t>(u'0' + hi);
+        putPair(p + 1, lo);
+        return 3;
+    }
+    putPair(p, hi);
+    putPair(p + 2, lo);
+    return 4;
+}
+// The digits of u without leading zeros: in groups of four and eight below the leading ones.
+size_t wholeInto(unsigned long long u, char16_t* p) {
+    if (u < 10000) return upToFour(static_cast<uint32_t>(u), p);
+    if (u < 100000000) {
+        const auto x = static_cast<uint32_t>(u);
+        const size_t n = upToFour(x / 10000, p);
+        putFour(p + n, x % 10000);
+        return n + 4;
+    }
+    // (At most twice: 2^64 has 20 digits.)
+    const size_t n = wholeInto(u / 100000000, p);
+    const auto rest = static_cast<uint32_t>(u % 100000000);
+    putFour(p + n, rest / 10000);
+    putFour(p + n + 4, rest % 10000);
+    return n + 8;
+}
+
+// The decimal text of v (as decimalText has it) into buf, which holds at least 20 units.
 TextView decimalInto(long long v, char16_t* buf) {
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    static constexpr unsigned long long kPowers[20] = {1ull,
-                                                       10ull,
-                                                       100ull,
-                                                       1000ull,
-                                                       10000ull,
-                                                       100000ull,
-                                                       1000000ull,
-                                                       10000000ull,
-                                                       100000000ull,
-                                                       1000000000ull,
-                                                       10000000000ull,
-                                                       100000000000ull,
-                                                       1000000000000ull,
-                                                       10000000000000ull,
-                                                       100000000000000ull,
-                                                       1000000000000000ull,
-                                                       10000000000000000ull,
-                                                       100000000000000000ull,
-                                                       1000000000000000000ull,
-                                                       10000000000000000000ull};
-    unsigned long long u =
+    const unsigned long long u =
         v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-    // The number of digits: from the bit width (log10 2 ~ 1233 / 4096), one less when below the
-    // power of ten that count starts at.
-    size_t count = (static_cast<size_t>(std::bit_width(u | 1)) * 1233 >> 12) + 1;
-    if (count > 1 && u < kPowers[count - 1]) --count;
-    size_t len = count;
     if (v < 0) {
         buf[0] = u'-';
-        ++len;
+        return TextView(buf, wholeInto(u, buf + 1) + 1);
     }
-    // (In 32 bits when the number fits: most do, and their division by 100 is cheaper.)
-    auto write = [p = buf + len](auto x) mutable {
-        while (x >= 100) {
-            const auto r = static_cast<size_t>(x % 100) * 2;
-            x /= 100;
-            *--p = static_cast<char16_t>(kPairs[r + 1]);
-            *--p = static_cast<char16_t>(kPairs[r]);
-        }
-        if (x >= 10) {
-            *--p = static_cast<char16_t>(kPairs[x * 2 + 1]);
-            *--p = static_cast<char16_t>(kPairs[x * 2]);
-        } else {
-            *--p = static_cast<char16_t>(u'0' + x);
-        }
-    };
-    if (u <= 0xFFFFFFFFull)
-        write(static_cast<uint32_t>(u));
-    else
-        write(u);
-    return TextView(buf, len);
+    return TextView(buf, wholeInto(u, buf));
 }
 
 // The date a value stands for, as toDate has it.
@@ -381,7 +389,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
     // The parts of the current record's row, in the draft, as the member-by-member build below
     // makes them (a map without pictures and with every cell the next one). Every view stays
     // valid until the record source moves.
-    auto gatherRow = [&](RowDraft& d, TextView earlyKey, bool keyMade) {
+    auto gatherRow = [&](RowDraft& d, TextView earlyKey, KeyHint keyHint, bool keyMade) {
         d.clear();
         const FieldRead& v1 = vals[0];
         if (v1.isNull()) {
@@ -425,6 +433,8 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
         }
         if (keyMade) {
             d.key = earlyKey;
+            d.keyHint = keyHint;
+            d.keyHinted = true;
         } else if (m_hasKeyField) {
             const FieldRead kv = ctx.roleValue(FillContext::kKey, keyRef);
             if (!kv.isNull()) d.key = rowKeyText(int32Of(kv), keyBuf);
@@ -598,7 +608,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 byMembers();
             } else {
                 try {
-                    gatherRow(draft, earlyKey, keyMade);
+                    gatherRow(draft, earlyKey, keyHint, keyMade);
                 } catch (const AutomationError&) {
                     // (Fails again where the member-by-member build meets the same value.)
                     byMembers();
