@@ -129,64 +129,72 @@ class FillContext {
     std::vector<char> made_;
 };
 
-// The decimal text of v (as decimalText has it) into buf, which holds at least 20 units; two
-// digits a step.
+// Two decimal digits as their two UTF-16 units in one word (the tens first in memory), for
+// 0..99: a pair is written with one load and one store.
+struct DigitPairs {
+    uint32_t units[100];
+    constexpr DigitPairs() : units() {
+        for (uint32_t i = 0; i < 100; ++i) {
+            const uint32_t tens = u'0' + i / 10, ones = u'0' + i % 10;
+            units[i] = std::endian::native == std::endian::little ? tens | ones << 16
+                                                                  : tens << 16 | ones;
+        }
+    }
+};
+constexpr DigitPairs kDigitPairs;
+
+inline void putPair(char16_t* p, uint32_t n) { std::memcpy(p, &kDigitPairs.units[n], 4); }
+// Exactly four digits of n < 10,000 (leading zeros kept).
+inline void putFour(char16_t* p, uint32_t n) {
+    putPair(p, n / 100);
+    putPair(p + 2, n % 100);
+}
+// The digits of n < 10,000 without leading zeros (one for 0); gives their number.
+inline size_t upToFour(uint32_t n, char16_t* p) {
+    if (n < 100) {
+        if (n < 10) {
+            *p = static_cast<char16_t>(u'0' + n);
+            return 1;
+        }
+        putPair(p, n);
+        return 2;
+    }
+    const uint32_t hi = n / 100, lo = n % 100;
+    if (hi < 10) {
+        *p = static_cast<char16_t>(u'0' + hi);
+        putPair(p + 1, lo);
+        return 3;
+    }
+    putPair(p, hi);
+    putPair(p + 2, lo);
+    return 4;
+}
+// The digits of u without leading zeros: in groups of four and eight below the leading ones.
+size_t wholeInto(unsigned long long u, char16_t* p) {
+    if (u < 10000) return upToFour(static_cast<uint32_t>(u), p);
+    if (u < 100000000) {
+        const auto x = static_cast<uint32_t>(u);
+        const size_t n = upToFour(x / 10000, p);
+        putFour(p + n, x % 10000);
+        return n + 4;
+    }
+    // (At most twice: 2^64 has 20 digits.)
+    const size_t n = wholeInto(u / 100000000, p);
+    const auto rest = static_cast<uint32_t>(u % 100000000);
+    putFour(p + n, rest / 10000);
+    putFour(p + n + 4, rest % 10000);
+    return n + 8;
+}
+
+// The decimal text of v (as decimalText has it) into buf, which holds at least 20 units.
 TextView decimalInto(long long v, char16_t* buf) {
-    static constexpr char kPairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    static constexpr unsigned long long kPowers[20] = {1ull,
-                                                       10ull,
-                                                       100ull,
-                                                       1000ull,
-                                                       10000ull,
-                                                       100000ull,
-                                                       1000000ull,
-                                                       10000000ull,
-                                                       100000000ull,
-                                                       1000000000ull,
-                                                       10000000000ull,
-                                                       100000000000ull,
-                                                       1000000000000ull,
-                                                       10000000000000ull,
-                                                       100000000000000ull,
-                                                       1000000000000000ull,
-                                                       10000000000000000ull,
-                                                       100000000000000000ull,
-                                                       1000000000000000000ull,
-                                                       10000000000000000000ull};
-    unsigned long long u =
+    const unsigned long long u =
         v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-    // The number of digits: from the bit width (log10 2 ~ 1233 / 4096), one less when below the
-    // power of ten that count starts at.
-    size_t count = (static_cast<size_t>(std::bit_width(u | 1)) * 1233 >> 12) + 1;
-    if (count > 1 && u < kPowers[count - 1]) --count;
-    size_t len = count;
     if (v < 0) {
         buf[0] = u'-';
-        ++len;
+        return TextView(buf, wholeInto(u, buf + 1) + 1);
     }
-    // (In 32 bits when the number fits: most do, and their division by 100 is cheaper.)
-    auto write = [p = buf + len](auto x) mutable {
-        while (x >= 100) {
-            const auto r = static_cast<size_t>(x % 100) * 2;
-            x /= 100;
-            *--p = static_cast<char16_t>(kPairs[r + 1]);
-            *--p = static_cast<char16_t>(kPairs[r]);
-        }
-        if (x >= 10) {
-            *--p = static_cast<char16_t>(kPairs[x * 2 + 1]);
-            *--p = static_cast<char16_t>(kPairs[x * 2]);
-        } else {
-            *--p = static_cast<char16_t>(u'0' + x);
-        }
-    };
-    if (u <= 0xFFFFFFFFull)
-        write(static_cast<uint32_t>(u));
-    else
-        write(u);
-    return TextView(buf, len);
+    return TextView(buf, wholeInto(u, buf));
 }
 
 // The date a value stands for, as toDate has it.
@@ -307,6 +315,22 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
         return plainOf(i);
     };
     auto cellText = [&](size_t i, int32_t p) { return cellTextInto(i, p, formatted[i]); };
+    // The plain text of entry i, as plainOf(i) has it, made straight from a text or a whole
+    // number (both are the same view every time they are made for a record, so no note of them
+    // is kept): the cell text and Tag of every entry that is no date column.
+    auto plainNow = [&](size_t i) __attribute__((always_inline)) -> TextView {
+        const FieldRead& v = vals[i];
+        switch (v.type) {
+            case VarType::Text:
+                return v.text;
+            case VarType::Int16:
+            case VarType::Int32:
+            case VarType::Int64:
+                return decimalInto(v.whole, digits[i].data());
+            default:
+                return plainOf(i);
+        }
+    };
     auto matches = [&](size_t i, const Text& c) {
         const FieldRead& v = vals[i];
         if (v.isNull()) return c == m_nullValue;
@@ -338,6 +362,21 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
             ++next;
         }
     }
+    // What the one-call build looks at of the map, decided once: whether any entry has a
+    // condition, and the entries that give the row's cells, in order, with their column header.
+    struct EntryCell {
+        size_t entry;
+        int32_t header;
+        bool date;
+    };
+    std::vector<EntryCell> entryCells;
+    bool anyCondition = false;
+    for (size_t i = 0; i < n; ++i) {
+        const FieldNameMapItem& e = *entries[i];
+        anyCondition = anyCondition || e.IsBold || e.IsFilter;
+        if (e.InListHeaders && e.LVIndex != 0)
+            entryCells.push_back({i, e.LVIndex + 1, e.DataType == FieldNameMapItem::kDate});
+    }
     RowDraft draft;
     draft.cells.reserve(static_cast<size_t>(std::max(cellsPerRow, 0)));
     Text rowTextSpare, toolTipText;
@@ -350,12 +389,14 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
     // The parts of the current record's row, in the draft, as the member-by-member build below
     // makes them (a map without pictures and with every cell the next one). Every view stays
     // valid until the record source moves.
-    auto gatherRow = [&](RowDraft& d, TextView earlyKey, bool keyMade) {
+    auto gatherRow = [&](RowDraft& d, TextView earlyKey, KeyHint keyHint, bool keyMade) {
         d.clear();
         const FieldRead& v1 = vals[0];
         if (v1.isNull()) {
             d.text = d.tag = m_nullValue;
             d.tagNull = true;
+        } else if (entries[0]->DataType != FieldNameMapItem::kDate) {
+            d.text = d.tag = plainNow(0);
         } else {
             d.text = cellTextInto(0, 1, rowTextSpare);
             if (tagIsDate) {
@@ -370,21 +411,30 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
             d.tagNull = vals[1].isNull();
             d.text = d.tag = d.tagNull ? TextView(m_nullValue) : plainOf(1);
         }
-        for (size_t i = 0; i < n; ++i) {
-            const FieldNameMapItem& e = *entries[i];
-            if (e.IsBold && matches(i, e.BoldValue)) d.bold = true;
-            if (e.IsFilter && matches(i, e.FilterValue)) d.ghosted = true;
-            if (e.InListHeaders && e.LVIndex != 0) {
-                if (vals[i].isNull())
-                    d.cells.push_back({m_nullValue, m_nullValue, true});
-                else if (const TextView text = cellText(i, e.LVIndex + 1); tagIsDate)
-                    d.cells.push_back({text, {}, false, true, tagDate});
-                else
-                    d.cells.push_back({text, plainOf(i), false});
+        if (anyCondition) {
+            for (size_t i = 0; i < n; ++i) {
+                const FieldNameMapItem& e = *entries[i];
+                if (e.IsBold && matches(i, e.BoldValue)) d.bold = true;
+                if (e.IsFilter && matches(i, e.FilterValue)) d.ghosted = true;
+            }
+        }
+        for (const EntryCell& c : entryCells) {
+            const size_t i = c.entry;
+            if (vals[i].isNull()) {
+                d.cells.push_back({m_nullValue, m_nullValue, true});
+            } else if (!c.date) {
+                const TextView text = plainNow(i);
+                d.cells.push_back({text, text, false});
+            } else if (const TextView text = cellText(i, c.header); tagIsDate) {
+                d.cells.push_back({text, {}, false, true, tagDate});
+            } else {
+                d.cells.push_back({text, plainOf(i), false});
             }
         }
         if (keyMade) {
             d.key = earlyKey;
+            d.keyHint = keyHint;
+            d.keyHinted = true;
         } else if (m_hasKeyField) {
             const FieldRead kv = ctx.roleValue(FillContext::kKey, keyRef);
             if (!kv.isNull()) d.key = rowKeyText(int32Of(kv), keyBuf);
@@ -409,14 +459,134 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
         // Observers hear the rows as one change; the end-of-fill selection below is announced on
         // its own, before the host hears SelectItem.
         ListView::BulkUpdate bulk(*m_list);
+        // The row's key, when it came with the record: its key index entry is fetched at the
+        // row's start, while the row's texts are made, instead of where the key is set.
+        TextView earlyKey;
+        KeyHint keyHint;
+        bool keyMade = false;
+        // The current record's row made member by member.
+        auto byMembers = [&] {
+            const FieldNameMapItem& e1 = *entries[0];
+            const FieldRead& v1 = vals[0];
+            RowBuilder row =
+                items.buildRow(v1.isNull() ? TextView(m_nullValue) : cellText(0, 1));
+            if (cellsPerRow > 0) row.reserveCells(cellsPerRow);
+            // A null's Tag is marked as one, so that a value with the NullValue text stays a
+            // value.
+            if (v1.isNull())
+                row.setNullTag(m_nullValue);
+            else if (tagIsDate)
+                row.setTagDate(tagDate);
+            else
+                row.setTagText(plainOf(0));
+            if (hasImages && e1.IsIconic) {
+                if (!v1.isNull()) {
+                    Text icon(u"_");
+                    icon += plainOf(0);
+                    row.setSmallIcon(icon);
+                }
+                row.setText({});
+            }
+            if (n > 1) {
+                const FieldNameMapItem& e2 = *entries[1];
+                if (e2.LVIndex == 0 && !e2.IsIconic) {
+                    if (vals[1].isNull()) {
+                        row.setText(m_nullValue);
+                        row.setNullTag(m_nullValue);
+                    } else {
+                        const TextView t = plainOf(1);
+                        row.setText(t);
+                        row.setTagText(t);
+                    }
+                }
+            }
+
+            bool bold = false, ghosted = false;
+            int32_t cells = 0;  // the row's cells so far (a new row has none)
+            for (size_t i = 0; i < n; ++i) {
+                const FieldNameMapItem& e = *entries[i];
+                if (e.IsBold && matches(i, e.BoldValue)) {
+                    bold = true;
+                    row.setBold(true);
+                }
+                if (e.IsFilter && matches(i, e.FilterValue)) {
+                    ghosted = true;
+                    row.setGhosted(true);
+                    row.setForeColor(kColorGrayText);
+                }
+                if (e.InListHeaders && e.LVIndex != 0) {
+                    // The cell that comes next is appended with its Tag in one call; any other
+                    // goes through EnsureSubItem (padding first, or a cell made already).
+                    const bool next = cells == e.LVIndex - 1;
+                    if (vals[i].isNull()) {
+                        if (next) {
+                            cells = row.addNullCell(m_nullValue);
+                        } else {
+                            EnsureSubItem(e, row, m_nullValue);
+                            row.setCellNullTag(e.LVIndex, m_nullValue);
+                            cells = row.cellCount();
+                        }
+                    } else if (next && !e.IsIconic) {
+                        const TextView text = cellText(i, e.LVIndex + 1);
+                        cells = tagIsDate ? row.addCell(text, tagDate)
+                                          : row.addCell(text, plainOf(i));
+                    } else {
+                        EnsureSubItem(e, row, cellText(i, e.LVIndex + 1));
+                        if (hasImages && e.IsIconic) {
+                            const TextView plain = plainOf(i);
+                            row.setCellTagText(e.LVIndex, plain);
+                            Text icon(u"_");
+                            icon += plain;
+                            row.setCellReportIcon(e.LVIndex, icon);
+                            row.setCellText(e.LVIndex, {});
+                        } else {
+                            row.setCellTagText(e.LVIndex, plainOf(i));
+                        }
+                        cells = row.cellCount();
+                    }
+                }
+            }
+            if (ghosted || bold) {
+                const int32_t count = row.cellCount();
+                for (int32_t c = 1; c <= count; ++c) {
+                    if (ghosted) row.setCellForeColor(c, kColorGrayText);
+                    if (bold) row.setCellBold(c, true);
+                }
+            }
+            if (keyMade) {
+                if (!earlyKey.empty()) {
+                    row.setKey(earlyKey, keyHint);
+                    if (earlyKey == TextView(m_selectedKey)) row.setSelected(true);
+                }
+            } else if (m_hasKeyField) {
+                const FieldRead kv = ctx.roleValue(FillContext::kKey, keyRef);
+                if (!kv.isNull()) {
+                    const TextView key = rowKeyText(int32Of(kv), keyBuf);
+                    row.setKey(key);
+                    // (A new row is not selected: only the row of the remembered key changes.)
+                    if (key == TextView(m_selectedKey)) row.setSelected(true);
+                }
+            }
+            if (m_hasToolTipField) {
+                const FieldRead tv = ctx.roleValue(FillContext::kToolTip, toolTipRef);
+                if (!tv.isNull()) {
+                    if (tv.type == VarType::Text)
+                        row.setToolTipText(tv.text);
+                    else
+                        row.setToolTipText(plainText(tv.toVariant()));
+                }
+            }
+            if (m_hasCheckField) {
+                const FieldRead cv = ctx.roleValue(FillContext::kCheck, checkRef);
+                row.setChecked(checkedOf(cv));
+            }
+        };
         while (!rs->eof()) {
             // (A text is read in place: no copy of it is made until the list stores it.)
             ctx.readRecord(entries, vals.data());
-            // The row's key, when it came with the record: its key index entry is fetched now,
-            // while the row's texts are made, instead of at setKey below.
-            TextView earlyKey;
-            KeyHint keyHint;
-            bool keyMade = false;
+            earlyKey = {};
+            keyHint = {};
+            keyMade = false;
             if (m_hasKeyField) {
                 // (Only a value that converts without fail: any other is converted where the
                 // row's key is set, so a bad one fails there, with the row made, as before.)
@@ -430,122 +600,6 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 }
             }
             ++record;
-            auto byMembers = [&] {
-                const FieldNameMapItem& e1 = *entries[0];
-                const FieldRead& v1 = vals[0];
-                RowBuilder row =
-                    items.buildRow(v1.isNull() ? TextView(m_nullValue) : cellText(0, 1));
-                if (cellsPerRow > 0) row.reserveCells(cellsPerRow);
-                // A null's Tag is marked as one, so that a value with the NullValue text stays a
-                // value.
-                if (v1.isNull())
-                    row.setNullTag(m_nullValue);
-                else if (tagIsDate)
-                    row.setTagDate(tagDate);
-                else
-                    row.setTagText(plainOf(0));
-                if (hasImages && e1.IsIconic) {
-                    if (!v1.isNull()) {
-                        Text icon(u"_");
-                        icon += plainOf(0);
-                        row.setSmallIcon(icon);
-                    }
-                    row.setText({});
-                }
-                if (n > 1) {
-                    const FieldNameMapItem& e2 = *entries[1];
-                    if (e2.LVIndex == 0 && !e2.IsIconic) {
-                        if (vals[1].isNull()) {
-                            row.setText(m_nullValue);
-                            row.setNullTag(m_nullValue);
-                        } else {
-                            const TextView t = plainOf(1);
-                            row.setText(t);
-                            row.setTagText(t);
-                        }
-                    }
-                }
-
-                bool bold = false, ghosted = false;
-                int32_t cells = 0;  // the row's cells so far (a new row has none)
-                for (size_t i = 0; i < n; ++i) {
-                    const FieldNameMapItem& e = *entries[i];
-                    if (e.IsBold && matches(i, e.BoldValue)) {
-                        bold = true;
-                        row.setBold(true);
-                    }
-                    if (e.IsFilter && matches(i, e.FilterValue)) {
-                        ghosted = true;
-                        row.setGhosted(true);
-                        row.setForeColor(kColorGrayText);
-                    }
-                    if (e.InListHeaders && e.LVIndex != 0) {
-                        // The cell that comes next is appended with its Tag in one call; any other
-                        // goes through EnsureSubItem (padding first, or a cell made already).
-                        const bool next = cells == e.LVIndex - 1;
-                        if (vals[i].isNull()) {
-                            if (next) {
-                                cells = row.addNullCell(m_nullValue);
-                            } else {
-                                EnsureSubItem(e, row, m_nullValue);
-                                row.setCellNullTag(e.LVIndex, m_nullValue);
-                                cells = row.cellCount();
-                            }
-                        } else if (next && !e.IsIconic) {
-                            const TextView text = cellText(i, e.LVIndex + 1);
-                            cells = tagIsDate ? row.addCell(text, tagDate)
-                                              : row.addCell(text, plainOf(i));
-                        } else {
-                            EnsureSubItem(e, row, cellText(i, e.LVIndex + 1));
-                            if (hasImages && e.IsIconic) {
-                                const TextView plain = plainOf(i);
-                                row.setCellTagText(e.LVIndex, plain);
-                                Text icon(u"_");
-                                icon += plain;
-                                row.setCellReportIcon(e.LVIndex, icon);
-                                row.setCellText(e.LVIndex, {});
-                            } else {
-                                row.setCellTagText(e.LVIndex, plainOf(i));
-                            }
-                            cells = row.cellCount();
-                        }
-                    }
-                }
-                if (ghosted || bold) {
-                    const int32_t count = row.cellCount();
-                    for (int32_t c = 1; c <= count; ++c) {
-                        if (ghosted) row.setCellForeColor(c, kColorGrayText);
-                        if (bold) row.setCellBold(c, true);
-                    }
-                }
-                if (keyMade) {
-                    if (!earlyKey.empty()) {
-                        row.setKey(earlyKey, keyHint);
-                        if (earlyKey == TextView(m_selectedKey)) row.setSelected(true);
-                    }
-                } else if (m_hasKeyField) {
-                    const FieldRead kv = ctx.roleValue(FillContext::kKey, keyRef);
-                    if (!kv.isNull()) {
-                        const TextView key = rowKeyText(int32Of(kv), keyBuf);
-                        row.setKey(key);
-                        // (A new row is not selected: only the row of the remembered key changes.)
-                        if (key == TextView(m_selectedKey)) row.setSelected(true);
-                    }
-                }
-                if (m_hasToolTipField) {
-                    const FieldRead tv = ctx.roleValue(FillContext::kToolTip, toolTipRef);
-                    if (!tv.isNull()) {
-                        if (tv.type == VarType::Text)
-                            row.setToolTipText(tv.text);
-                        else
-                            row.setToolTipText(plainText(tv.toVariant()));
-                    }
-                }
-                if (m_hasCheckField) {
-                    const FieldRead cv = ctx.roleValue(FillContext::kCheck, checkRef);
-                    row.setChecked(checkedOf(cv));
-                }
-            };
             const bool rolesRead =
                 (!m_hasKeyField || ctx.roleValueRead(FillContext::kKey)) &&
                 (!m_hasToolTipField || ctx.roleValueRead(FillContext::kToolTip)) &&
@@ -554,7 +608,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 byMembers();
             } else {
                 try {
-                    gatherRow(draft, earlyKey, keyMade);
+                    gatherRow(draft, earlyKey, keyHint, keyMade);
                 } catch (const AutomationError&) {
                     // (Fails again where the member-by-member build meets the same value.)
                     byMembers();

@@ -75,7 +75,10 @@ struct RowDraft {
     Date tagDate = {};
     std::vector<Cell> cells;  // cells 1, 2, ... in order
     TextView key;             // "" for none
-    TextView toolTip;         // "" for none
+    // What prefetchKey(key) gave for that same key, when keyHinted.
+    KeyHint keyHint;
+    bool keyHinted = false;
+    TextView toolTip;  // "" for none
     bool bold = false;        // the row and every cell bold
     bool ghosted = false;     // the row ghosted, the row and every cell in the grey text colour
     bool checked = false;
@@ -85,7 +88,7 @@ struct RowDraft {
     void clear() {
         text = tag = key = toolTip = {};
         cells.clear();
-        tagNull = tagIsDate = bold = ghosted = checked = selected = false;
+        tagNull = tagIsDate = keyHinted = bold = ghosted = checked = selected = false;
     }
 };
 

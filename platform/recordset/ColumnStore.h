@@ -193,7 +193,13 @@ class Column {
     // numbers as Int16, Single and Currency as Double, Date as Date, Bool as Bool).
     Variant get(size_t row) const;
     // The same value read in place (see Field::read); valid until the column is next written.
-    FieldRead read(size_t row) const;
+    FieldRead read(size_t row) const {
+        FieldRead v;
+        readInto(row, v);
+        return v;
+    }
+    // The same, written over v (a reader of many fields writes each where it is kept).
+    void readInto(size_t row, FieldRead& v) const;
 
     // Text units stored since the column was made or last recycled (0 for other storages).
     size_t textUnits() const { return texts_.units(); }
@@ -248,10 +254,10 @@ inline TextView TextArena::view(TextSlot slot) const {
 }
 
 // (Inline: a fill reads every field of every record through it.)
-inline FieldRead Column::read(size_t row) const {
+inline void Column::readInto(size_t row, FieldRead& v) const {
     using fieldtype::Storage;
-    FieldRead v;
-    if (isNull(row)) return v;
+    v = FieldRead{};
+    if (isNull(row)) return;
     switch (storage_) {
         case Storage::Int8:
             v.type = VarType::Int16;
@@ -298,7 +304,6 @@ inline FieldRead Column::read(size_t row) const {
             v.text = texts_.view(load<TextSlot>(row));
             break;
     }
-    return v;
 }
 
 template <class Write>

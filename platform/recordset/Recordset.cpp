@@ -626,7 +626,7 @@ void Recordset::readFields(const int32_t* positions, size_t count, FieldRead* ou
     for (size_t i = 0; i < count; ++i) {
         assert(positions[i] >= 0 && static_cast<size_t>(positions[i]) < d.columns.size() &&
                "field position out of range");
-        out[i] = d.columns[static_cast<size_t>(positions[i])].read(static_cast<size_t>(row));
+        d.columns[static_cast<size_t>(positions[i])].readInto(static_cast<size_t>(row), out[i]);
     }
 }
 

@@ -121,7 +121,7 @@ TEST(Filling, ValuesOfEveryKindShowTheirPlainText) {
         int32_t type;
         std::vector<Variant> values;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"tiny", fieldtype::kTinyInt, {int16_t{-128}, int16_t{127}}},
         {"unsigned tiny", fieldtype::kUnsignedTinyInt, {int16_t{0}, int16_t{255}}},
         {"small", fieldtype::kSmallInt, {int16_t{-32768}, int16_t{32767}}},
@@ -139,6 +139,16 @@ TEST(Filling, ValuesOfEveryKindShowTheirPlainText) {
         {"boolean", fieldtype::kBoolean, {Variant(true), Variant(false)}},
         {"text", fieldtype::kBSTR, {Variant(u"x"), Variant(u"Łódź")}},
     };
+    // Every number of digits: each power of ten and the number before it, both signs.
+    Case digits{"every length", fieldtype::kBigInt, {}};
+    for (L p = 10;; p *= 10) {
+        for (const L v : {p - 1, p}) {
+            digits.values.push_back(Variant(v));
+            digits.values.push_back(Variant(-v));
+        }
+        if (p > INT64_MAX / 10) break;
+    }
+    cases.push_back(digits);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Record> records;

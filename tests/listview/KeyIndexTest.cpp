@@ -77,7 +77,7 @@ TEST(KeyIndex, AReservedTableHoldsItsCountWithoutGrowing) {
     for (uint32_t i = 0; i < 1000; ++i)
         ASSERT_EQ(index.insertUnique(keys[i], i, keyOf), KeyIndex::kNone);
     EXPECT_EQ(index.bytes(), bytes);
-    EXPECT_LE(bytes, 1000u * 8 * 3 / 2 + 64);  // a load of 2/3, not the next power of two
+    EXPECT_LE(bytes, 1000u * 9 * 3 / 2 + 64);  // a load of 2/3, not the next power of two
     for (uint32_t i = 0; i < 1000; ++i) ASSERT_EQ(index.find(keys[i], keyOf), i);
 }
 

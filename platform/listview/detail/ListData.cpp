@@ -89,7 +89,10 @@ uint32_t ListData::appendRow(const RowDraft& d) {
     // before or equal to its own.
     const int32_t pos = sort_.on() ? sortedInsertPos(sortTextOf(slot), -1) : rowCount();
     // A key another row holds fails with the row in the list as far as the key.
-    const bool keyTaken = !d.key.empty() && rows_.setKey(slot, d.key) != kNoSlot;
+    const bool keyTaken =
+        !d.key.empty() &&
+        rows_.setKey(slot, d.key, d.keyHinted ? d.keyHint.hash : KeyIndex::hashOf(d.key)) !=
+            kNoSlot;
     if (!keyTaken) {
         Row& r = rows_.at(slot);
         if (!d.toolTip.empty()) rows_.assign(rows_.rowExtra(r).toolTip, d.toolTip);
