@@ -56,8 +56,9 @@ TEST(KeyIndex, AgreesWithAMapThroughInsertionsRemovalsAndGrowth) {
         size_t keyRange, reserved;
     };
     // A few keys in the smallest table (runs wrap), a table grown key by key, one reserved for
-    // what it will hold and one reserved for less.
-    for (const Case c : {Case{12, 0}, Case{3000, 0}, Case{3000, 1500}, Case{3000, 100}}) {
+    // what it will hold, one reserved for less and one large enough to be mapped on its own.
+    for (const Case c : {Case{12, 0}, Case{3000, 0}, Case{3000, 1500}, Case{3000, 100},
+                         Case{3000, 400000}}) {
         SCOPED_TRACE(testing::Message() << c.keyRange << " keys, reserved " << c.reserved);
         for (uint32_t seed = 1; seed <= 20; ++seed)
             runAgainstMap(seed, c.keyRange, c.reserved, 4000);

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <vector>
+#include <new>
+#include <utility>
 
 #include <sys/mman.h>
 
@@ -22,6 +24,10 @@ namespace zt::detail {
 class KeyIndex {
   public:
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
+
+    KeyIndex() = default;
+    KeyIndex(const KeyIndex&) = delete;
+    KeyIndex& operator=(const KeyIndex&) = delete;
 
     // Row keys are short ("~1234567"): four units a step, multiplied in, then mixed so that the
     // high bits, which choose the home entry, depend on every unit.
@@ -50,7 +56,7 @@ class KeyIndex {
     // The slot whose key (as keyOf(slot) gives it) equals key, or kNone.
     template <class KeyOf>
     uint32_t find(TextView key, KeyOf&& keyOf) const {
-        if (table_.empty()) return kNone;
+        if (entries_ == 0) return kNone;
         uint32_t h = hashOf(key);
         for (size_t i = home(h);; i = next(i)) {
             const Entry& e = table_[i];
@@ -86,7 +92,7 @@ class KeyIndex {
     // grow before then, which only makes the fetch useless).
     uint32_t prefetch(TextView key) const {
         const uint32_t h = hashOf(key);
-        if (!table_.empty()) __builtin_prefetch(&table_[home(h)], 1, 1);
+        if (entries_ != 0) __builtin_prefetch(&table_[home(h)], 1, 1);
         return h;
     }
 
@@ -105,7 +111,7 @@ class KeyIndex {
 
     // Removes the entry of slot, filed under key.
     void erase(TextView key, uint32_t slot) {
-        if (table_.empty()) return;
+        if (entries_ == 0) return;
         uint32_t h = hashOf(key);
         size_t i = home(h);
         for (;; i = next(i)) {
@@ -127,12 +133,12 @@ class KeyIndex {
     }
 
     void clear() {
-        std::vector<Entry>().swap(table_);
+        Table().swap(table_);
         entries_ = 0;
         size_ = 0;
     }
     size_t size() const { return size_; }
-    size_t bytes() const { return table_.capacity() * sizeof(Entry); }
+    size_t bytes() const { return entries_ * sizeof(Entry); }
 
   private:
     struct Entry {
@@ -150,31 +156,71 @@ class KeyIndex {
         while (table_[i].slot1 != 0) i = next(i);
         table_[i] = e;
     }
-    void grow() { rehash(table_.empty() ? 16 : table_.size() * 2); }
+    void grow() { rehash(entries_ == 0 ? 16 : entries_ * 2); }
     void rehash(size_t n) {
-        std::vector<Entry> old;
+        Table old(n);
         old.swap(table_);
-        table_.reserve(n);
-        adviseLargePages(table_.data(), n * sizeof(Entry));
-        table_.assign(n, Entry{});
+        const size_t oldEntries = entries_;
         entries_ = n;
-        for (const Entry& e : old)
-            if (e.slot1 != 0) place(e);
+        for (size_t i = 0; i < oldEntries; ++i)
+            if (old[i].slot1 != 0) place(old[i]);
     }
 
-    // Each filing and look-up lands on a random entry; over a table of megabytes that is a
-    // translation miss as well as a cache miss unless the kernel backs it with large pages. Asked
-    // before the table is first written, so that its pages are made large from the start.
-    static void adviseLargePages(void* p, size_t bytes) {
-        constexpr uintptr_t kLarge = uintptr_t(2) << 20;
-        if (bytes < 2 * kLarge) return;
-        const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + kLarge - 1) & ~(kLarge - 1);
-        const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kLarge - 1);
-        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-    }
+    // The entries, all free (zero) when made. Each filing and look-up lands on a random entry;
+    // over a table of megabytes that is a translation miss as well as a cache miss unless the
+    // kernel backs it with large pages. So a table of 4 MiB or more is mapped on its own, aligned
+    // to a large page and advised before it is first written: memory the heap hands back again
+    // is already mapped in small pages, which the advice would not change (a list filled after
+    // another list was dropped got a table of small pages). Fresh pages are zero, so a new table
+    // is not written until keys are filed. Where the system refuses, the heap serves it.
+    class Table {
+      public:
+        Table() = default;
+        explicit Table(size_t n) {
+            const size_t bytes = n * sizeof(Entry);
+            if (bytes >= 2 * kLarge) {
+                const size_t rounded = (bytes + kLarge - 1) & ~(kLarge - 1);
+                const size_t length = rounded + kLarge;
+                void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE,
+                                  MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                if (base != MAP_FAILED) {
+                    const uintptr_t from =
+                        (reinterpret_cast<uintptr_t>(base) + kLarge - 1) & ~(kLarge - 1);
+                    madvise(reinterpret_cast<void*>(from), rounded, MADV_HUGEPAGE);
+                    entries_ = reinterpret_cast<Entry*>(from);
+                    mapped_ = base;
+                    mappedLength_ = length;
+                    return;
+                }
+            }
+            entries_ = static_cast<Entry*>(std::calloc(n, sizeof(Entry)));
+            if (!entries_) throw std::bad_alloc();
+        }
+        Table(const Table&) = delete;
+        Table& operator=(const Table&) = delete;
+        ~Table() {
+            if (mapped_)
+                munmap(mapped_, mappedLength_);
+            else
+                std::free(entries_);
+        }
+        void swap(Table& other) noexcept {
+            std::swap(entries_, other.entries_);
+            std::swap(mapped_, other.mapped_);
+            std::swap(mappedLength_, other.mappedLength_);
+        }
+        Entry& operator[](size_t i) { return entries_[i]; }
+        const Entry& operator[](size_t i) const { return entries_[i]; }
 
-    std::vector<Entry> table_;
-    size_t entries_ = 0;  // table_.size()
+      private:
+        static constexpr uintptr_t kLarge = uintptr_t(2) << 20;
+        Entry* entries_ = nullptr;
+        void* mapped_ = nullptr;  // the mapping entries_ lies in, when mapped on its own
+        size_t mappedLength_ = 0;
+    };
+
+    Table table_;
+    size_t entries_ = 0;  // the table's entries
     size_t size_ = 0;
 };
 
