@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/automation/Calendar.h"
@@ -11,11 +12,11 @@ namespace zt {
 
 namespace {
 
-const char16_t* const kMonthNames[] = {u"January",   u"February", u"March",    u"April",
-                                       u"May",       u"June",     u"July",     u"August",
-                                       u"September", u"October",  u"November", u"December"};
-const char16_t* const kDayNames[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
-                                     u"Thursday", u"Friday", u"Saturday"};
+constexpr const char16_t* kMonthNames[] = {u"January",   u"February", u"March",    u"April",
+                                           u"May",       u"June",     u"July",     u"August",
+                                           u"September", u"October",  u"November", u"December"};
+constexpr const char16_t* kDayNames[] = {u"Sunday",   u"Monday", u"Tuesday", u"Wednesday",
+                                         u"Thursday", u"Friday", u"Saturday"};
 
 constexpr char16_t kLongDate[] = u"dddd, mmmm d, yyyy";
 constexpr char16_t kMediumDate[] = u"dd-mmm-yy";
@@ -280,7 +281,6 @@ void resolveMinutes(std::vector<Token>& toks) {
     }
 }
 
-
 // The named patterns that tokens stand for, compiled once.
 const DatePattern& compiled(const char16_t* pattern) {
     static const DatePattern shortDate(kShortDate), longDate(kLongDate), longTime(kLongTime);
@@ -289,7 +289,421 @@ const DatePattern& compiled(const char16_t* pattern) {
     return longTime;
 }
 
+// The faster road. A pattern's tokens are turned once into steps that write their units
+// straight into the caller's buffer, with the calendar parts of a whole day found without the
+// rounding of a time and the day of the week found only when a step shows it.
+enum class Op : uint8_t {
+    Unit,       // one literal unit: arg
+    Literal,    // length units of literals_ from arg
+    AmLiteral,  // a literal shown only before noon
+    PmLiteral,  // and one shown only from noon
+    Day,
+    Day2,
+    DayAbbr,
+    DayName,
+    Weekday,
+    Week,
+    Month,
+    Month2,
+    MonthAbbr,
+    MonthName,
+    Quarter,
+    DayOfYear,
+    Year2,
+    Year4,
+    Hour12,
+    Hour12x2,
+    Hour24,
+    Hour24x2,
+    Minute,
+    Minute2,
+    Second,
+    Second2
+};
+
+struct TwoDigits {
+    char16_t at[101][2];
+    constexpr TwoDigits() : at() {
+        for (int v = 0; v < 100; ++v) {
+            at[v][0] = static_cast<char16_t>(u'0' + v / 10);
+            at[v][1] = static_cast<char16_t>(u'0' + v % 10);
+        }
+        at[100][0] = at[100][1] = u'0';  // read past by the one-digit form of 9
+    }
+};
+constexpr TwoDigits kTwoDigits;
+
+// 0..99 with two digits.
+inline char16_t* put2(char16_t* o, unsigned v) {
+    std::memcpy(o, kTwoDigits.at[v], 2 * sizeof(char16_t));
+    return o + 2;
+}
+// 0..99 without a leading zero: both units are written, the second counted only for 10 and up.
+inline char16_t* put1(char16_t* o, unsigned v) {
+    const unsigned small = v < 10;
+    std::memcpy(o, &kTwoDigits.at[v][small], 2 * sizeof(char16_t));
+    return o + 2 - small;
+}
+
+// A short literal, unit by unit (a call to copy it would cost more than the copy).
+inline char16_t* copyUnits(char16_t* o, const char16_t* from, size_t n) {
+    for (size_t k = 0; k < n; ++k) o[k] = from[k];
+    return o + n;
+}
+
+// Names padded to nine units, so that each is copied as one fixed block.
+struct Names {
+    char16_t units[12][9];
+    uint8_t length[12];
+    template <size_t N>
+    constexpr Names(const char16_t* const (&names)[N]) : units(), length() {
+        for (size_t i = 0; i < N; ++i) {
+            size_t n = 0;
+            for (; names[i][n]; ++n) units[i][n] = names[i][n];
+            length[i] = static_cast<uint8_t>(n);
+        }
+    }
+};
+constexpr Names kMonths(kMonthNames), kDays(kDayNames);
+
+inline char16_t* putName(char16_t* o, const Names& names, int i) {
+    std::memcpy(o, names.units[i], sizeof names.units[i]);
+    return o + names.length[i];
+}
+inline char16_t* putAbbr(char16_t* o, const Names& names, int i) {
+    std::memcpy(o, names.units[i], 3 * sizeof(char16_t));
+    return o + 3;
+}
+
+// The longest text a step writes (a step may write units past its text, never past this).
+size_t maxLengthOf(Op s, size_t literal) {
+    switch (s) {
+        case Op::Unit:
+        case Op::Weekday:
+        case Op::Quarter:
+            return 1;
+        case Op::Literal:
+        case Op::AmLiteral:
+        case Op::PmLiteral:
+            return literal;
+        case Op::DayAbbr:
+        case Op::MonthAbbr:
+        case Op::DayOfYear:
+            return 3;
+        case Op::DayName:
+        case Op::MonthName:
+            return 9;
+        case Op::Year4:
+            return 4;
+        default:
+            return 2;
+    }
+}
+
+// The whole days of the date range, 100-01-01 and 9999-12-31.
+constexpr double kFirstWholeDay = -657434.0, kLastWholeDay = 2958465.0;
+
+// The civil date of a day of the range (days since 1970-01-01), in unsigned 32-bit steps
+// (Neri and Schneider's Euclidean affine form of the calendar); the same as
+// calendar::civilFromDays for every day of the range.
+inline void civilOfRangeDay(int32_t day, int& y, int& m, int& d) {
+    const uint32_t n = static_cast<uint32_t>(day + 719468);  // days since 0000-03-01
+    const uint32_t n1 = 4 * n + 3;
+    const uint32_t century = n1 / 146097;
+    const uint32_t nc = n1 % 146097 / 4;
+    const uint32_t n2 = 4 * nc + 3;
+    const uint64_t p2 = uint64_t{2939745} * n2;
+    const uint32_t yearOfCentury = static_cast<uint32_t>(p2 >> 32);
+    const uint32_t dayOfYear = static_cast<uint32_t>(p2) / 2939745 / 4;  // from 1 March
+    const uint32_t n3 = 2141 * dayOfYear + 197913;
+    const uint32_t january = dayOfYear >= 306;
+    y = static_cast<int>(100 * century + yearOfCentury + january);
+    m = static_cast<int>(january ? (n3 >> 16) - 12 : n3 >> 16);
+    d = static_cast<int>((n3 & 0xFFFF) / 2141 + 1);
+}
+
+// A whole day of the range as a serial day: the day, or false.
+[[gnu::always_inline]] inline bool wholeDayOf(double s, int32_t& day) {
+    if (!(s >= kFirstWholeDay && s <= kLastWholeDay)) return false;  // (and not a number)
+    day = static_cast<int32_t>(s);
+    return s == static_cast<double>(day);
+}
+
 }  // namespace
+
+// The calendar parts the steps show. dayOfWeek: 0 = Sunday.
+struct DatePattern::Parts {
+    int year, month, day, hour, minute, second, dayOfWeek;
+    long long dayNumber;  // days since 1970-01-01
+};
+
+void DatePattern::compileSteps() {
+    stepped_ = true;
+    auto add = [this](Op s, uint16_t arg = 0, uint8_t length = 0) {
+        steps_.push_back({static_cast<uint8_t>(s), length, arg, {}, 0});
+    };
+    // A literal: one unit in the step itself, longer ones in literals_ (in pieces of at most
+    // 255 units).
+    auto literal = [&](TextView t, Op kind) {
+        if (t.size() == 1 && kind == Op::Literal) return add(Op::Unit, t[0]);
+        while (!t.empty()) {
+            const size_t n = std::min<size_t>(t.size(), 255);
+            if (literals_.size() + n > 0xFFFF) {
+                stepped_ = false;
+                return;
+            }
+            add(kind, static_cast<uint16_t>(literals_.size()), static_cast<uint8_t>(n));
+            literals_ += t.substr(0, n);
+            t.remove_prefix(n);
+        }
+    };
+    // The tokens of a pattern; the named patterns that tokens stand for are stepped in place,
+    // their hours by their own clock (always 24 hours).
+    auto steps = [&](auto& self, const std::vector<Piece>& pieces, bool twelve) -> void {
+        for (const Piece& t : pieces) {
+            switch (kindOf(t)) {
+                case Tok::Literal:
+                    literal(t.text, Op::Literal);
+                    break;
+                case Tok::Day:
+                    add(Op::Day);
+                    break;
+                case Tok::Day2:
+                    add(Op::Day2);
+                    break;
+                case Tok::DayAbbr:
+                    add(Op::DayAbbr);
+                    break;
+                case Tok::DayName:
+                    add(Op::DayName);
+                    break;
+                case Tok::ShortDate:
+                    self(self, compiled(kShortDate).pieces_, false);
+                    break;
+                case Tok::LongDate:
+                    self(self, compiled(kLongDate).pieces_, false);
+                    break;
+                case Tok::LongTime:
+                    self(self, compiled(kLongTime).pieces_, false);
+                    break;
+                case Tok::Weekday:
+                    add(Op::Weekday);
+                    break;
+                case Tok::Week:
+                    add(Op::Week);
+                    break;
+                case Tok::Month:
+                    add(Op::Month);
+                    break;
+                case Tok::Month2:
+                    add(Op::Month2);
+                    break;
+                case Tok::MonthAbbr:
+                    add(Op::MonthAbbr);
+                    break;
+                case Tok::MonthName:
+                    add(Op::MonthName);
+                    break;
+                case Tok::Quarter:
+                    add(Op::Quarter);
+                    break;
+                case Tok::DayOfYear:
+                    add(Op::DayOfYear);
+                    break;
+                case Tok::Year2:
+                    add(Op::Year2);
+                    break;
+                case Tok::Year4:
+                    add(Op::Year4);
+                    break;
+                case Tok::Hour:
+                    add(twelve ? Op::Hour12 : Op::Hour24);
+                    break;
+                case Tok::Hour2:
+                    add(twelve ? Op::Hour12x2 : Op::Hour24x2);
+                    break;
+                case Tok::Minute:
+                    add(Op::Minute);
+                    break;
+                case Tok::Minute2:
+                    add(Op::Minute2);
+                    break;
+                case Tok::Second:
+                    add(Op::Second);
+                    break;
+                case Tok::Second2:
+                    add(Op::Second2);
+                    break;
+                case Tok::AmPmToken: {
+                    const size_t slash = t.text.find(u'/');
+                    literal(TextView(t.text).substr(0, slash), Op::AmLiteral);
+                    literal(TextView(t.text).substr(slash + 1), Op::PmLiteral);
+                    break;
+                }
+                case Tok::AmPmLocale:
+                    literal(u"AM", Op::AmLiteral);
+                    literal(u"PM", Op::PmLiteral);
+                    break;
+                case Tok::Combined:  // its parts depend on the date
+                    stepped_ = false;
+                    break;
+                case Tok::TimeSep:
+                    add(Op::Unit, u':');
+                    break;
+                case Tok::DateSep:
+                    add(Op::Unit, u'/');
+                    break;
+            }
+        }
+    };
+    steps(steps, pieces_, twelveHour_);
+    // A literal of one or two units after a step that is shown whatever the time of day becomes
+    // that step's tail: one step fewer to take ("d mmm yyyy" is three steps).
+    std::vector<Step> fused;
+    for (const Step& s : steps_) {
+        const auto k = static_cast<Op>(s.kind);
+        const bool shortLiteral = k == Op::Unit || (k == Op::Literal && s.length <= 2);
+        if (shortLiteral && !fused.empty() && fused.back().tailLength == 0 &&
+            static_cast<Op>(fused.back().kind) != Op::AmLiteral &&
+            static_cast<Op>(fused.back().kind) != Op::PmLiteral) {
+            Step& back = fused.back();
+            if (k == Op::Unit) {
+                back.tail[0] = static_cast<char16_t>(s.arg);
+                back.tailLength = 1;
+            } else {
+                std::copy_n(literals_.data() + s.arg, s.length, back.tail);
+                back.tailLength = s.length;
+            }
+            continue;
+        }
+        fused.push_back(s);
+    }
+    steps_ = std::move(fused);
+    // Each step writes its tail's two units whatever its length: room for the last one's.
+    maxLength_ = 2;
+    for (const Step& s : steps_)
+        maxLength_ += maxLengthOf(static_cast<Op>(s.kind), s.length) + s.tailLength;
+    for (const Step& s : steps_) {
+        const auto k = static_cast<Op>(s.kind);
+        if (k == Op::DayAbbr || k == Op::DayName || k == Op::Weekday) needsWeekday_ = true;
+        if (k == Op::Week || k == Op::DayOfYear) callingSteps_ = true;
+    }
+    if (!stepped_) {
+        steps_.clear();
+        literals_.clear();
+        maxLength_ = 0;
+    }
+    leanRoom_ = stepped_ && !callingSteps_ ? maxLength_ : SIZE_MAX;
+}
+
+// Calls: whether the steps may include those that call out (week, day of the year); a pattern
+// without them is written by a loop that calls nothing.
+template <bool Calls>
+[[gnu::always_inline]] inline char16_t* DatePattern::renderSteps(char16_t* o,
+                                                                 const Parts& p) const {
+    const bool pm = p.hour >= 12;
+    const char16_t* lit = literals_.data();
+    for (const Step& s : steps_) {
+        switch (static_cast<Op>(s.kind)) {
+            case Op::Unit:
+                *o++ = static_cast<char16_t>(s.arg);
+                break;
+            case Op::AmLiteral:
+                if (pm) break;
+                o = copyUnits(o, lit + s.arg, s.length);
+                break;
+            case Op::PmLiteral:
+                if (!pm) break;
+                o = copyUnits(o, lit + s.arg, s.length);
+                break;
+            case Op::Literal:
+                o = copyUnits(o, lit + s.arg, s.length);
+                break;
+            case Op::Day:
+                o = put1(o, static_cast<unsigned>(p.day));
+                break;
+            case Op::Day2:
+                o = put2(o, static_cast<unsigned>(p.day));
+                break;
+            case Op::DayAbbr:
+                o = putAbbr(o, kDays, p.dayOfWeek);
+                break;
+            case Op::DayName:
+                o = putName(o, kDays, p.dayOfWeek);
+                break;
+            case Op::Weekday:
+                *o++ = static_cast<char16_t>(u'1' + (p.dayOfWeek - firstDay(fdw_) + 7) % 7);
+                break;
+            case Op::Week:
+                if constexpr (Calls)
+                    o = put1(o, static_cast<unsigned>(
+                                    weekOf(p.dayNumber, p.year, firstDay(fdw_), fwy_)));
+                break;
+            case Op::Month:
+                o = put1(o, static_cast<unsigned>(p.month));
+                break;
+            case Op::Month2:
+                o = put2(o, static_cast<unsigned>(p.month));
+                break;
+            case Op::MonthAbbr:
+                o = putAbbr(o, kMonths, p.month - 1);
+                break;
+            case Op::MonthName:
+                o = putName(o, kMonths, p.month - 1);
+                break;
+            case Op::Quarter:
+                *o++ = static_cast<char16_t>(u'1' + (p.month - 1) / 3);
+                break;
+            case Op::DayOfYear: {
+                if constexpr (!Calls) break;
+                const auto v = static_cast<unsigned>(p.dayNumber - dayNumber(p.year, 1, 1) + 1);
+                if (v >= 100) {
+                    *o++ = static_cast<char16_t>(u'0' + v / 100);
+                    o = put2(o, v % 100);
+                } else {
+                    o = put1(o, v);
+                }
+                break;
+            }
+            case Op::Year2:
+                o = put2(o, static_cast<unsigned>(p.year % 100));
+                break;
+            case Op::Year4:
+                o = put2(o, static_cast<unsigned>(p.year / 100));
+                o = put2(o, static_cast<unsigned>(p.year % 100));
+                break;
+            case Op::Hour12:
+                o = put1(o, static_cast<unsigned>(p.hour % 12 == 0 ? 12 : p.hour % 12));
+                break;
+            case Op::Hour12x2:
+                o = put2(o, static_cast<unsigned>(p.hour % 12 == 0 ? 12 : p.hour % 12));
+                break;
+            case Op::Hour24:
+                o = put1(o, static_cast<unsigned>(p.hour));
+                break;
+            case Op::Hour24x2:
+                o = put2(o, static_cast<unsigned>(p.hour));
+                break;
+            case Op::Minute:
+                o = put1(o, static_cast<unsigned>(p.minute));
+                break;
+            case Op::Minute2:
+                o = put2(o, static_cast<unsigned>(p.minute));
+                break;
+            case Op::Second:
+                o = put1(o, static_cast<unsigned>(p.second));
+                break;
+            case Op::Second2:
+                o = put2(o, static_cast<unsigned>(p.second));
+                break;
+            default:  // (every step is one of the above)
+                __builtin_unreachable();
+        }
+        std::memcpy(o, s.tail, sizeof s.tail);
+        o += s.tailLength;
+    }
+    return o;
+}
 
 struct DatePattern::Context {
     Date date;
@@ -441,26 +855,83 @@ DatePattern::DatePattern(TextView pattern, FirstDayOfWeek fdw, FirstWeekOfYear f
     resolveMinutes(pieces_);
     for (const auto& t : pieces_)
         if (kindOf(t) == Tok::AmPmToken || kindOf(t) == Tok::AmPmLocale) twelveHour_ = true;
+    compileSteps();
 }
 
-void DatePattern::formatInto(Date d, Text& out) const {
-    Context cx{d, splitDate(d), 0, firstDay(fdw_), fwy_};  // splitDate refuses dates out of range
-    cx.day = dayNumber(cx.parts.year, cx.parts.month, cx.parts.day);
-    out.clear();
-    render(out, cx);
+// The parts of a whole day of the range: no time to round. The day of the week only when a step
+// shows it.
+[[gnu::always_inline]] inline void DatePattern::dayParts(int32_t serialDay, bool weekday,
+                                                         Parts& p) {
+    const int32_t day = serialDay + static_cast<int32_t>(calendar::kDateDay0);
+    civilOfRangeDay(day, p.year, p.month, p.day);
+    p.hour = p.minute = p.second = 0;
+    p.dayNumber = day;
+    // 1970-01-01, day 719468 counted from 0000-03-01, was a Thursday.
+    p.dayOfWeek = weekday ? static_cast<int>((static_cast<uint32_t>(day + 719468) + 3) % 7) : 0;
 }
 
-size_t DatePattern::formatInto(Date d, char16_t* out, size_t room) const {
-    Context cx{d, splitDate(d), 0, firstDay(fdw_), fwy_};  // splitDate refuses dates out of range
-    cx.day = dayNumber(cx.parts.year, cx.parts.month, cx.parts.day);
+// Every date but a whole day that steps calling nothing write unchecked: a whole day with steps
+// that call; an instant with a time, its parts rounded as splitDate rounds them; and by the
+// token-by-token road with a check per unit, a text the steps may not fit or a date they cannot
+// show (a time rounded into the year 10000). Refuses what splitDate refuses.
+size_t DatePattern::formatOtherInto(Date d, char16_t* out, size_t room) const {
+    int32_t day;
+    if (stepped_ && maxLength_ <= room && wholeDayOf(d.serial, day)) {  // with steps that call
+        Parts p;
+        dayParts(day, needsWeekday_, p);
+        return static_cast<size_t>(renderSteps<true>(out, p) - out);
+    }
+    const DateParts parts = splitDate(d);
+    if (stepped_ && maxLength_ <= room && parts.year <= 9999) {
+        const Parts p{parts.year,          parts.month,
+                      parts.day,           parts.hour,
+                      parts.minute,        parts.second,
+                      parts.dayOfWeek - 1, dayNumber(parts.year, parts.month, parts.day)};
+        return static_cast<size_t>(renderSteps<true>(out, p) - out);
+    }
+    const Context cx{d, parts, dayNumber(parts.year, parts.month, parts.day), firstDay(fdw_), fwy_};
     FixedOut sink{out, out + room};
     render(sink, cx);
     return sink.overflow ? room + 1 : static_cast<size_t>(sink.at - out);
 }
 
+size_t DatePattern::formatInto(Date d, char16_t* out, size_t room) const {
+    int32_t day;
+    if (room >= leanRoom_ && wholeDayOf(d.serial, day)) {
+        Parts p;
+        dayParts(day, needsWeekday_, p);
+        return static_cast<size_t>(renderSteps<false>(out, p) - out);
+    }
+    return formatOtherInto(d, out, room);
+}
+
+void DatePattern::formatInto(Date d, Text& out) const {
+    if (stepped_) {
+        // (Refused before out changes; a date the steps cannot show may not fit the buffer.)
+        char16_t buf[64];
+        const size_t n = formatInto(d, buf, std::size(buf));
+        if (n <= std::size(buf)) {
+            out.assign(buf, n);
+            return;
+        }
+    }
+    const DateParts parts = splitDate(d);  // refuses dates out of range
+    const Context cx{d, parts, dayNumber(parts.year, parts.month, parts.day), firstDay(fdw_), fwy_};
+    out.clear();
+    render(out, cx);
+}
+
 Text DatePattern::format(Date d) const {
     Text out;
     formatInto(d, out);
+    return out;
+}
+
+Text DatePattern::formatByTokens(Date d) const {
+    const DateParts parts = splitDate(d);  // refuses dates out of range
+    const Context cx{d, parts, dayNumber(parts.year, parts.month, parts.day), firstDay(fdw_), fwy_};
+    Text out;
+    render(out, cx);
     return out;
 }
 

@@ -76,6 +76,10 @@ class DatePattern {
     // The text of d written into out[0, room) without a heap text: its length, or room + 1 when
     // it does not fit (out then holds a part of it). Refuses what format refuses.
     size_t formatInto(Date d, char16_t* out, size_t room) const;
+    // The same text as format, made token by token by the road every pattern can take (format
+    // and formatInto take a faster one where the pattern allows); kept to check the two against
+    // each other.
+    Text formatByTokens(Date d) const;
 
     // One token of the pattern: its kind, and the literal or the pattern's own spelling of an
     // AM/PM token.
@@ -84,8 +88,24 @@ class DatePattern {
         Text text;
     };
 
+    // A step of the pattern's faster road: one token or literal, its parts decided when the
+    // pattern was read (see DateFormat.cpp).
+    struct Step {
+        uint8_t kind;
+        uint8_t length;      // of a literal
+        uint16_t arg;        // a literal's one unit, or its place in literals_
+        char16_t tail[2];    // a short literal written after the step
+        uint8_t tailLength;  // 0..2
+    };
+
   private:
     struct Context;
+    struct Parts;
+    void compileSteps();
+    static void dayParts(int32_t serialDay, bool weekday, Parts& p);
+    size_t formatOtherInto(Date d, char16_t* out, size_t room) const;
+    template <bool Calls>
+    char16_t* renderSteps(char16_t* out, const Parts& p) const;
     template <class Out>
     void render(Out& out, const Context& cx) const;
     template <class Out>
@@ -94,6 +114,16 @@ class DatePattern {
     FirstDayOfWeek fdw_;
     FirstWeekOfYear fwy_;
     bool twelveHour_ = false;
+    // The faster road, when every token of the pattern has a step (all but "c"): the steps, the
+    // literals they point into, and the longest text they can make, so that a buffer with that
+    // much room is written without a check per unit.
+    std::vector<Step> steps_;
+    Text literals_;
+    size_t maxLength_ = 0;
+    bool stepped_ = false;
+    bool needsWeekday_ = false;
+    bool callingSteps_ = false;
+    size_t leanRoom_ = SIZE_MAX;  // the room from which a whole day takes steps that call nothing
 };
 
 // Formats a date-time by the pattern. A date outside 100-01-01 .. 9999-12-31 (or not a number)

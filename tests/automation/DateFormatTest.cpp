@@ -2,7 +2,9 @@
 
 #include "support/ErrorNumber.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/Conversions.h"
@@ -173,4 +175,131 @@ TEST(DateFormatter, TheBufferFormIsTheTextFormMakes) {
     }
     EXPECT_EQ(errorOf([] { DatePattern(u"dd").formatInto(Date{1e12}, nullptr, 0); }),
               err::kOverflow);
+}
+
+// Patterns of date parts are written by a faster road than token by token; both make the same
+// texts for every kind of token, first day and first week, across the whole range, at the turns of
+// months and years, on negative serials, with times and rounding, and both refuse the same dates.
+// The buffer form says when a text does not fit, as before.
+TEST(DateFormatter, TheFasterRoadMakesTheTextOfTheTokens) {
+    using D = FirstDayOfWeek;
+    using W = FirstWeekOfYear;
+    struct Row {
+        Text pattern;
+        D fdw = D::Sunday;
+        W fwy = W::Jan1;
+    };
+    const Text longLiteral(300, u'x');
+    const Row rows[] = {
+        {u"d mmm yyyy"},
+        {u"d dd ddd dddd"},
+        {u"ddddd|dddddd|ddddddd"},
+        {u"w ww", D::Monday, W::FirstFourDays},
+        {u"w ww", D::Saturday, W::FirstFullWeek},
+        {u"W WW", D::System, W::System},
+        {u"m mm mmm mmmm mmmmm"},
+        {u"q y yy yyyy yyy"},
+        {u"h hh n nn s ss"},
+        {u"h:m m:s hh\"h\"mm"},
+        {u"ttttt tttt"},
+        {u"h:nn AM/PM ttttt"},
+        {u"hh am/pm A/P a/p"},
+        {u"hh AMPM"},
+        {u"dd/mm/yy \"at\" hh:nn:ss"},
+        {u"\\d\\a\\y d e x é"},
+        {u"d \"" + longLiteral + u"\" yyyy"},
+        {u"long date"},
+        {u"Medium Date"},
+        {u"medium time"},
+        {u"c"},
+        {u""},
+    };
+    const double first = makeDate(100, 1, 1).serial, last = makeDate(9999, 12, 31).serial;
+    std::vector<double> serials;
+    for (const int year : {100, 101, 1600, 1899, 1900, 1970, 2000, 2023, 2024, 2100, 9999}) {
+        for (int month = 1; month <= 12; ++month) {
+            const double start = makeDate(year, month, 1).serial;
+            for (double s : {start - 1, start, start + 27, start + 28})
+                if (s >= first && s <= last) serials.push_back(s);
+        }
+    }
+    for (double s = first; s <= last; s += 1997.37) {
+        serials.push_back(s);
+        serials.push_back(std::floor(s));
+        serials.push_back(-std::floor(s) / 7);
+    }
+    for (const double s : {0.0,
+                           -0.0,
+                           0.5,
+                           -0.25,
+                           -1.0,
+                           -1.5,
+                           1.0,
+                           2.0,
+                           0.999994,
+                           0.9999999,
+                           -0.9999999,
+                           45357.5,
+                           45357.999988,
+                           -657434.5,
+                           -657434.9999999,
+                           2958465.999988,
+                           2958465.9999999,
+                           -657435.0,
+                           2958466.0,
+                           1e12,
+                           -1e12,
+                           double(NAN),
+                           double(INFINITY)})
+        serials.push_back(s);
+    // The last instant the range takes rounds to the second after 9999-12-31 23:59:59.
+    serials.push_back(2958465.0 + 86399.0 / 86400.0 + 0.5 / 86400.0);
+
+    char16_t buf[512];
+    for (const Row& row : rows) {
+        const DatePattern pattern(row.pattern, row.fdw, row.fwy);
+        SCOPED_TRACE(toUtf8(row.pattern.substr(0, 40)));
+        for (size_t k = 0; k < serials.size(); ++k) {
+            const double serial = serials[k];
+            const Date d{serial};
+            Text expected;
+            if (const int32_t refused = errorOf([&] { expected = pattern.formatByTokens(d); })) {
+                EXPECT_EQ(errorOf([&] { pattern.format(d); }), refused) << serial;
+                EXPECT_EQ(errorOf([&] { pattern.formatInto(d, buf, std::size(buf)); }), refused);
+                continue;
+            }
+            ASSERT_EQ(pattern.format(d), expected) << serial;
+            size_t n = pattern.formatInto(d, buf, std::size(buf));
+            ASSERT_EQ(Text(buf, n), expected) << serial;
+            // Just room enough and more: nothing is written past the room given (on every
+            // fourth date).
+            for (size_t room = expected.size();
+                 k % 4 == 0 && room <= expected.size() + 24 && room + 8 <= std::size(buf); ++room) {
+                std::fill(buf, buf + room + 8, u'#');
+                n = pattern.formatInto(d, buf, room);
+                ASSERT_EQ(Text(buf, std::min(n, room)), expected) << serial << " in " << room;
+                ASSERT_EQ(Text(buf + room, 8), Text(8, u'#')) << serial << " in " << room;
+            }
+            // One unit too little.
+            if (!expected.empty()) {
+                EXPECT_EQ(pattern.formatInto(d, buf, expected.size() - 1), expected.size());
+            }
+        }
+    }
+    // Every day of a whole cycle of the calendar (it repeats every 400 years) and of the first
+    // and last years of the range, in a pattern of each part a day has.
+    const DatePattern everyPart(u"yyyy-mm-dd ddd y w ww", D::Monday, W::FirstFourDays);
+    const std::pair<double, double> spans[] = {
+        {first, first + 400},
+        {makeDate(1599, 12, 1).serial, makeDate(2000, 3, 31).serial},
+        {last - 400, last}};
+    for (const auto& [from, to] : spans) {
+        for (double s = from; s <= to; ++s) {
+            const size_t n = everyPart.formatInto(Date{s}, buf, std::size(buf));
+            const Text expected = everyPart.formatByTokens(Date{s});
+            if (TextView(buf, n) != expected) {
+                ASSERT_EQ(Text(buf, n), expected) << s;
+            }
+        }
+    }
 }

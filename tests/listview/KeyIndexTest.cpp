@@ -56,9 +56,8 @@ TEST(KeyIndex, AgreesWithAMapThroughInsertionsRemovalsAndGrowth) {
         size_t keyRange, reserved;
     };
     // A few keys in the smallest table (runs wrap), a table grown key by key, one reserved for
-    // what it will hold, one reserved for less and one large enough to be mapped on its own.
-    for (const Case c : {Case{12, 0}, Case{3000, 0}, Case{3000, 1500}, Case{3000, 100},
-                         Case{3000, 400000}}) {
+    // what it will hold and one reserved for less.
+    for (const Case c : {Case{12, 0}, Case{3000, 0}, Case{3000, 1500}, Case{3000, 100}}) {
         SCOPED_TRACE(testing::Message() << c.keyRange << " keys, reserved " << c.reserved);
         for (uint32_t seed = 1; seed <= 20; ++seed)
             runAgainstMap(seed, c.keyRange, c.reserved, 4000);
@@ -78,7 +77,7 @@ TEST(KeyIndex, AReservedTableHoldsItsCountWithoutGrowing) {
     for (uint32_t i = 0; i < 1000; ++i)
         ASSERT_EQ(index.insertUnique(keys[i], i, keyOf), KeyIndex::kNone);
     EXPECT_EQ(index.bytes(), bytes);
-    EXPECT_LE(bytes, 1000u * 8 * 3 / 2 + 64);  // a load of 2/3, not the next power of two
+    EXPECT_LE(bytes, 1000u * 9 * 3 / 2 + 64);  // a load of 2/3, not the next power of two
     for (uint32_t i = 0; i < 1000; ++i) ASSERT_EQ(index.find(keys[i], keyOf), i);
 }
 

@@ -1,19 +1,24 @@
 #pragma once
 // The key index of the row store: an open-addressing hash table from a key's hash to a row slot,
-// 8 bytes an entry, the keys themselves living in the rows. Linear probing with backward-shift
-// deletion, so removals leave no tombstones. A hash finds its home entry by multiplication
-// (h * size / 2^32), so the table can have any size: reserve() makes room for a known count at a
-// load of 2/3 (a power of two would leave a million keys in 2^21 entries, under half full), and
-// the table doubles when another key would take it past that load.
+// the keys themselves living in the rows. Linear probing with backward-shift deletion, so
+// removals leave no tombstones. A hash finds its home entry by multiplication (h * size / 2^32),
+// so the table can have any size: reserve() makes room for a known count at a load of 2/3 (a
+// power of two would leave a million keys in 2^21 entries, under half full), and the table
+// doubles when another key would take it past that load.
+//
+// Each entry is 8 bytes (the hash and the slot) with one more byte beside it, in an array of its
+// own: 0 for a free entry, else seven bits of the hash. Probes read only those bytes and look at
+// an entry itself only where its byte matches. A million keys take 12 MB of entries, which a
+// fill's stream of new rows keeps pushing out of the cache, but only 1.5 MB of bytes, which stay
+// in it: filing a new key reads no entry at all, and its entry is written later, together with
+// those of the keys filed next to it (see Pending).
 
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <new>
-#include <utility>
+#include <vector>
 
 #include <sys/mman.h>
 
@@ -24,10 +29,6 @@ namespace zt::detail {
 class KeyIndex {
   public:
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
-
-    KeyIndex() = default;
-    KeyIndex(const KeyIndex&) = delete;
-    KeyIndex& operator=(const KeyIndex&) = delete;
 
     // Row keys are short ("~1234567"): four units a step, multiplied in, then mixed so that the
     // high bits, which choose the home entry, depend on every unit.
@@ -56,11 +57,14 @@ class KeyIndex {
     // The slot whose key (as keyOf(slot) gives it) equals key, or kNone.
     template <class KeyOf>
     uint32_t find(TextView key, KeyOf&& keyOf) const {
-        if (entries_ == 0) return kNone;
+        if (table_.empty()) return kNone;
         uint32_t h = hashOf(key);
+        const uint8_t t = tagOf(h);
         for (size_t i = home(h);; i = next(i)) {
-            const Entry& e = table_[i];
-            if (e.slot1 == 0) return kNone;
+            const uint8_t m = tags_[i];
+            if (m == 0) return kNone;
+            if (m != t) continue;
+            const Entry e = entryAt(i);
             if (e.hash == h && keyOf(e.slot1 - 1) == key) return e.slot1 - 1;
         }
     }
@@ -76,23 +80,28 @@ class KeyIndex {
     uint32_t insertUnique(TextView key, uint32_t h, uint32_t slot, KeyOf&& keyOf) {
         assert(h == hashOf(key));
         if (full()) grow();
+        const uint8_t t = tagOf(h);
         size_t i = home(h);
         for (;; i = next(i)) {
-            const Entry& e = table_[i];
-            if (e.slot1 == 0) break;
+            const uint8_t m = tags_[i];
+            if (m == 0) break;
+            if (m != t) continue;
+            const Entry e = entryAt(i);
             if (e.hash == h && keyOf(e.slot1 - 1) == key) return e.slot1 - 1;
         }
-        table_[i] = Entry{h, slot + 1};
+        tags_[i] = t;
+        if (pendingCount_ == kPending) writePending();
+        pending_[pendingCount_++] = Pending{static_cast<uint32_t>(i), Entry{h, slot + 1}};
         ++size_;
         return kNone;
     }
 
-    // Asks the cache for the entry where a look-up or filing of key starts, so that one made soon
+    // Asks the cache for the byte where a look-up or filing of key starts, so that one made soon
     // after does not wait for memory; gives hashOf(key). Changes nothing (the table may still
     // grow before then, which only makes the fetch useless).
     uint32_t prefetch(TextView key) const {
         const uint32_t h = hashOf(key);
-        if (entries_ != 0) __builtin_prefetch(&table_[home(h)], 1, 1);
+        if (!table_.empty()) __builtin_prefetch(&tags_[home(h)], 1, 3);
         return h;
     }
 
@@ -111,34 +120,39 @@ class KeyIndex {
 
     // Removes the entry of slot, filed under key.
     void erase(TextView key, uint32_t slot) {
-        if (entries_ == 0) return;
+        if (table_.empty()) return;
+        writePending();
         uint32_t h = hashOf(key);
         size_t i = home(h);
         for (;; i = next(i)) {
-            if (table_[i].slot1 == 0) return;
+            if (tags_[i] == 0) return;
             if (table_[i].slot1 == slot + 1) break;
         }
         // Backward shift: pull later entries of the probe run into the hole.
         size_t hole = i;
-        for (size_t j = next(hole); table_[j].slot1 != 0; j = next(j)) {
+        for (size_t j = next(hole); tags_[j] != 0; j = next(j)) {
             const size_t at = home(table_[j].hash);
             bool movable = (hole <= j) ? (at <= hole || at > j) : (at <= hole && at > j);
             if (movable) {
                 table_[hole] = table_[j];
+                tags_[hole] = tags_[j];
                 hole = j;
             }
         }
         table_[hole] = Entry{};
+        tags_[hole] = 0;
         --size_;
     }
 
     void clear() {
-        Table().swap(table_);
+        std::vector<Entry>().swap(table_);
+        std::vector<uint8_t>().swap(tags_);
+        pendingCount_ = 0;
         entries_ = 0;
         size_ = 0;
     }
     size_t size() const { return size_; }
-    size_t bytes() const { return entries_ * sizeof(Entry); }
+    size_t bytes() const { return table_.capacity() * sizeof(Entry) + tags_.capacity(); }
 
   private:
     struct Entry {
@@ -149,78 +163,65 @@ class KeyIndex {
         return static_cast<size_t>((static_cast<uint64_t>(h) * entries_) >> 32);
     }
     size_t next(size_t i) const { return i + 1 == entries_ ? 0 : i + 1; }
+    // A new key's entry is not written at once: the entries of the last new keys wait in a short
+    // list and are written together. Filing a key then touches only its byte; a random write into
+    // entries that are not in the cache holds up every write the program makes after it until the
+    // entry's memory arrives, while a run of such writes waits for all of them at once.
+    struct Pending {
+        uint32_t at;
+        Entry e;
+    };
+    static constexpr uint32_t kPending = 128;
+    void writePending() {
+        for (uint32_t k = 0; k < pendingCount_; ++k) table_[pending_[k].at] = pending_[k].e;
+        pendingCount_ = 0;
+    }
+    // The entry at i (taken), waiting or written.
+    Entry entryAt(size_t i) const {
+        for (uint32_t k = pendingCount_; k-- > 0;)
+            if (pending_[k].at == i) return pending_[k].e;
+        return table_[i];
+    }
+    // The byte of a taken entry: seven bits of its hash (not the ones home() uses), never 0.
+    static uint8_t tagOf(uint32_t h) { return static_cast<uint8_t>(0x80u | (h & 0x7Fu)); }
     // Another key would take the load past 2/3 (an empty table is full).
     bool full() const { return (size_ + 1) * 3 > entries_ * 2; }
     void place(Entry e) {
         size_t i = home(e.hash);
-        while (table_[i].slot1 != 0) i = next(i);
+        while (tags_[i] != 0) i = next(i);
         table_[i] = e;
+        tags_[i] = tagOf(e.hash);
     }
-    void grow() { rehash(entries_ == 0 ? 16 : entries_ * 2); }
+    void grow() { rehash(table_.empty() ? 16 : table_.size() * 2); }
     void rehash(size_t n) {
-        Table old(n);
+        writePending();
+        std::vector<Entry> old;
         old.swap(table_);
-        const size_t oldEntries = entries_;
+        table_.reserve(n);
+        adviseLargePages(table_.data(), n * sizeof(Entry));
+        table_.assign(n, Entry{});
+        tags_.assign(n, 0);
         entries_ = n;
-        for (size_t i = 0; i < oldEntries; ++i)
-            if (old[i].slot1 != 0) place(old[i]);
+        for (const Entry& e : old)
+            if (e.slot1 != 0) place(e);
     }
 
-    // The entries, all free (zero) when made. Each filing and look-up lands on a random entry;
-    // over a table of megabytes that is a translation miss as well as a cache miss unless the
-    // kernel backs it with large pages. So a table of 4 MiB or more is mapped on its own, aligned
-    // to a large page and advised before it is first written: memory the heap hands back again
-    // is already mapped in small pages, which the advice would not change (a list filled after
-    // another list was dropped got a table of small pages). Fresh pages are zero, so a new table
-    // is not written until keys are filed. Where the system refuses, the heap serves it.
-    class Table {
-      public:
-        Table() = default;
-        explicit Table(size_t n) {
-            const size_t bytes = n * sizeof(Entry);
-            if (bytes >= 2 * kLarge) {
-                const size_t rounded = (bytes + kLarge - 1) & ~(kLarge - 1);
-                const size_t length = rounded + kLarge;
-                void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE,
-                                  MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-                if (base != MAP_FAILED) {
-                    const uintptr_t from =
-                        (reinterpret_cast<uintptr_t>(base) + kLarge - 1) & ~(kLarge - 1);
-                    madvise(reinterpret_cast<void*>(from), rounded, MADV_HUGEPAGE);
-                    entries_ = reinterpret_cast<Entry*>(from);
-                    mapped_ = base;
-                    mappedLength_ = length;
-                    return;
-                }
-            }
-            entries_ = static_cast<Entry*>(std::calloc(n, sizeof(Entry)));
-            if (!entries_) throw std::bad_alloc();
-        }
-        Table(const Table&) = delete;
-        Table& operator=(const Table&) = delete;
-        ~Table() {
-            if (mapped_)
-                munmap(mapped_, mappedLength_);
-            else
-                std::free(entries_);
-        }
-        void swap(Table& other) noexcept {
-            std::swap(entries_, other.entries_);
-            std::swap(mapped_, other.mapped_);
-            std::swap(mappedLength_, other.mappedLength_);
-        }
-        Entry& operator[](size_t i) { return entries_[i]; }
-        const Entry& operator[](size_t i) const { return entries_[i]; }
+    // Each filing and look-up lands on a random entry; over a table of megabytes that is a
+    // translation miss as well as a cache miss unless the kernel backs it with large pages. Asked
+    // before the table is first written, so that its pages are made large from the start.
+    static void adviseLargePages(void* p, size_t bytes) {
+        constexpr uintptr_t kLarge = uintptr_t(2) << 20;
+        if (bytes < 2 * kLarge) return;
+        const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + kLarge - 1) & ~(kLarge - 1);
+        const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kLarge - 1);
+        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
 
-      private:
-        static constexpr uintptr_t kLarge = uintptr_t(2) << 20;
-        Entry* entries_ = nullptr;
-        void* mapped_ = nullptr;  // the mapping entries_ lies in, when mapped on its own
-        size_t mappedLength_ = 0;
-    };
-
-    Table table_;
-    size_t entries_ = 0;  // the table's entries
+    std::vector<Entry> table_;
+    std::vector<uint8_t> tags_;  // beside table_: 0 for a free entry, else tagOf its hash
+    Pending pending_[kPending];
+    uint32_t pendingCount_ = 0;
+    size_t entries_ = 0;         // table_.size(), tags_.size()
     size_t size_ = 0;
 };
 
