@@ -100,10 +100,6 @@ class FillContext {
     const FieldRead* roleValueRead(Role role) const {
         return roleAt_[role] != 0 ? &out_[roleAt_[role]] : nullptr;
     }
-    // The field position of a role read with the record, or -1 (see roleValueRead).
-    int32_t rolePosition(Role role) const {
-        return roleAt_[role] != 0 ? positions_[roleAt_[role]] : -1;
-    }
     // The column format of header p (1-based), its Tag, read and compiled on first use; null
     // for a column without one.
     const DatePattern* format(int32_t p) {
@@ -468,18 +464,6 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
         TextView earlyKey;
         KeyHint keyHint;
         bool keyMade = false;
-        // Keys of records to come, made and asked of memory kAhead records early where the
-        // record source holds them already (a row takes longer than a fetch from memory only
-        // when the fetch starts that early); by the record's number, in turns.
-        constexpr uint64_t kAhead = 4;
-        struct KeyAhead {
-            uint64_t record = 0;  // 0: none
-            int64_t value = 0;
-            KeyHint hint;
-            char16_t text[24];
-            size_t size = 0;
-        };
-        std::array<KeyAhead, 2 * kAhead> keysAhead;
         // The current record's row made member by member.
         auto byMembers = [&] {
             const FieldNameMapItem& e1 = *entries[0];
@@ -611,24 +595,8 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                     keyMade = true;
                 } else if (kv && isInt32Whole(*kv)) {
                     keyMade = true;
-                    const KeyAhead& a = keysAhead[(record + 1) % keysAhead.size()];
-                    if (a.record == record + 1 && a.value == kv->whole) {
-                        earlyKey = TextView(a.text, a.size);
-                        keyHint = a.hint;
-                    } else {
-                        earlyKey = rowKeyText(static_cast<int32_t>(kv->whole), keyBuf);
-                        keyHint = items.prefetchKey(earlyKey);
-                    }
-                    FieldRead next;
-                    if (rs->peekField(ctx.rolePosition(FillContext::kKey), kAhead, next) &&
-                        isInt32Whole(next)) {
-                        KeyAhead& b = keysAhead[(record + 1 + kAhead) % keysAhead.size()];
-                        b.record = record + 1 + kAhead;
-                        b.value = next.whole;
-                        b.text[0] = u'~';
-                        b.size = decimalInto(next.whole, b.text + 1).size() + 1;
-                        b.hint = items.prefetchKey(TextView(b.text, b.size));
-                    }
+                    earlyKey = rowKeyText(static_cast<int32_t>(kv->whole), keyBuf);
+                    keyHint = items.prefetchKey(earlyKey);
                 }
             }
             ++record;

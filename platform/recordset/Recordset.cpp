@@ -631,26 +631,6 @@ void Recordset::readFields(const int32_t* positions, size_t count, FieldRead* ou
     }
 }
 
-bool Recordset::peekField(int32_t position, size_t ahead, FieldRead& out) const noexcept {
-    const Impl& d = *d_;
-    if (position < 0 || static_cast<size_t>(position) >= d.columns.size()) return false;
-    size_t row;
-    switch (d.mode) {
-        case Mode::Static:
-            if (d.pos < 0 || static_cast<uint64_t>(d.pos) + ahead >= d.rows) return false;
-            row = d.physical(d.pos + static_cast<int64_t>(ahead));
-            break;
-        case Mode::Stream:
-            if (d.streamEnd || d.streamAt + ahead >= d.rows) return false;
-            row = d.streamAt + ahead;
-            break;
-        default:
-            return false;
-    }
-    d.columns[static_cast<size_t>(position)].readInto(row, out);
-    return true;
-}
-
 bool Recordset::fieldIsNull(int32_t position) const {
     const Impl& d = *d_;
     if (d.mode == Mode::Closed) closedError(*this);

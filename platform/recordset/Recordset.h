@@ -135,12 +135,6 @@ class Recordset : public Object {
     // which checks the record source once a record instead of once a field. Fails as
     // Field::read does, before anything is written to out.
     void readFields(const int32_t* positions, size_t count, FieldRead* out) const;
-    // The value of the field at a 0-based position in the record `ahead` records after the
-    // current one, read in place as readFields reads it, where the record source already holds
-    // that record in memory (a static cursor's records, the block a stream has read ahead):
-    // true. Else false and out unchanged. Never fails and moves nothing, so a reader can ask
-    // memory early for what it will need for a record to come.
-    bool peekField(int32_t position, size_t ahead, FieldRead& out) const noexcept;
 
     // One value of a bulk field write: a text, as Field::setText takes it, a null, or a date.
     struct FieldText {

@@ -6,9 +6,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -161,57 +159,6 @@ TEST_F(SqliteReads, DateTextsReadAsThePlatformsDateReader) {
             ASSERT_EQ(v.date().serial, want->serial) << texts[i];
         }
         EXPECT_EQ(i, texts.size());
-    }
-}
-
-// A look at a record to come reads it where the record source holds it (a static cursor's
-// records in their current order, a stream's block read ahead), never past the last, and leaves
-// the cursor where it was.
-TEST_F(SqliteReads, PeekingAheadReadsARecordToComeAndMovesNothing) {
-    exec("CREATE TABLE t (v INTEGER)");
-    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
-         "INSERT INTO t SELECT i * 7 % 300 FROM n");
-    std::vector<int64_t> stored;
-    for (const Variant& v : providerValues(cursortype::kStatic)) stored.push_back(toInt32(v));
-    struct Case {
-        const char* name;
-        int32_t cursor;
-        bool sorted;
-    };
-    for (const Case c : {Case{"static", cursortype::kStatic, false},
-                         Case{"static, sorted", cursortype::kStatic, true},
-                         Case{"stream", cursortype::kForwardOnly, false}}) {
-        SCOPED_TRACE(c.name);
-        auto rs = Recordset::create();
-        rs->open(Variant(u"SELECT v FROM t ORDER BY rowid"),
-                 Variant(u"Data Source=" + fromUtf8(path_)), c.cursor);
-        std::vector<int64_t> order = stored;
-        if (c.sorted) {
-            rs->setSort(u"[v] DESC");
-            std::stable_sort(order.begin(), order.end(), std::greater<>());
-        }
-        FieldRead out;
-        EXPECT_FALSE(rs->peekField(1, 0, out)) << "no such field";
-        size_t peeked = 0;
-        for (size_t at = 0; !rs->eof(); rs->moveNext(), ++at) {
-            for (size_t ahead : {size_t{0}, size_t{1}, size_t{5}, size_t{127}, size_t{300}}) {
-                out = FieldRead{};
-                if (!rs->peekField(0, ahead, out)) {
-                    // (Every record a static cursor holds is there to be read.)
-                    if (c.cursor == cursortype::kStatic) {
-                        EXPECT_GE(at + ahead, order.size());
-                    }
-                    continue;
-                }
-                ASSERT_LT(at + ahead, order.size());
-                EXPECT_EQ(out.whole, order[at + ahead]) << at << " + " << ahead;
-                ++peeked;
-            }
-            EXPECT_EQ(rs->fields()->item(0)->value(), Variant(static_cast<int32_t>(order[at])))
-                << at;
-        }
-        EXPECT_GT(peeked, order.size() * 2);
-        EXPECT_FALSE(rs->peekField(0, 0, out)) << "at EOF";
     }
 }
 
