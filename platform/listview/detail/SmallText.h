@@ -90,7 +90,7 @@ class SmallText {
                                                     BlockPool& pool) {
         static_assert(N >= 1 && N <= 0xFFFF);
         auto* p = static_cast<char16_t*>(pool.allocate((s.size() + N) * 2));
-        if (!s.empty()) std::memcpy(p, s.data(), s.size() * 2);
+        copyUnits(p, s.data(), s.size());
         std::memcpy(p + s.size(), tail, N * 2);
         auto len = static_cast<uint32_t>(s.size());
         auto tailLen = static_cast<uint16_t>(N);
