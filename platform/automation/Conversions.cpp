@@ -85,7 +85,32 @@ Date makeDate(int year, int month, int day, int hour, int minute, int second) {
     return serialOf(year, month, day, hour, minute, second);
 }
 
+namespace {
+// The plain text of a whole day of the range but day 0 (whose plain text is the bare time
+// "00:00:00") into buf[0, 10): its date alone, with no time to round. False for any other date.
+bool wholeDayText(double s, char16_t* buf) {
+    if (!(s >= kMinSerial && s <= kMaxSerial && s != 0) ||
+        static_cast<double>(static_cast<int32_t>(s)) != s)
+        return false;
+    int y, m, dd;
+    calendar::civilFromDaysOnward(static_cast<int32_t>(s) + static_cast<int32_t>(kDay0), y, m, dd);
+    const auto digit = [](int v) { return static_cast<char16_t>(u'0' + v); };
+    buf[0] = digit(y / 1000);
+    buf[1] = digit(y / 100 % 10);
+    buf[2] = digit(y / 10 % 10);
+    buf[3] = digit(y % 10);
+    buf[4] = u'-';
+    buf[5] = digit(m / 10);
+    buf[6] = digit(m % 10);
+    buf[7] = u'-';
+    buf[8] = digit(dd / 10);
+    buf[9] = digit(dd % 10);
+    return true;
+}
+}  // namespace
+
 Text plainText(Date d) {
+    if (char16_t buf[10]; wholeDayText(d.serial, buf)) return Text(buf, std::size(buf));
     DateParts p = splitDate(d);
     const bool hasTime = p.hour != 0 || p.minute != 0 || p.second != 0;
     Text time = twoDigits(p.hour) + u":" + twoDigits(p.minute) + u":" + twoDigits(p.second);
@@ -97,25 +122,7 @@ Text plainText(Date d) {
 }
 
 TextView plainTextInto(Date d, char16_t (&buf)[19]) {
-    const double s = d.serial;
-    // A whole day has no time, and only day 0 is a bare time ("00:00:00").
-    if (s >= kMinSerial && s <= kMaxSerial && s != 0 &&
-        static_cast<double>(static_cast<long long>(s)) == s) {
-        int y, m, dd;
-        civilFromDays(static_cast<long long>(s) + kDay0, y, m, dd);
-        const auto digit = [](int v) { return static_cast<char16_t>(u'0' + v); };
-        buf[0] = digit(y / 1000);
-        buf[1] = digit(y / 100 % 10);
-        buf[2] = digit(y / 10 % 10);
-        buf[3] = digit(y % 10);
-        buf[4] = u'-';
-        buf[5] = digit(m / 10);
-        buf[6] = digit(m % 10);
-        buf[7] = u'-';
-        buf[8] = digit(dd / 10);
-        buf[9] = digit(dd % 10);
-        return TextView(buf, 10);
-    }
+    if (wholeDayText(d.serial, buf)) return TextView(buf, 10);
     const Text t = plainText(d);
     std::copy(t.begin(), t.end(), buf);
     return TextView(buf, t.size());

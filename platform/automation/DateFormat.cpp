@@ -403,25 +403,6 @@ size_t maxLengthOf(Op s, size_t literal) {
 // The whole days of the date range, 100-01-01 and 9999-12-31.
 constexpr double kFirstWholeDay = -657434.0, kLastWholeDay = 2958465.0;
 
-// The civil date of a day of the range (days since 1970-01-01), in unsigned 32-bit steps
-// (Neri and Schneider's Euclidean affine form of the calendar); the same as
-// calendar::civilFromDays for every day of the range.
-inline void civilOfRangeDay(int32_t day, int& y, int& m, int& d) {
-    const uint32_t n = static_cast<uint32_t>(day + 719468);  // days since 0000-03-01
-    const uint32_t n1 = 4 * n + 3;
-    const uint32_t century = n1 / 146097;
-    const uint32_t nc = n1 % 146097 / 4;
-    const uint32_t n2 = 4 * nc + 3;
-    const uint64_t p2 = uint64_t{2939745} * n2;
-    const uint32_t yearOfCentury = static_cast<uint32_t>(p2 >> 32);
-    const uint32_t dayOfYear = static_cast<uint32_t>(p2) / 2939745 / 4;  // from 1 March
-    const uint32_t n3 = 2141 * dayOfYear + 197913;
-    const uint32_t january = dayOfYear >= 306;
-    y = static_cast<int>(100 * century + yearOfCentury + january);
-    m = static_cast<int>(january ? (n3 >> 16) - 12 : n3 >> 16);
-    d = static_cast<int>((n3 & 0xFFFF) / 2141 + 1);
-}
-
 // A whole day of the range as a serial day: the day, or false.
 [[gnu::always_inline]] inline bool wholeDayOf(double s, int32_t& day) {
     if (!(s >= kFirstWholeDay && s <= kLastWholeDay)) return false;  // (and not a number)
@@ -863,7 +844,7 @@ DatePattern::DatePattern(TextView pattern, FirstDayOfWeek fdw, FirstWeekOfYear f
 [[gnu::always_inline]] inline void DatePattern::dayParts(int32_t serialDay, bool weekday,
                                                          Parts& p) {
     const int32_t day = serialDay + static_cast<int32_t>(calendar::kDateDay0);
-    civilOfRangeDay(day, p.year, p.month, p.day);
+    calendar::civilFromDaysOnward(day, p.year, p.month, p.day);
     p.hour = p.minute = p.second = 0;
     p.dayNumber = day;
     // 1970-01-01, day 719468 counted from 0000-03-01, was a Thursday.

@@ -3,9 +3,11 @@
 #include "support/ErrorNumber.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/Conversions.h"
+#include "platform/automation/DateFormat.h"
 #include "platform/automation/ErrorCodes.h"
 
 using namespace zt;
@@ -169,6 +171,35 @@ TEST(DateConversion, PlainTextReadsBackToTheSameInstant) {
         SCOPED_TRACE(toUtf8(plainText(d)));
         EXPECT_TRUE(sameInstant(toDate(Variant(plainText(d))), d));
     }
+}
+
+// The plain text of a whole day is its date alone, the same "yyyy-mm-dd" as the date pattern
+// makes, on every day of a whole calendar cycle (it repeats every 400 years) and at the ends of
+// the range; day 0 is the bare time, and a date with a time keeps it.
+TEST(DateConversion, PlainTextOfEveryWholeDay) {
+    const DatePattern iso(u"yyyy-mm-dd");
+    const std::pair<double, double> spans[] = {
+        {-657434.0, -657034.0},
+        {makeDate(1599, 12, 1).serial, makeDate(2000, 3, 31).serial},
+        {2958065.0, 2958465.0},
+        {-400.0, 400.0}};
+    for (const auto& [from, to] : spans) {
+        for (double s = from; s <= to; ++s) {
+            if (s == 0) continue;
+            const Text text = plainText(Date{s});
+            if (text != iso.formatByTokens(Date{s})) {
+                ASSERT_EQ(toUtf8(text), toUtf8(iso.formatByTokens(Date{s}))) << s;
+            }
+        }
+    }
+    EXPECT_EQ(plainText(Date{0.0}), u"00:00:00");
+    EXPECT_EQ(plainText(Date{-0.0}), u"00:00:00");
+    EXPECT_EQ(plainText(Date{-1.0}), u"1899-12-29");
+    EXPECT_EQ(plainText(Date{-657434.0}), u"0100-01-01");
+    EXPECT_EQ(plainText(Date{2958465.0}), u"9999-12-31");
+    EXPECT_EQ(plainText(Date{45356.5}), u"2024-03-05 12:00:00");
+    EXPECT_EQ(errorOf([] { plainText(Date{-657435.0}); }), err::kOverflow);
+    EXPECT_EQ(errorOf([] { plainText(Date{2958466.0}); }), err::kOverflow);
 }
 
 TEST(CanonicalReaders, ReadWhatTheConversionsReadOrDecline) {

@@ -11,7 +11,9 @@
 // an entry itself only where its byte matches. A million keys take 12 MB of entries, which a
 // fill's stream of new rows keeps pushing out of the cache, but only 1.5 MB of bytes, which stay
 // in it: filing a new key reads no entry at all, and its entry is written later, together with
-// those of the keys filed next to it (see Pending).
+// those of the keys filed next to it (see Pending). The bytes span few enough pages that their
+// translations stay cached too, so the table asks for no large pages: making those can stall a
+// growing table for the kernel to gather free memory.
 
 #include <algorithm>
 #include <cassert>
@@ -19,8 +21,6 @@
 #include <cstring>
 #include <functional>
 #include <vector>
-
-#include <sys/mman.h>
 
 #include "platform/automation/Text.h"
 
@@ -197,24 +197,11 @@ class KeyIndex {
         writePending();
         std::vector<Entry> old;
         old.swap(table_);
-        table_.reserve(n);
-        adviseLargePages(table_.data(), n * sizeof(Entry));
         table_.assign(n, Entry{});
         tags_.assign(n, 0);
         entries_ = n;
         for (const Entry& e : old)
             if (e.slot1 != 0) place(e);
-    }
-
-    // Each filing and look-up lands on a random entry; over a table of megabytes that is a
-    // translation miss as well as a cache miss unless the kernel backs it with large pages. Asked
-    // before the table is first written, so that its pages are made large from the start.
-    static void adviseLargePages(void* p, size_t bytes) {
-        constexpr uintptr_t kLarge = uintptr_t(2) << 20;
-        if (bytes < 2 * kLarge) return;
-        const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + kLarge - 1) & ~(kLarge - 1);
-        const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kLarge - 1);
-        if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
     }
 
     std::vector<Entry> table_;
