@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cassert>
 #include <limits>
+#include <new>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ErrorCodes.h"
@@ -40,7 +44,7 @@ void Column::resize(size_t n) {
     if (n < rows_)
         data_.resize(n * width_);
     else if (data_.size() < n * width_)
-        data_.resize(n * width_, 0);  // (room already there past the records is zero)
+        data_.resize(n * width_);  // (room already there past the records is zero)
     const size_t words = (n + 63) / 64;
     if (n > rows_) {
         nulls_.resize(words, ~uint64_t{0});
@@ -59,8 +63,71 @@ void Column::resize(size_t n) {
 
 void Column::growData(size_t end) {
     // Into the room reserved, else doubling.
-    const size_t capacity = data_.capacity();
-    data_.resize(capacity >= end ? capacity : std::max(end, data_.size() * 2), 0);
+    if (data_.capacity() < end) data_.reserve(std::max(end, data_.size() * 2));
+    data_.resize(data_.capacity());
+}
+
+void Column::shrinkToFit() {
+    data_.resize(rows_ * width_);
+    data_.shrinkToFit();
+    nulls_.shrink_to_fit();
+}
+
+namespace {
+size_t pageBytes() {
+    static const size_t bytes = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    return bytes;
+}
+size_t wholePages(size_t n) { return (n + pageBytes() - 1) / pageBytes() * pageBytes(); }
+}  // namespace
+
+void RecordBytes::reserve(size_t n) {
+    if (n <= capacity_) return;
+    if (!mapped_ && n < kMapBytes) {
+        void* grown = std::realloc(bytes_, n);
+        if (!grown) throw std::bad_alloc();
+        bytes_ = static_cast<unsigned char*>(grown);
+        capacity_ = zeroFrom_ = n;
+        return;
+    }
+    const size_t room = wholePages(n);
+    void* block;
+    if (mapped_) {
+        block = ::mremap(bytes_, capacity_, room, MREMAP_MAYMOVE);
+        if (block == MAP_FAILED) throw std::bad_alloc();
+    } else {
+        block = ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED) throw std::bad_alloc();
+        if (size_ > 0) std::memcpy(block, bytes_, size_);
+        std::free(bytes_);
+        zeroFrom_ = size_;
+        mapped_ = true;
+    }
+    bytes_ = static_cast<unsigned char*>(block);
+    capacity_ = room;
+}
+
+void RecordBytes::shrinkToFit() {
+    if (size_ == capacity_) return;
+    if (size_ == 0) {
+        release();
+        return;
+    }
+    if (mapped_) {
+        // The pages past the last one in use go back; the block stays where it is.
+        const size_t room = wholePages(size_);
+        if (room < capacity_) {
+            ::munmap(bytes_ + room, capacity_ - room);
+            capacity_ = room;
+            zeroFrom_ = std::min(zeroFrom_, capacity_);
+        }
+        return;
+    }
+    // (A smaller block where realloc finds one; the old block, still whole, otherwise.)
+    if (void* cut = std::realloc(bytes_, size_)) {
+        bytes_ = static_cast<unsigned char*>(cut);
+        capacity_ = zeroFrom_ = size_;
+    }
 }
 
 void Column::clear() {
@@ -74,6 +141,16 @@ void Column::clear() {
 void Column::reserve(size_t n) {
     data_.reserve(n * width_);
     nulls_.reserve((n + 63) / 64);
+}
+
+void RecordBytes::release() noexcept {
+    if (mapped_)
+        ::munmap(bytes_, capacity_);
+    else
+        std::free(bytes_);
+    bytes_ = nullptr;
+    size_ = capacity_ = zeroFrom_ = 0;
+    mapped_ = false;
 }
 
 namespace {

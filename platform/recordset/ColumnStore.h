@@ -14,10 +14,12 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/automation/Variant.h"
@@ -65,6 +67,64 @@ class TextArena {
     size_t units_ = 0;
 };
 
+// A column's record bytes: a block from malloc, or once it reaches kMapBytes pages of its own
+// mapped from the system, grown in place or moved by remapping its pages rather than copying
+// them (and starting zero, so growing writes nothing). Move-only; bytes added by resize are zero.
+class RecordBytes {
+  public:
+    static constexpr size_t kMapBytes = size_t{1} << 20;
+
+    RecordBytes() = default;
+    RecordBytes(RecordBytes&& other) noexcept { take(other); }
+    RecordBytes& operator=(RecordBytes&& other) noexcept {
+        if (this != &other) {
+            release();
+            take(other);
+        }
+        return *this;
+    }
+    ~RecordBytes() { release(); }
+
+    unsigned char* data() { return bytes_; }
+    const unsigned char* data() const { return bytes_; }
+    unsigned char& operator[](size_t i) { return bytes_[i]; }
+    const unsigned char& operator[](size_t i) const { return bytes_[i]; }
+    size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
+
+    // n bytes in use, the new ones zero; the block keeps its room when it shrinks.
+    void resize(size_t n) {
+        if (n > capacity_) reserve(n);
+        if (n > size_ && zeroFrom_ > size_)
+            std::memset(bytes_ + size_, 0, std::min(n, zeroFrom_) - size_);
+        zeroFrom_ = std::max(zeroFrom_, n);
+        size_ = n;
+    }
+    void clear() { size_ = 0; }
+    // Room for at least n bytes; std::bad_alloc when there is none.
+    void reserve(size_t n);
+    // Gives back the room past size().
+    void shrinkToFit();
+
+  private:
+    void take(RecordBytes& other) noexcept {
+        bytes_ = std::exchange(other.bytes_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+        zeroFrom_ = std::exchange(other.zeroFrom_, 0);
+        mapped_ = std::exchange(other.mapped_, false);
+    }
+    void release() noexcept;
+
+    unsigned char* bytes_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+    // The bytes from here to capacity_ are known to be zero (none of a block from malloc; the
+    // pages of a mapped block past the furthest it was ever used).
+    size_t zeroFrom_ = 0;
+    bool mapped_ = false;
+};
+
 class Column {
   public:
     explicit Column(fieldtype::Storage storage);
@@ -87,6 +147,8 @@ class Column {
     }
     void clear();
     void reserve(size_t n);
+    // Gives back the room reserved past the records.
+    void shrinkToFit();
     // The records in a new order: record i becomes the old record from[i], for every i below
     // size(); `from` holds each old record once. Texts stay where they are in the arena.
     // `scratch` is room the caller may reuse for the next column.
@@ -146,6 +208,9 @@ class Column {
     size_t bytesUsed() const;
 
   private:
+    // writeText for an empty text and for one longer than a chunk.
+    template <class Write>
+    bool writeRareText(size_t row, size_t maxUnits, Write& write);
     void markSet(size_t row) { nulls_[row >> 6] &= ~(uint64_t{1} << (row & 63)); }
     // Room in data_ up to at least `end` bytes, zeroed (the bytes past the records are zero).
     void growData(size_t end);
@@ -159,9 +224,9 @@ class Column {
     fieldtype::Storage storage_;
     uint8_t width_;
     size_t rows_ = 0;
-    std::vector<unsigned char> data_;  // rows_ records, then zeroed room for more
-    std::vector<uint64_t> nulls_;      // bit set = null
-    TextArena texts_;                  // Text storage only
+    RecordBytes data_;             // rows_ records, then zeroed room for more
+    std::vector<uint64_t> nulls_;  // bit set = null
+    TextArena texts_;              // Text storage only
     size_t staleUnits_ = 0;
 };
 
@@ -242,23 +307,28 @@ inline void Column::readInto(size_t row, FieldRead& v) const {
 }
 
 template <class Write>
-bool Column::writeText(size_t row, size_t maxUnits, Write&& write) {
-    if (maxUnits == 0) {
-        setText(row, TextView());
-        return true;
-    }
-    if (maxUnits > TextArena::kChunkUnits) {
-        std::u16string own(maxUnits, u'\0');
-        const auto units = write(own.data());
-        if (!units) return false;
-        own.resize(*units);
-        setText(row, own);
-        return true;
-    }
+inline bool Column::writeText(size_t row, size_t maxUnits, Write&& write) {
+    // (An empty text, or one longer than a chunk, out of line: a reader writes most texts here.)
+    if (maxUnits - 1 >= TextArena::kChunkUnits) [[unlikely]]
+        return writeRareText(row, maxUnits, write);
     char16_t* room = texts_.reserveTail(maxUnits);
     const auto units = write(room);
     if (!units) return false;
     keepText(row, texts_.commitTail(*units));
+    return true;
+}
+
+template <class Write>
+[[gnu::noinline]] bool Column::writeRareText(size_t row, size_t maxUnits, Write& write) {
+    if (maxUnits == 0) {
+        setText(row, TextView());
+        return true;
+    }
+    std::u16string own(maxUnits, u'\0');
+    const auto units = write(own.data());
+    if (!units) return false;
+    own.resize(*units);
+    setText(row, own);
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,15 @@ class QueryCursor {
     // It always writes the record, a value or a null, or raises: a streaming record source reuses
     // its row buffer and keeps nothing else of the row before.
     virtual void read(int column, int32_t fieldType, Column& dest, size_t destRow) const = 0;
+    // Reads every column of the current row, columns[i] at destRow with field type types[i], in
+    // column order and exactly as read() would one column at a time: a failure raises what read()
+    // raises for the first column that fails, the columns before it written. A provider may read
+    // a whole row in one pass; by default this is read() for each column.
+    virtual void readRow(std::span<const int32_t> types, std::span<Column> columns,
+                         size_t destRow) const {
+        for (size_t i = 0; i < columns.size(); ++i)
+            read(static_cast<int>(i), types[i], columns[i], destRow);
+    }
     // How many rows a streaming record source may step and read ahead of its reader, in one
     // block (at least 1). A block keeps the database's code and the reader's each in the
     // processor's caches for many rows in turn; a provider whose steps may wait on a server

@@ -70,6 +70,7 @@ struct Recordset::Impl {
     Text sortText;
 
     std::unique_ptr<detail::QueryCursor> query;  // a streaming query while it has rows left
+    std::vector<int32_t> streamTypes;              // its field types, column by column
     bool streamEnd = false;
     bool streamEmpty = false;
     // A stream's buffer: `rows` records read ahead in a block, the reader's at streamAt. What
@@ -103,11 +104,9 @@ struct Recordset::Impl {
                     streamDone = true;
                     return;
                 }
+                query->readRow(streamTypes, columns, rows);
                 size_t units = 0;
-                for (size_t i = 0; i < columns.size(); ++i) {
-                    query->read(static_cast<int>(i), defs[i].handle->type(), columns[i], rows);
-                    units += columns[i].textUnits();
-                }
+                for (const Column& c : columns) units += c.textUnits();
                 ++rows;
                 if (units >= kStreamTextUnits) return;
             }
@@ -290,11 +289,10 @@ void Recordset::open(const Variant& source, const Variant& connection, int32_t c
                 // failure fails the Open as before.
                 const size_t room = std::max<size_t>(1, query->readAhead());
                 for (Column& c : d.columns) c.resize(room);
-                for (int i = 0; i < n; ++i)
-                    query->read(i, types[static_cast<size_t>(i)], d.columns[static_cast<size_t>(i)],
-                                0);
+                query->readRow(types, d.columns, 0);
                 d.rows = 1;
                 d.query = std::move(query);
+                d.streamTypes = std::move(types);
             }
             d.streamEnd = d.streamEmpty = !hasRow;
             d.mode = Mode::Stream;
@@ -310,12 +308,13 @@ void Recordset::open(const Variant& source, const Variant& connection, int32_t c
                     room = std::min<size_t>(std::max<size_t>(1024, room * 2), INT32_MAX);
                     for (Column& c : d.columns) c.resize(room);
                 }
-                for (int i = 0; i < n; ++i)
-                    query->read(i, types[static_cast<size_t>(i)], d.columns[static_cast<size_t>(i)],
-                                d.rows);
+                query->readRow(types, d.columns, d.rows);
                 ++d.rows;
             }
-            for (Column& c : d.columns) c.resize(d.rows);
+            for (Column& c : d.columns) {
+                c.resize(d.rows);
+                c.shrinkToFit();
+            }
             d.mode = Mode::Static;
         }
     } catch (...) {

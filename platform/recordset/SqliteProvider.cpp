@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -292,12 +293,39 @@ std::optional<int64_t> wholeText(TextView t) {
 
 }  // namespace
 
-// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) into UTF-16 at out,
-// which has room for n units (UTF-16 never takes more units than UTF-8 takes bytes): the units
-// written, or nothing, with out unspecified, for anything else.
-static std::optional<size_t> decodeWellFormedUtf8(const unsigned char* p, size_t n, char16_t* out) {
-    char16_t* const start = out;
-    size_t i = 0;
+// Widens the 8 (or 4) bytes at p into as many units at out when every one is ASCII; false, with
+// nothing written, otherwise.
+static inline bool widenAscii8(const unsigned char* p, char16_t* out) {
+    uint64_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    if ((bytes & 0x8080808080808080u) != 0) return false;
+#if defined(__SSE2__)
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(out),
+        _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(bytes)), _mm_setzero_si128()));
+#else
+    for (int k = 0; k < 8; ++k) out[k] = static_cast<char16_t>(bytes >> (8 * k) & 0xFFu);
+#endif
+    return true;
+}
+static inline bool widenAscii4(const unsigned char* p, char16_t* out) {
+    uint32_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    if ((bytes & 0x80808080u) != 0) return false;
+#if defined(__SSE2__)
+    _mm_storel_epi64(
+        reinterpret_cast<__m128i*>(out),
+        _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), _mm_setzero_si128()));
+#else
+    for (int k = 0; k < 4; ++k) out[k] = static_cast<char16_t>(bytes >> (8 * k) & 0xFFu);
+#endif
+    return true;
+}
+
+// decodeWellFormedUtf8 from byte i on, every byte before it having been ASCII.
+[[gnu::noinline]] static std::optional<size_t> decodeUtf8From(const unsigned char* p, size_t n,
+                                                              char16_t* const start, size_t i) {
+    char16_t* out = start + i;
     while (i < n) {
         // Runs of ASCII first, eight bytes a step where the processor widens them at once (out
         // has room: it never holds more units than the bytes read, and eight more bytes are left).
@@ -312,8 +340,15 @@ static std::optional<size_t> decodeWellFormedUtf8(const unsigned char* p, size_t
         }
 #endif
         while (i < n && p[i] < 0x80) *out++ = static_cast<char16_t>(p[i++]);
+        // Runs of two-byte characters (Latin with marks, Greek, Cyrillic, ...) in a loop of their
+        // own; C0 and C1 (overlong) and anything not followed by a continuation byte go on below.
+        while (n - i >= 2 && p[i] >= 0xC2 && p[i] <= 0xDF && (p[i + 1] & 0xC0) == 0x80) {
+            *out++ = static_cast<char16_t>((p[i] & 0x1Fu) << 6 | (p[i + 1] & 0x3Fu));
+            i += 2;
+        }
         if (i == n) break;
         const unsigned char b = p[i];
+        if (b < 0x80) continue;
         uint32_t cp;
         size_t need;
         uint32_t min;
@@ -344,18 +379,40 @@ static std::optional<size_t> decodeWellFormedUtf8(const unsigned char* p, size_t
     return static_cast<size_t>(out - start);
 }
 
+// Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF) into UTF-16 at out,
+// which has room for n units (UTF-16 never takes more units than UTF-8 takes bytes): the units
+// written, or nothing, with out unspecified, for anything else.
+static inline std::optional<size_t> decodeWellFormedUtf8(const unsigned char* p, size_t n,
+                                                         char16_t* out) {
+    size_t i = 0;
+    // Most texts are ASCII throughout: widened in blocks, the last one ending at the text's end
+    // and overlapping the one before (in ASCII a byte is a unit, so the units overlap as the
+    // bytes do). The first block with another byte hands over to decodeUtf8From; every byte
+    // before it was ASCII, one unit each.
+    if (n >= 8) {
+        while (i + 8 <= n && widenAscii8(p + i, out + i)) i += 8;
+        if (i == n || (i + 8 > n && widenAscii8(p + n - 8, out + n - 8))) return n;
+    } else if (n >= 4) {
+        if (widenAscii4(p, out)) {
+            i = 4;
+            if (widenAscii4(p + n - 4, out + n - 4)) return n;
+        }
+    }
+    return decodeUtf8From(p, n, out, i);
+}
+
 // calendar::daysInMonth and daysFromCivil (less day 0) for a year from 100 to 9999, inline: a
 // DATE column reads one date a record.
 static int daysInMonthOf(int y, int m) {
     static constexpr int8_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
-    return m == 2 && leap ? 29 : kDays[m - 1];
+    if (m != 2) return kDays[m - 1];
+    return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0) ? 29 : 28;
 }
 static long long dayNumber(int y, int m, int d) {
     const auto ys = static_cast<unsigned>(y - (m <= 2));
     const unsigned era = ys / 400, yoe = ys - era * 400;
-    const unsigned doy = (153 * static_cast<unsigned>(m + (m > 2 ? -3 : 9)) + 2) / 5 +
-                         static_cast<unsigned>(d) - 1;
+    const unsigned doy =
+        (153 * static_cast<unsigned>(m + (m > 2 ? -3 : 9)) + 2) / 5 + static_cast<unsigned>(d) - 1;
     const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return static_cast<long long>(era) * 146097 + doe - 719468 - calendar::kDateDay0;
 }
@@ -366,16 +423,31 @@ static long long dayNumber(int y, int m, int d) {
 // one (month 13, 30 February, hour 24, a year outside 100..9999) gives nothing too, so that
 // parseDate refuses it in the same words.
 static std::optional<double> isoDate(const unsigned char* p, size_t n) {
-    if ((n != 10 && n != 19) || p[4] != '-' || p[7] != '-') return std::nullopt;
+    if (n != 10 && n != 19) return std::nullopt;
     auto digit = [&](size_t i) { return static_cast<unsigned>(p[i]) - '0'; };
     auto twoDigits = [&](size_t i) -> int {
         const unsigned hi = digit(i), lo = digit(i + 1);
         return hi > 9 || lo > 9 ? -1 : static_cast<int>(hi * 10 + lo);
     };
-    const int century = twoDigits(0), year = twoDigits(2), m = twoDigits(5), d = twoDigits(8);
-    if (century < 0 || year < 0 || m < 1 || m > 12 || d < 1) return std::nullopt;
-    const int y = century * 100 + year;
-    if (y < 100 || d > daysInMonthOf(y, m)) return std::nullopt;
+    // "yyyy-mm-" read as one little-endian word: its dashes (bytes 4 and 7) checked and made
+    // '0', then all eight bytes checked to be digits at once (a byte is one when its high half
+    // is 3, and still is 3 after adding 6).
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    constexpr uint64_t kDashBytes = 0xFF0000FF00000000u, kDashes = 0x2D00002D00000000u;
+    constexpr uint64_t kHighHalves = 0xF0F0F0F0F0F0F0F0u, kZeros = 0x3030303030303030u;
+    if ((word & kDashBytes) != kDashes) return std::nullopt;
+    word ^= kDashes ^ (kZeros & kDashBytes);
+    if (((word & kHighHalves) | (((word + 0x0606060606060606u) & kHighHalves) >> 4)) !=
+        0x3333333333333333u)
+        return std::nullopt;
+    // Each byte a digit 0..9; a byte times ten plus the next byte makes the pairs (no byte
+    // exceeds 99, so nothing carries): the century at byte 0, the year at 2, the month at 5.
+    const uint64_t digits = word - kZeros;
+    const uint64_t pairs = digits * 10 + (digits >> 8);
+    const int y = static_cast<int>(pairs & 0xFF) * 100 + static_cast<int>(pairs >> 16 & 0xFF);
+    const int m = static_cast<int>(pairs >> 40 & 0xFF), d = twoDigits(8);
+    if (m < 1 || m > 12 || d < 1 || y < 100 || d > daysInMonthOf(y, m)) return std::nullopt;
     if (n == 10) return static_cast<double>(dayNumber(y, m, d));
     if ((p[10] != ' ' && p[10] != 'T') || p[13] != ':' || p[16] != ':') return std::nullopt;
     const int h = twoDigits(11), mi = twoDigits(14), se = twoDigits(17);
@@ -383,54 +455,64 @@ static std::optional<double> isoDate(const unsigned char* p, size_t n) {
     return makeDate(y, m, d, h, mi, se).serial;
 }
 
+// (Inline in read and readRow: a static cursor's Open reads every value of every row here.)
+inline bool SqliteQuery::readUsualValue(sqlite3_value* value, Column& dest, size_t destRow) const {
+    switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER:
+            if (dest.storage() == fieldtype::Storage::Int32) {
+                const sqlite3_int64 v = sqlite3_value_int64(value);
+                if (v < INT32_MIN || v > INT32_MAX) return false;
+                dest.store(destRow, static_cast<int32_t>(v));
+                return true;
+            }
+            if (dest.storage() == fieldtype::Storage::Int64) {
+                dest.store(destRow, static_cast<int64_t>(sqlite3_value_int64(value)));
+                return true;
+            }
+            return false;
+        case SQLITE_FLOAT:
+            if (dest.storage() != fieldtype::Storage::Double) return false;
+            dest.store(destRow, sqlite3_value_double(value));
+            return true;
+        case SQLITE_TEXT: {
+            if (dest.storage() == fieldtype::Storage::Text) {
+                // Decoded straight into the column's text storage when it is well-formed UTF-8.
+                const auto* u8 = sqlite3_value_text(value);
+                if (!u8) return false;
+                const auto n = static_cast<size_t>(sqlite3_value_bytes(value));
+                return dest.writeText(
+                    destRow, n, [&](char16_t* room) { return decodeWellFormedUtf8(u8, n, room); });
+            }
+            if (dest.storage() == fieldtype::Storage::Date) {
+                const auto* u8 = sqlite3_value_text(value);
+                if (!u8) return false;
+                const auto date = isoDate(u8, static_cast<size_t>(sqlite3_value_bytes(value)));
+                if (!date) return false;
+                dest.store(destRow, *date);
+                return true;
+            }
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
 void SqliteQuery::read(int column, int32_t type, Column& dest, size_t destRow) const {
     // One look-up of the column's value, then its parts straight from it: the column routines
     // would each look the column up again. The value is read on this connection's one thread.
     sqlite3_value* const value = sqlite3_column_value(stmt_, column);
-    // The fast path: each storage from the storage class SQLite keeps it in.
-    switch (sqlite3_value_type(value)) {
-        case SQLITE_INTEGER:
-            if (dest.storage() == fieldtype::Storage::Int64) {
-                dest.store(destRow, static_cast<int64_t>(sqlite3_value_int64(value)));
-                return;
-            }
-            if (dest.storage() == fieldtype::Storage::Int32) {
-                const sqlite3_int64 v = sqlite3_value_int64(value);
-                if (v >= INT32_MIN && v <= INT32_MAX) {
-                    dest.store(destRow, static_cast<int32_t>(v));
-                    return;
-                }
-            }
-            break;
-        case SQLITE_FLOAT:
-            if (dest.storage() == fieldtype::Storage::Double) {
-                dest.store(destRow, sqlite3_value_double(value));
-                return;
-            }
-            break;
-        case SQLITE_TEXT:
-            if (dest.storage() == fieldtype::Storage::Text) {
-                // Decoded straight into the column's text storage when it is well-formed UTF-8.
-                if (const auto* u8 = sqlite3_value_text(value)) {
-                    const auto n = static_cast<size_t>(sqlite3_value_bytes(value));
-                    if (dest.writeText(destRow, n, [&](char16_t* room) {
-                            return decodeWellFormedUtf8(u8, n, room);
-                        }))
-                        return;
-                }
-            } else if (dest.storage() == fieldtype::Storage::Date) {
-                if (const auto* u8 = sqlite3_value_text(value)) {
-                    if (auto date = isoDate(u8, static_cast<size_t>(sqlite3_value_bytes(value)))) {
-                        dest.store(destRow, *date);
-                        return;
-                    }
-                }
-            }
-            break;
-        default:
-            break;
+    if (!readUsualValue(value, dest, destRow)) readAnyValue(value, column, type, dest, destRow);
+}
+
+void SqliteQuery::readRow(std::span<const int32_t> types, std::span<Column> columns,
+                          size_t destRow) const {
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const int column = static_cast<int>(i);
+        sqlite3_value* const value = sqlite3_column_value(stmt_, column);
+        if (!readUsualValue(value, columns[i], destRow))
+            readAnyValue(value, column, types[i], columns[i], destRow);
     }
-    readAnyValue(value, column, type, dest, destRow);
 }
 
 void SqliteQuery::readAnyValue(sqlite3_value* value, int column, int32_t type, Column& dest,

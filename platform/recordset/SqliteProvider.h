@@ -80,11 +80,17 @@ class SqliteQuery final : public QueryCursor {
     int32_t fieldType(int column, bool hasRow) const override;
     // Reads a column of the current row into dest at destRow, strictly as the field type takes it.
     void read(int column, int32_t fieldType, Column& dest, size_t destRow) const override;
+    // Every column of the current row in one pass, as read() column by column.
+    void readRow(std::span<const int32_t> types, std::span<Column> columns,
+                 size_t destRow) const override;
     // Steps on a local file never wait on a server: a block of rows is read at a time.
     size_t readAhead() const override { return 128; }
 
   private:
     [[noreturn]] void fail(const Text& context) const;
+    // The common values, each storage from the storage class SQLite keeps it in: true when the
+    // value is written, false (the record untouched) for readAnyValue to read it.
+    bool readUsualValue(sqlite3_value* value, Column& dest, size_t destRow) const;
     // read() for every value its fast path leaves: conversions across storage classes, texts
     // that are not well-formed UTF-8, nulls, and refusals.
     void readAnyValue(sqlite3_value* value, int column, int32_t fieldType, Column& dest,
