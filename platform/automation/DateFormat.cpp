@@ -893,10 +893,11 @@ size_t DatePattern::formatOtherInto(Date d, char16_t* out, size_t room) const {
     }
     const DateParts parts = splitDate(d);
     if (stepped_ && maxLength_ <= room && parts.year <= 9999) {
-        const Parts p{parts.year,          parts.month,
-                      parts.day,           parts.hour,
-                      parts.minute,        parts.second,
-                      parts.dayOfWeek - 1, dayNumber(parts.year, parts.month, parts.day)};
+        const Parts p{
+            parts.year,          parts.month,
+            parts.day,           parts.hour,
+            parts.minute,        parts.second,
+            parts.dayOfWeek - 1, callingSteps_ ? dayNumber(parts.year, parts.month, parts.day) : 0};
         if (combinedOnly_) {
             // As renderCombined decides.
             const bool hasTime = parts.hour != 0 || parts.minute != 0 || parts.second != 0;
