@@ -497,7 +497,8 @@ void Recordset::moveNext() {
         case Mode::Closed:
             closedError(*this);
         case Mode::Static:
-            if (eof())
+            // (eof() as it is for a static cursor.)
+            if (d.rows == 0 || d.pos >= static_cast<int64_t>(d.rows))
                 raise(err::kInvalidCall, u"MoveNext at EOF: there is no record after the last");
             d.pending = -1;
             ++d.pos;
