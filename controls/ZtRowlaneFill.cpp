@@ -378,7 +378,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
             entryCells.push_back({i, e.LVIndex + 1, e.DataType == FieldNameMapItem::kDate});
     }
     RowDraft draft;
-    draft.cells.reserve(static_cast<size_t>(std::max(cellsPerRow, 0)));
+    draft.cells.resize(entryCells.size());
     Text rowTextSpare, toolTipText;
 
     // Whether a check-box value checks its row, as IsCheckedValue has it.
@@ -390,7 +390,8 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
     // makes them (a map without pictures and with every cell the next one). Every view stays
     // valid until the record source moves.
     auto gatherRow = [&](RowDraft& d, TextView earlyKey, KeyHint keyHint, bool keyMade) {
-        d.clear();
+        // (The draft holds the row's cells from one row to the next, each written whole.)
+        d.clearAllButCells();
         const FieldRead& v1 = vals[0];
         if (v1.isNull()) {
             d.text = d.tag = m_nullValue;
@@ -418,17 +419,18 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 if (e.IsFilter && matches(i, e.FilterValue)) d.ghosted = true;
             }
         }
+        RowDraft::Cell* cell = d.cells.data();
         for (const EntryCell& c : entryCells) {
             const size_t i = c.entry;
             if (vals[i].isNull()) {
-                d.cells.push_back({m_nullValue, m_nullValue, true});
+                *cell++ = {m_nullValue, m_nullValue, true};
             } else if (!c.date) {
                 const TextView text = plainNow(i);
-                d.cells.push_back({text, text, false});
+                *cell++ = {text, text, false};
             } else if (const TextView text = cellText(i, c.header); tagIsDate) {
-                d.cells.push_back({text, {}, false, true, tagDate});
+                *cell++ = {text, {}, false, true, tagDate};
             } else {
-                d.cells.push_back({text, plainOf(i), false});
+                *cell++ = {text, plainOf(i), false};
             }
         }
         if (keyMade) {
@@ -581,6 +583,7 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 row.setChecked(checkedOf(cv));
             }
         };
+        bool rolesRead = false;
         while (!rs->eof()) {
             // (A text is read in place: no copy of it is made until the list stores it.)
             ctx.readRecord(entries, vals.data());
@@ -600,10 +603,11 @@ void ZtRowlane::FillList(RecordsetRef& recordSource) {
                 }
             }
             ++record;
-            const bool rolesRead =
-                (!m_hasKeyField || ctx.roleValueRead(FillContext::kKey)) &&
-                (!m_hasToolTipField || ctx.roleValueRead(FillContext::kToolTip)) &&
-                (!m_hasCheckField || ctx.roleValueRead(FillContext::kCheck));
+            // (Once read with the record, a role is read with every record after it.)
+            rolesRead = rolesRead ||
+                        ((!m_hasKeyField || ctx.roleValueRead(FillContext::kKey)) &&
+                         (!m_hasToolTipField || ctx.roleValueRead(FillContext::kToolTip)) &&
+                         (!m_hasCheckField || ctx.roleValueRead(FillContext::kCheck)));
             if (!oneCall || !rolesRead) {
                 byMembers();
             } else {

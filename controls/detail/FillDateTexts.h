@@ -13,25 +13,23 @@
 
 namespace zt {
 
-// The texts of dates, kept for the dates a fill meets again: a date column mostly repeats a few
-// thousand days, and making a date's text costs more than finding it. Whole days near the first
-// one met are found by their day in a direct table, per header position (-1 for the plain text),
-// in pages made as they are needed, a short text in its day's slot; other instants in an
-// open-addressing table of (instant, header position). Pages and the chunks that hold the other
-// texts never move, so a text found stays valid for the whole fill. Bounded: past its bound a date's text is made into the caller's `spare` and the
-// view points there. With the column's pattern compiled once, making a date's text still costs
-// about a third more than finding it (instructions of a fill of 100,000 rows with one date
-// column), so the table stays.
+// The texts of dates a fill shows. A plain text, and a formatted one that fits kRoom, is
+// written into the caller's `spare` each time: over a million rows a look-up in a table of texts
+// missed the cache on most rows and cost more than writing the text (a whole day's is written
+// digit by digit). Longer formatted texts are kept for the dates a fill meets again: whole days
+// near the first one met are found by their day in a direct table, per header position, in pages
+// made as they are needed, a short text in its day's slot; other instants in an open-addressing
+// table of (instant, header position). Pages and the chunks that hold the other texts never move,
+// so a text found stays valid for the whole fill. Bounded: past its bound a date's text is made
+// into `spare` and the view points there.
 class FillDateTexts {
   public:
-    // At most maxTexts texts are kept (the default holds the plain and one formatted text of
-    // every day of more than a century).
+    // At most maxTexts texts are kept (the default holds two formatted texts of every day of
+    // more than a century).
     explicit FillDateTexts(size_t maxTexts = kMaxTexts) : maxTexts_(maxTexts) {}
 
     // A formatted text is written straight into `spare` (which it then needs to itself until the
-    // view is done with): over a million rows a look-up in the table missed the cache on most
-    // rows and cost more than writing the text. Only a text longer than kRoom goes through the
-    // table.
+    // view is done with); only a text longer than kRoom goes through the table.
     TextView formatted(Date d, int32_t p, const DatePattern& format, Text& spare) {
         if (spare.size() < kRoom) spare.resize(kRoom);
         const size_t n = format.formatInto(d, spare.data(), kRoom);
@@ -39,8 +37,12 @@ class FillDateTexts {
         return get(d, p, spare, [&] { return format.format(d); });
     }
     static constexpr size_t kRoom = 64;
+    // The plain text of d, written into `spare` (as for formatted).
     TextView plain(Date d, Text& spare) {
-        return get(d, -1, spare, [&] { return plainText(d); });
+        char16_t buf[19];
+        const TextView t = plainTextInto(d, buf);
+        spare.assign(t.data(), t.size());
+        return spare;
     }
 
   private:

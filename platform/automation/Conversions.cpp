@@ -20,7 +20,6 @@ const Text kSource = u"Conversion";
     raiseError(number, kSource, std::move(description));
 }
 
-using calendar::civilFromDays;
 using calendar::daysFromCivil;
 using calendar::daysInMonth;
 constexpr long long kDay0 = calendar::kDateDay0;
@@ -52,19 +51,24 @@ Text fourDigits(int v) {
 DateParts splitDate(Date date) {
     checkSerial(date.serial);  // also keeps the casts below defined
     DateParts p;
-    double whole = std::trunc(date.serial);
-    double frac = std::fabs(date.serial - whole);
-    long long secs = std::llround(frac * 86400.0);
-    long long day = static_cast<long long>(whole);
+    // The day, and the time of day rounded to the second (half a second up, as llround), which
+    // may carry into the next day. The time of a negative serial counts from its day the same
+    // way.
+    int32_t day = static_cast<int32_t>(date.serial);  // towards zero
+    const double seconds = std::fabs(date.serial - day) * 86400.0;
+    int32_t secs = static_cast<int32_t>(seconds);
+    if (seconds - secs >= 0.5) ++secs;  // (exact: the fraction of a double is one)
     if (secs >= 86400) {
         secs -= 86400;
         day += 1;
     }
-    civilFromDays(day + kDay0, p.year, p.month, p.day);
-    p.hour = static_cast<int>(secs / 3600);
-    p.minute = static_cast<int>(secs / 60 % 60);
-    p.second = static_cast<int>(secs % 60);
-    p.dayOfWeek = calendar::weekday(day + kDay0) + 1;
+    const int32_t dayNumber = day + static_cast<int32_t>(kDay0);
+    calendar::civilFromDaysOnward(dayNumber, p.year, p.month, p.day);
+    p.hour = secs / 3600;
+    p.minute = secs / 60 % 60;
+    p.second = secs % 60;
+    // 1970-01-01, day 719468 counted from 0000-03-01, was a Thursday.
+    p.dayOfWeek = static_cast<int>((static_cast<uint32_t>(dayNumber + 719468) + 3) % 7) + 1;
     return p;
 }
 

@@ -537,15 +537,32 @@ void DatePattern::compileSteps() {
             }
         }
     };
-    steps(steps, pieces_, twelveHour_);
+    // "c" alone (General Date, the empty pattern) is stepped as the short date, a space and the
+    // long time, of which a date shows the part renderCombined shows; "c" among other tokens
+    // takes the token road.
+    combinedOnly_ = pieces_.size() == 1 && kindOf(pieces_[0]) == Tok::Combined;
+    size_t spaceAt = 0;  // the space's place among the steps before they are fused
+    if (combinedOnly_) {
+        steps(steps, compiled(kShortDate).pieces_, false);
+        spaceAt = steps_.size();
+        add(Op::Unit, u' ');
+        steps(steps, compiled(kLongTime).pieces_, false);
+    } else {
+        steps(steps, pieces_, twelveHour_);
+    }
     // A literal of one or two units after a step that is shown whatever the time of day becomes
     // that step's tail: one step fewer to take ("d mmm yyyy" is three steps).
+    // (The space of "c" stays a step of its own: the short date may be shown without it.)
     std::vector<Step> fused;
-    for (const Step& s : steps_) {
+    for (size_t i = 0; i < steps_.size(); ++i) {
+        const Step& s = steps_[i];
         const auto k = static_cast<Op>(s.kind);
         const bool shortLiteral = k == Op::Unit || (k == Op::Literal && s.length <= 2);
-        if (shortLiteral && !fused.empty() && fused.back().tailLength == 0 &&
-            static_cast<Op>(fused.back().kind) != Op::AmLiteral &&
+        if (combinedOnly_ && i == spaceAt) combinedDateEnd_ = static_cast<uint16_t>(fused.size());
+        if (combinedOnly_ && i == spaceAt + 1)
+            combinedTimeBegin_ = static_cast<uint16_t>(fused.size());
+        if (shortLiteral && !(combinedOnly_ && i == spaceAt) && !fused.empty() &&
+            fused.back().tailLength == 0 && static_cast<Op>(fused.back().kind) != Op::AmLiteral &&
             static_cast<Op>(fused.back().kind) != Op::PmLiteral) {
             Step& back = fused.back();
             if (k == Op::Unit) {
@@ -574,17 +591,19 @@ void DatePattern::compileSteps() {
         literals_.clear();
         maxLength_ = 0;
     }
-    leanRoom_ = stepped_ && !callingSteps_ ? maxLength_ : SIZE_MAX;
+    leanRoom_ = stepped_ && !callingSteps_ && !combinedOnly_ ? maxLength_ : SIZE_MAX;
 }
 
 // Calls: whether the steps may include those that call out (week, day of the year); a pattern
 // without them is written by a loop that calls nothing.
 template <bool Calls>
-[[gnu::always_inline]] inline char16_t* DatePattern::renderSteps(char16_t* o,
-                                                                 const Parts& p) const {
+[[gnu::always_inline]] inline char16_t* DatePattern::renderSteps(char16_t* o, const Parts& p,
+                                                                 const Step* first,
+                                                                 const Step* last) const {
     const bool pm = p.hour >= 12;
     const char16_t* lit = literals_.data();
-    for (const Step& s : steps_) {
+    for (const Step* at = first; at != last; ++at) {
+        const Step& s = *at;
         switch (static_cast<Op>(s.kind)) {
             case Op::Unit:
                 *o++ = static_cast<char16_t>(s.arg);
@@ -852,23 +871,44 @@ DatePattern::DatePattern(TextView pattern, FirstDayOfWeek fdw, FirstWeekOfYear f
 }
 
 // Every date but a whole day that steps calling nothing write unchecked: a whole day with steps
-// that call; an instant with a time, its parts rounded as splitDate rounds them; and by the
-// token-by-token road with a check per unit, a text the steps may not fit or a date they cannot
-// show (a time rounded into the year 10000). Refuses what splitDate refuses.
+// that call, or by "c" alone; an instant with a time, its parts rounded as
+// splitDate rounds them; and by the token-by-token road with a check per unit, a text the steps may
+// not fit or a date they cannot show (a time rounded into the year 10000). Refuses what splitDate
+// refuses.
 size_t DatePattern::formatOtherInto(Date d, char16_t* out, size_t room) const {
+    const Step* first = steps_.data();
+    const Step* last = first + steps_.size();
     int32_t day;
-    if (stepped_ && maxLength_ <= room && wholeDayOf(d.serial, day)) {  // with steps that call
+    if (stepped_ && maxLength_ <= room && wholeDayOf(d.serial, day)) {  // steps that call, or "c"
         Parts p;
         dayParts(day, needsWeekday_, p);
-        return static_cast<size_t>(renderSteps<true>(out, p) - out);
+        if (combinedOnly_) {
+            // A whole day: day 0 is a bare time, any other day its date.
+            if (day == 0)
+                first += combinedTimeBegin_;
+            else
+                last = first + combinedDateEnd_;
+        }
+        return static_cast<size_t>(renderSteps<true>(out, p, first, last) - out);
     }
     const DateParts parts = splitDate(d);
     if (stepped_ && maxLength_ <= room && parts.year <= 9999) {
-        const Parts p{parts.year,          parts.month,
-                      parts.day,           parts.hour,
-                      parts.minute,        parts.second,
-                      parts.dayOfWeek - 1, dayNumber(parts.year, parts.month, parts.day)};
-        return static_cast<size_t>(renderSteps<true>(out, p) - out);
+        const Parts p{
+            parts.year,          parts.month,
+            parts.day,           parts.hour,
+            parts.minute,        parts.second,
+            parts.dayOfWeek - 1, callingSteps_ ? dayNumber(parts.year, parts.month, parts.day) : 0};
+        if (combinedOnly_) {
+            // As renderCombined decides.
+            const bool hasTime = parts.hour != 0 || parts.minute != 0 || parts.second != 0;
+            const bool bareTime = std::fabs(d.serial) < 1.0 && parts.year == 1899 &&
+                                  parts.month == 12 && parts.day == 30;
+            if (bareTime)
+                first += combinedTimeBegin_;
+            else if (!hasTime)
+                last = first + combinedDateEnd_;
+        }
+        return static_cast<size_t>(renderSteps<true>(out, p, first, last) - out);
     }
     const Context cx{d, parts, dayNumber(parts.year, parts.month, parts.day), firstDay(fdw_), fwy_};
     FixedOut sink{out, out + room};
@@ -881,7 +921,8 @@ size_t DatePattern::formatInto(Date d, char16_t* out, size_t room) const {
     if (room >= leanRoom_ && wholeDayOf(d.serial, day)) {
         Parts p;
         dayParts(day, needsWeekday_, p);
-        return static_cast<size_t>(renderSteps<false>(out, p) - out);
+        return static_cast<size_t>(
+            renderSteps<false>(out, p, steps_.data(), steps_.data() + steps_.size()) - out);
     }
     return formatOtherInto(d, out, room);
 }

@@ -105,7 +105,7 @@ class DatePattern {
     static void dayParts(int32_t serialDay, bool weekday, Parts& p);
     size_t formatOtherInto(Date d, char16_t* out, size_t room) const;
     template <bool Calls>
-    char16_t* renderSteps(char16_t* out, const Parts& p) const;
+    char16_t* renderSteps(char16_t* out, const Parts& p, const Step* first, const Step* last) const;
     template <class Out>
     void render(Out& out, const Context& cx) const;
     template <class Out>
@@ -114,15 +114,20 @@ class DatePattern {
     FirstDayOfWeek fdw_;
     FirstWeekOfYear fwy_;
     bool twelveHour_ = false;
-    // The faster road, when every token of the pattern has a step (all but "c"): the steps, the
-    // literals they point into, and the longest text they can make, so that a buffer with that
-    // much room is written without a check per unit.
+    // The faster road, when every token of the pattern has a step (all but "c", which has them
+    // only alone): the steps, the literals they point into, and the longest
+    // text they can make, so that a buffer with that much room is written without a check per
+    // unit.
     std::vector<Step> steps_;
     Text literals_;
     size_t maxLength_ = 0;
     bool stepped_ = false;
     bool needsWeekday_ = false;
     bool callingSteps_ = false;
+    // "c" alone: its steps are the short date, up to combinedDateEnd_, a space, and the long
+    // time, from combinedTimeBegin_.
+    bool combinedOnly_ = false;
+    uint16_t combinedDateEnd_ = 0, combinedTimeBegin_ = 0;
     size_t leanRoom_ = SIZE_MAX;  // the room from which a whole day takes steps that call nothing
 };
 

@@ -86,8 +86,13 @@ struct RowDraft {
 
     // Back to a row with no parts (the cells' room is kept).
     void clear() {
-        text = tag = key = toolTip = {};
+        clearAllButCells();
         cells.clear();
+    }
+    // The same but for the cells, for a maker of rows of one number of cells that writes each
+    // cell whole every row.
+    void clearAllButCells() {
+        text = tag = key = toolTip = {};
         tagNull = tagIsDate = keyHinted = bold = ghosted = checked = selected = false;
     }
 };

@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "platform/automation/AutomationError.h"
+#include "platform/automation/Calendar.h"
 #include "platform/automation/Conversions.h"
 #include "platform/automation/DateFormat.h"
 #include "platform/automation/ErrorCodes.h"
@@ -200,6 +202,52 @@ TEST(DateConversion, PlainTextOfEveryWholeDay) {
     EXPECT_EQ(plainText(Date{45356.5}), u"2024-03-05 12:00:00");
     EXPECT_EQ(errorOf([] { plainText(Date{-657435.0}); }), err::kOverflow);
     EXPECT_EQ(errorOf([] { plainText(Date{2958466.0}); }), err::kOverflow);
+}
+
+// The calendar parts of an instant, computed the plain way (the day towards zero, the time of
+// day rounded half up with llround and carried into the next day, the 64-bit civil date), are the
+// parts splitDate gives: on whole days, on times that round up or down at half a second, on
+// either side of day 0 and at the ends of the range.
+TEST(DateConversion, SplitDateGivesTheCalendarPartsOfTheInstant) {
+    auto expected = [](double s) {
+        DateParts p;
+        const double whole = std::trunc(s);
+        long long secs = std::llround(std::fabs(s - whole) * 86400.0);
+        long long day = static_cast<long long>(whole);
+        if (secs >= 86400) {
+            secs -= 86400;
+            day += 1;
+        }
+        calendar::civilFromDays(day + calendar::kDateDay0, p.year, p.month, p.day);
+        p.hour = static_cast<int>(secs / 3600);
+        p.minute = static_cast<int>(secs / 60 % 60);
+        p.second = static_cast<int>(secs % 60);
+        p.dayOfWeek = calendar::weekday(day + calendar::kDateDay0) + 1;
+        return p;
+    };
+    std::vector<double> serials;
+    for (double s = -657434.0; s <= 2958465.0; s += 97.3312)
+        for (double t : {0.0, 0.25, 0.999994, 0.9999999}) serials.push_back(s + t);
+    for (const double day : {-657434.0, -1.0, 0.0, 1.0, 45356.0, 2958465.0}) {
+        for (int k = 0; k < 86400; k += 997) {
+            // Just below, at and above half a second past each second.
+            const double half = (k + 0.5) / 86400.0;
+            for (double t : {std::nextafter(half, 0.0), half, std::nextafter(half, 1.0)}) {
+                if (day + t <= 2958465.0 + 86399.0 / 86400.0) serials.push_back(day + t);
+                if (day > -657434.0) serials.push_back(-(std::fabs(day) + t));
+            }
+        }
+    }
+    for (const double s : serials) {
+        DateParts got;
+        if (errorOf([&] { got = splitDate(Date{s}); }) != 0) continue;  // out of the range
+        const DateParts want = expected(s);
+        ASSERT_EQ(std::vector<int>({got.year, got.month, got.day, got.hour, got.minute, got.second,
+                                    got.dayOfWeek}),
+                  std::vector<int>({want.year, want.month, want.day, want.hour, want.minute,
+                                    want.second, want.dayOfWeek}))
+            << s;
+    }
 }
 
 TEST(CanonicalReaders, ReadWhatTheConversionsReadOrDecline) {

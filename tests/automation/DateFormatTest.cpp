@@ -228,30 +228,34 @@ TEST(DateFormatter, TheFasterRoadMakesTheTextOfTheTokens) {
         serials.push_back(std::floor(s));
         serials.push_back(-std::floor(s) / 7);
     }
-    for (const double s : {0.0,
-                           -0.0,
-                           0.5,
-                           -0.25,
-                           -1.0,
-                           -1.5,
-                           1.0,
-                           2.0,
-                           0.999994,
-                           0.9999999,
-                           -0.9999999,
-                           45357.5,
-                           45357.999988,
-                           -657434.5,
-                           -657434.9999999,
-                           2958465.999988,
-                           2958465.9999999,
-                           -657435.0,
-                           2958466.0,
-                           1e12,
-                           -1e12,
-                           double(NAN),
-                           double(INFINITY)})
-        serials.push_back(s);
+    // Day 0 and its neighbours, times that round into the next day (on either side of day 0),
+    // the ends of the range and what lies past them.
+    const double edges[] = {0.0,
+                            -0.0,
+                            0.5,
+                            -0.25,
+                            -1.0,
+                            -1.5,
+                            1.0,
+                            2.0,
+                            0.999994,
+                            0.9999999,
+                            -0.9999999,
+                            -1.9999999,
+                            1.9999999,
+                            45357.5,
+                            45357.999988,
+                            -657434.5,
+                            -657434.9999999,
+                            2958465.999988,
+                            2958465.9999999,
+                            -657435.0,
+                            2958466.0,
+                            1e12,
+                            -1e12,
+                            NAN,
+                            INFINITY};
+    serials.insert(serials.end(), std::begin(edges), std::end(edges));
     // The last instant the range takes rounds to the second after 9999-12-31 23:59:59.
     serials.push_back(2958465.0 + 86399.0 / 86400.0 + 0.5 / 86400.0);
 

@@ -33,7 +33,7 @@ void RowStore::setOrder(std::vector<uint32_t>& slotsInOrder) {
 
 // ---- adding and removing ----------------------------------------------------------------------
 
-uint32_t RowStore::newSlot() {
+[[gnu::always_inline]] inline uint32_t RowStore::newSlot() {
     if (!freeSlots_.empty()) {
         const uint32_t slot = freeSlots_.back();
         freeSlots_.pop_back();
@@ -185,7 +185,7 @@ uint32_t RowStore::setKey(uint32_t slot, TextView key, uint32_t hash) {
         const uint32_t holder = keys_.insertUnique(
             key, hash, slot, [this](uint32_t s) { return slots_[s].key.view(); });
         if (holder != KeyIndex::kNone) return holder;
-        assign(r.key, key);
+        assignNew(r.key, key);
         return kNoSlot;
     }
     if (const uint32_t holder = slotOfKey(key); holder != kNoSlot && holder != slot) return holder;
@@ -385,14 +385,14 @@ inline void RowStore::initTextOf(Thing& c, TextView text, TextView tag) {
     // (A Tag that is the text itself is often the very same view.)
     if (tag.size() == text.size() && (tag.empty() || tag.data() == text.data() ||
                                       std::memcmp(tag.data(), text.data(), 2 * tag.size()) == 0)) {
-        assign(c.text, text);
+        assignNew(c.text, text);
         c.bits |= kBitTagSame;
     } else if (!tag.empty() && tag.size() <= SmallText::kMaxTail && !isShared(text) &&
                !isShared(tag)) {
         c.text.assignWithTail(text, tag, pool_);
         c.bits |= kBitTagTail;
     } else {
-        assign(c.text, text);
+        assignNew(c.text, text);
         storeTagTextOf(c, tag);
     }
 }

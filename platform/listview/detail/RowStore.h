@@ -210,6 +210,14 @@ class RowStore {
         }
         t.assign(text, pool_);
     }
+    // The same for an empty text (a new row's or cell's).
+    [[gnu::always_inline]] void assignNew(SmallText& t, TextView text) {
+        if (text.size() == sharedSize_ && sharedSize_ != 0 && shared_ == text) {
+            t.share(shared_, pool_);
+            return;
+        }
+        t.init(text, pool_);
+    }
     // From now on texts equal to `text` are stored once for the list (until clear() or the next
     // shareText; texts stored before keep what they have, and the block of a shared text stays
     // until clear()). A text short enough to be kept inline is never shared, "" shares nothing.

@@ -14,6 +14,7 @@
 // rows show (the store keeps one such block for the list): releasing or replacing it leaves
 // that block alone, and it is never written in place.
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -50,6 +51,23 @@ class SmallText {
         setMarker(kHeapMarker);
     }
 
+    // The same for an empty text (as made, or released): nothing to give back, and its bytes
+    // are zero already.
+    [[gnu::always_inline]] inline void init(TextView s, BlockPool& pool) {
+        assert(empty() && "init is for an empty text");
+        if (s.size() <= kInline) {
+            copyUnits(raw_, s.data(), s.size());
+            setMarker(static_cast<uint16_t>(s.size()));
+            return;
+        }
+        auto* p = static_cast<char16_t*>(pool.allocate(s.size() * 2));
+        copyUnits(p, s.data(), s.size());
+        auto len = static_cast<uint32_t>(s.size());
+        std::memcpy(raw_, &p, sizeof p);
+        std::memcpy(raw_ + 8, &len, 4);
+        setMarker(kHeapMarker);
+    }
+
     // Replaces the text with `s` followed by `tail` (1..kMaxTail units) in one block; the old
     // block (if any) goes back to the pool. Neither view may point into this text's own block.
     void assignWithTail(TextView s, TextView tail, BlockPool& pool) {
@@ -72,7 +90,7 @@ class SmallText {
                                                     BlockPool& pool) {
         static_assert(N >= 1 && N <= 0xFFFF);
         auto* p = static_cast<char16_t*>(pool.allocate((s.size() + N) * 2));
-        if (!s.empty()) std::memcpy(p, s.data(), s.size() * 2);
+        copyUnits(p, s.data(), s.size());
         std::memcpy(p + s.size(), tail, N * 2);
         auto len = static_cast<uint32_t>(s.size());
         auto tailLen = static_cast<uint16_t>(N);
