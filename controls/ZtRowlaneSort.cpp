@@ -317,6 +317,7 @@ bool ZtRowlane::SortRowsInPlace(const FieldNameMapItem& item, TextView field, bo
             cells.push_back(e->LVIndex);
             checked.push_back(e.get());
         } else if (!known) {
+            if (e->LVIndex < 0) return false;  // no row has that cell
             cellsNeeded = std::max(cellsNeeded, e->LVIndex);
         }
     }
