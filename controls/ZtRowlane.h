@@ -350,6 +350,9 @@ class ZtRowlane : public Object, public HostedControl, public LibraryObject {
         std::weak_ptr<ListView> list;
         uint64_t contentVersion = 0;
         Text inputs;
+        // A value sort in place found every shown cell of these rows to give its field a
+        // value (the pictures aside, whose image list may change under the same stamp).
+        bool shownCellsConvert = false;
     };
     FillStamp m_fillStamp;  // the last fill that completed; empty when there is none
     bool m_sortInPlace = true;

@@ -4,8 +4,12 @@
 // "[/\] " / "[\/] " in front of the caption. The last order is applied again on every fill.
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <optional>
+#include <type_traits>
 #include <vector>
 #include "controls/ZtRowlane.h"
 
@@ -133,50 +137,78 @@ void ZtRowlane::SortOnColumn(int32_t nColumnID, bool bAscending) {
 }
 
 namespace {
-// A row's position and its value as the sort compares it; 12 bytes for a double, 8 for an int.
+// A row's list position and its value as an unsigned key whose order is the sort's.
 #pragma pack(push, 4)
 template <class Key>
-struct SortEntry {
+struct KeyedRow {
     Key key;
     uint32_t row;
 };
 #pragma pack(pop)
 
-// The list positions in the order of item's values: the rows without a value (in list order)
-// first ascending, last descending. valueOf raises for a value the field cannot take; a value
-// that has no place in an order (not a number) gives nothing.
-template <class Key, class Entries, class ValueOf>
-std::optional<std::vector<uint32_t>> SortedPositions(const FieldNameMapItem& item,
-                                                     const Entries& entries, ValueOf& valueOf,
-                                                     std::vector<int32_t> storage, bool ascending) {
-    std::vector<SortEntry<Key>> order;
-    order.reserve(storage.size());
-    std::vector<uint32_t> nulls;
-    // In the order the rows lie in memory, which after a sort is not the list's.
-    for (const int32_t r : storage) {
-        for (const auto& e : entries)
-            if (e->InListHeaders && e.get() != &item) (void)valueOf(*e, r);
-        const auto v = valueOf(item, r);
-        if (v.key != v.key) return std::nullopt;
-        if (v.null)
-            nulls.push_back(static_cast<uint32_t>(r));
-        else
-            order.push_back({static_cast<Key>(v.key), static_cast<uint32_t>(r)});
+// Keys whose unsigned order is the order of the values, ascending or descending: the sign
+// flipped for an int; for a double its bits, negatives inverted (a negative zero counts as
+// zero, as the comparison of values has it).
+uint32_t orderedKey(int32_t v, bool ascending) {
+    const uint32_t u = static_cast<uint32_t>(v) ^ 0x80000000u;
+    return ascending ? u : ~u;
+}
+uint64_t orderedKey(double v, bool ascending) {
+    const uint64_t bits = std::bit_cast<uint64_t>(v + 0.0);
+    const uint64_t u = (bits >> 63) ? ~bits : bits | (uint64_t{1} << 63);
+    return ascending ? u : ~u;
+}
+
+// Sorts the entries by key, stably: entries with equal keys keep their order. Least
+// significant byte first; a byte that is the same in every key takes no pass.
+template <class Key>
+void radixSortByKey(std::vector<KeyedRow<Key>>& rows) {
+    constexpr unsigned kBytes = sizeof(Key);
+    const size_t n = rows.size();
+    if (n < 2) return;
+    std::vector<std::array<uint32_t, 256>> counts(kBytes);
+    for (auto& c : counts) c.fill(0);
+    for (const auto& e : rows)
+        for (unsigned b = 0; b < kBytes; ++b) ++counts[b][(e.key >> (8 * b)) & 0xFF];
+    std::vector<KeyedRow<Key>> other;
+    for (unsigned b = 0; b < kBytes; ++b) {
+        auto& c = counts[b];
+        if (c[(rows[0].key >> (8 * b)) & 0xFF] == n) continue;
+        if (other.empty()) other.resize(n);
+        uint32_t sum = 0;
+        for (auto& slot : c) {
+            const uint32_t k = slot;
+            slot = sum;
+            sum += k;
+        }
+        for (const auto& e : rows) other[c[(e.key >> (8 * b)) & 0xFF]++] = e;
+        rows.swap(other);
     }
-    std::vector<int32_t>().swap(storage);
-    if (ascending)
-        std::sort(order.begin(), order.end(), [](const SortEntry<Key>& a, const SortEntry<Key>& b) {
-            return a.key < b.key || (a.key == b.key && a.row < b.row);
-        });
-    else
-        std::sort(order.begin(), order.end(), [](const SortEntry<Key>& a, const SortEntry<Key>& b) {
-            return a.key > b.key || (a.key == b.key && a.row < b.row);
-        });
-    std::sort(nulls.begin(), nulls.end());
+}
+
+// The list positions in the order of the values: the rows without a value (null, in list order)
+// first ascending, last descending; rows with equal values in list order. values[p] is the
+// value of list position p, isNull[p] marks a null. Key is the unsigned key orderedKey makes of
+// a Number; values is consumed.
+template <class Key, class Number, class Value>
+std::vector<uint32_t> OrderedPositions(std::vector<Value>&& values, const std::vector<char>& isNull,
+                                       bool ascending) {
+    std::vector<uint32_t> nulls;
+    std::vector<KeyedRow<Key>> rows;
+    rows.reserve(values.size());
+    for (size_t p = 0; p < values.size(); ++p) {
+        if (isNull[p])
+            nulls.push_back(static_cast<uint32_t>(p));
+        else
+            rows.push_back({orderedKey(static_cast<Number>(values[p]), ascending),
+                            static_cast<uint32_t>(p)});
+    }
+    std::vector<Value>().swap(values);
+    radixSortByKey(rows);
     std::vector<uint32_t> positions;
-    positions.reserve(order.size() + nulls.size());
+    positions.reserve(rows.size() + nulls.size());
     if (ascending) positions.insert(positions.end(), nulls.begin(), nulls.end());
-    for (const auto& e : order) positions.push_back(e.row);
+    for (const auto& e : rows) positions.push_back(e.row);
     if (!ascending) positions.insert(positions.end(), nulls.begin(), nulls.end());
     return positions;
 }
@@ -190,7 +222,9 @@ std::optional<std::vector<uint32_t>> SortedPositions(const FieldNameMapItem& ite
 // that refill makes the same rows again in the sorted order; the rows are then moved instead,
 // and the fill's ending (the selection found again by key, SelectItem) runs as it would. Every
 // value the snapshot would convert is converted here too, so a value that would make the
-// snapshot fail sends the sort down that path and its error.
+// snapshot fail sends the sort down that path and its error. Once a sort has found every shown
+// cell convertible, later sorts of the same rows (the stamp unchanged) read only the sorted
+// column and the pictures.
 bool ZtRowlane::SortRowsInPlace(const FieldNameMapItem& item, TextView field, bool ascending) {
     if (!ListAsFilled() || !item.InListHeaders || field.find(u']') != TextView::npos) return false;
     if (m_hasCheckField) return false;
@@ -215,14 +249,15 @@ bool ZtRowlane::SortRowsInPlace(const FieldNameMapItem& item, TextView field, bo
         return (m_hasKeyField && equalsNoCase(m_keyFieldName, name)) ||
                (m_hasToolTipField && equalsNoCase(m_toolTipFieldName, name));
     };
-    // The value the snapshot gives entry e of row r, as its field stores it: a null, or for an
-    // integer or date field its key; a value the field cannot take raises as the snapshot would.
+    // The value the snapshot gives entry e of the row at position r, whose cell is `cell`, as
+    // its field stores it: a null, or for an integer or date field its key; a value the field
+    // cannot take raises as the snapshot would.
     struct Value {
         bool null = true;
         double key = 0;
     };
-    auto valueOf = [&](const FieldNameMapItem& e, int32_t r) -> Value {
-        const ListView::CellView cell = m_list->cellView(r, e.LVIndex);
+    auto valueOf = [&](const FieldNameMapItem& e, int32_t r,
+                       const ListView::CellView& cell) -> Value {
         if (!cell.exists) raise(err::kOutOfRange, u"The row has no such cell");
         Variant other;  // a Tag that is no text
         TextView text;
@@ -268,16 +303,61 @@ bool ZtRowlane::SortRowsInPlace(const FieldNameMapItem& item, TextView field, bo
         return {false, 0};  // a text field takes any value
     };
 
-    // The sort itself is the snapshot's stable one: nulls first ascending, last descending, ties
-    // in list order either way. The rows with a value are ordered by (value, position), which is
-    // that order, so an unstable sort needs no buffer; an integer field sorts 8-byte entries.
+    // What each row is read for: the sorted cell first, then the other shown cells whose value
+    // the snapshot converts (a text cell that shows no picture takes any value, so of it only
+    // that the row has it counts: cellsNeeded). The cells already found convertible under this
+    // stamp are not read again, but for their pictures.
+    const bool known = m_fillStamp.shownCellsConvert;
+    std::vector<int32_t> cells{item.LVIndex};
+    std::vector<const FieldNameMapItem*> checked;
+    int32_t cellsNeeded = 0;
+    for (const auto& e : entries) {
+        if (!e->InListHeaders || e.get() == &item) continue;
+        if (e->IsIconic || (!known && e->DataType != FieldNameMapItem::kText)) {
+            cells.push_back(e->LVIndex);
+            checked.push_back(e.get());
+        } else if (!known) {
+            cellsNeeded = std::max(cellsNeeded, e->LVIndex);
+        }
+    }
+    std::vector<ListView::CellView> views(cells.size());
+
+    // Read in the order the rows lie in memory, which after a sort is not the list's; each
+    // row's key goes to its list position. The sort itself is the snapshot's stable one: nulls
+    // first ascending, last descending, ties in list order either way.
+    const auto readAndSort = [&](auto zero) -> std::optional<std::vector<uint32_t>> {
+        using Number = decltype(zero);
+        const size_t n = static_cast<size_t>(m_list->rowCount());
+        std::vector<Number> values(n);
+        std::vector<char> isNull(n);
+        bool wholeDays = true;  // every date a whole day in the range of an int
+        int32_t r = -1, cellCount = 0;
+        for (uint32_t place = 0, places = m_list->storedPlaceCount(); place < places; ++place) {
+            if (!m_list->readStoredCells(place, cells, views, r, cellCount)) continue;
+            if (cellCount < cellsNeeded) return std::nullopt;
+            for (size_t i = 0; i < checked.size(); ++i) (void)valueOf(*checked[i], r, views[i + 1]);
+            const auto v = valueOf(item, r, views[0]);
+            if (v.key != v.key) return std::nullopt;
+            const size_t p = static_cast<size_t>(r);
+            if (v.null) {
+                isNull[p] = 1;
+            } else {
+                values[p] = static_cast<Number>(v.key);
+                if constexpr (std::is_same_v<Number, double>)
+                    wholeDays = wholeDays && v.key >= -2147483648.0 && v.key <= 2147483647.0 &&
+                                v.key == std::trunc(v.key);
+            }
+        }
+        // Whole days order as the ints they are, on keys half as wide.
+        if constexpr (std::is_same_v<Number, double>)
+            if (!wholeDays)
+                return OrderedPositions<uint64_t, double>(std::move(values), isNull, ascending);
+        return OrderedPositions<uint32_t, int32_t>(std::move(values), isNull, ascending);
+    };
     std::optional<std::vector<uint32_t>> positions;
     try {
-        positions = item.DataType == FieldNameMapItem::kInteger
-                        ? SortedPositions<int32_t>(item, entries, valueOf,
-                                                   m_list->positionsInStorageOrder(), ascending)
-                        : SortedPositions<double>(item, entries, valueOf,
-                                                  m_list->positionsInStorageOrder(), ascending);
+        positions = item.DataType == FieldNameMapItem::kInteger ? readAndSort(int32_t{0})
+                                                                : readAndSort(double{0});
     } catch (const AutomationError&) {
         return false;
     }
@@ -295,6 +375,7 @@ bool ZtRowlane::SortRowsInPlace(const FieldNameMapItem& item, TextView field, bo
             if (auto row = m_list->listItems()->find(m_selectedKey)) row->setSelected(true);
     }
     StampFill();
+    m_fillStamp.shownCellsConvert = true;
     FinishFill();
     return true;
 }

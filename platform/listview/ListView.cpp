@@ -331,6 +331,30 @@ bool ListView::readStoredRow(uint32_t place, std::span<const int32_t> cells,
     readRowOf(d, r, cells, out, row);
     return row.exists;
 }
+bool ListView::readStoredCells(uint32_t place, std::span<const int32_t> cells,
+                               std::span<CellView> out, int32_t& position,
+                               int32_t& cellCount) const {
+    assert(cells.size() <= out.size() && "a view for every cell asked for");
+    const auto& d = *data_;
+    position = -1;
+    if (place >= d.slotCount()) return false;
+    const detail::Row& r = d.rowInSlot(place);
+    if (!(r.bits & detail::kBitLive)) return false;
+    position = d.positionOfSlot(place);
+    cellCount = r.cellCount;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const int32_t k = cells[i];
+        if (k == 0) {
+            quickViewInto(out[i], d, r, d.smallIconOf(r));
+        } else if (k >= 1 && k <= r.cellCount) {
+            const detail::Cell& c = r.cells[k - 1];
+            quickViewInto(out[i], d, c, d.reportIconOf(c));
+        } else {
+            out[i] = {};
+        }
+    }
+    return true;
+}
 std::vector<int32_t> ListView::positionsInStorageOrder() const {
     const auto& d = *data_;
     std::vector<int32_t> out;

@@ -238,6 +238,11 @@ class ListView : public Object {
     std::span<const uint32_t> storedPlacesInListOrder() const;
     bool readStoredRow(uint32_t place, std::span<const int32_t> cells, std::span<CellView> out,
                        RowView& row, int32_t& position) const;
+    // The cells alone of the row at a place, for a reader of one or two columns: out as
+    // readStoredRow gives it, `position` its list position, `cellCount` how many cells it has;
+    // an empty place reads as false, with position -1, leaving out as it was.
+    bool readStoredCells(uint32_t place, std::span<const int32_t> cells, std::span<CellView> out,
+                         int32_t& position, int32_t& cellCount) const;
     // The rows' positions in the order the store holds them in memory: reading many rows in
     // this order touches memory in sequence, whatever order the list shows them in.
     std::vector<int32_t> positionsInStorageOrder() const;

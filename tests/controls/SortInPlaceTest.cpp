@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
 #include <random>
 
 #include "ControlHost.h"
 #include "platform/automation/Conversions.h"
 #include "platform/listview/ColumnHeaders.h"
 #include "platform/listview/ListItems.h"
+#include "platform/listview/ListSubItems.h"
 #include "platform/listview/ListViewInput.h"
 
 namespace zt::test {
@@ -20,6 +23,8 @@ struct Case {
     HostSetup setup;
     RecordsetRef source;
     std::vector<int32_t> clicks;  // header positions, in order
+    // When set, the host's doing after the first click.
+    std::function<void(ControlHost&)> afterFirstClick;
 };
 
 // A random list: a key (sometimes missing or null), a text, an integer and a date with ties and
@@ -57,8 +62,11 @@ Case randomCase(std::mt19937& rng) {
         r.push_back(pick(8) ? Variant(keys[static_cast<size_t>(i)]) : Variant::null());
         r.push_back(pick(6) ? Variant(Text(names[pick(5)])) : Variant::null());
         r.push_back(pick(5) ? Variant(int32_t(pick(5))) : Variant::null());
-        r.push_back(pick(5) ? Variant(int32_t(pick(3) - 1)) : Variant::null());
-        r.push_back(pick(5) ? Variant(makeDate(2000 + pick(3), 1 + pick(2), 1, pick(2) * 12))
+        const int32_t extremes[] = {INT32_MIN, -1, 0, 1, INT32_MAX};
+        r.push_back(pick(5) ? Variant(extremes[pick(5)]) : Variant::null());
+        // Days before day 0 too (negative day counts), with and without a time.
+        const int year = pick(3) ? 2000 + pick(3) : 1899 - 10 * pick(2);
+        r.push_back(pick(5) ? Variant(makeDate(year, 1 + pick(2), 1, pick(2) * 12))
                             : Variant::null());
         r.push_back(pick(4) ? Variant(int32_t(1 + pick(3))) : Variant::null());
         r.push_back(pick(2) ? Variant(Text(u"tip ") + decimalText(pick(3))) : Variant::null());
@@ -114,6 +122,10 @@ std::vector<Outcome> run(const Case& c, bool inPlace, int selectRow, int* movedI
         // A handle survives only when the rows moved instead of being made again.
         if (h.list->rowCount() > 0 && probe->valid()) ++*movedInPlace;
         record(error);
+        if (c.afterFirstClick && out.size() == 2) {
+            c.afterFirstClick(h);
+            h.clearRecords();
+        }
     }
     return out;
 }
@@ -142,6 +154,60 @@ TEST(SortInPlace, MatchesTheRefillOnRandomLists) {
     // Text sorts keep their handles on both paths; the in-place path must have moved rows for
     // integer and date sorts as well, well beyond those.
     EXPECT_GT(moved, refilled + 200) << moved << " moved, " << refilled << " kept on the refill";
+}
+
+// What one sort found convertible is not taken on trust by the next where the host changed
+// something in between: a Tag that no longer converts, a picture taken out of the image list
+// (which leaves the rows as they were).
+TEST(SortInPlace, WhatTheHostChangesAfterASortIsCheckedAgain) {
+    const std::vector<Column> columns = {{u"Name", u"fName", u""},
+                                         {u"Num", u"fNum", u""},
+                                         {u"Other", u"fNum2", u""},
+                                         {u"When", u"fWhen", u""},
+                                         {u"Pic", u"fIcon", u"icon"}};
+    std::vector<Record> records;
+    for (int i = 0; i < 6; ++i)
+        records.push_back({Variant(int32_t(10 * (i + 1))), Variant(Text(u"n") + decimalText(i)),
+                           Variant(int32_t(i % 3)), Variant(int32_t(5 - i)),
+                           Variant(makeDate(2001, 1 + i, 1)), Variant(int32_t(1 + i % 3))});
+    const RecordsetRef source = makeSource(
+        {{u"KEY", 3}, {u"fName", 8}, {u"fNum", 3}, {u"fNum2", 3}, {u"fWhen", 7}, {u"fIcon", 3}},
+        records);
+    struct Row {
+        const char* name;
+        std::function<void(ControlHost&)> change;
+    };
+    const Row table[] = {
+        {"an integer cell's Tag made a word",
+         [](ControlHost& h) { h.list->itemAt(2)->listSubItems()->item(2)->setTag(Variant(u"x")); }},
+        {"a date cell's Tag made a word",
+         [](ControlHost& h) { h.list->itemAt(4)->listSubItems()->item(3)->setTag(Variant(u"x")); }},
+        {"a picture taken out of the image list",
+         [](ControlHost& h) { h.icons->remove(Variant(u"_2")); }},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        Case c;
+        c.setup = plainSetup(columns, {{u"KeyFieldName", Variant(u"KEY")}});
+        c.setup.iconKeys = {u"_1", u"_2", u"_3"};
+        c.source = source;
+        c.clicks = {2, 2, 4, 3};
+        c.afterFirstClick = row.change;
+        int moved = 0, refilled = 0;
+        const auto viaRefill = run(c, false, 1, &refilled);
+        const auto inPlace = run(c, true, 1, &moved);
+        EXPECT_GE(moved, 1);  // the first click moved the rows
+        ASSERT_EQ(viaRefill.size(), inPlace.size());
+        for (size_t i = 0; i < inPlace.size(); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            EXPECT_EQ(inPlace[i].rows, viaRefill[i].rows);
+            EXPECT_EQ(inPlace[i].events, viaRefill[i].events);
+            EXPECT_EQ(inPlace[i].error, viaRefill[i].error);
+            EXPECT_EQ(inPlace[i].selectedKey, viaRefill[i].selectedKey);
+        }
+        // The change had to be noticed: the refill path fails on it.
+        EXPECT_NE(viaRefill[2].error, "") << viaRefill[2].rows;
+    }
 }
 
 TEST(SortInPlace, ARowTheHostChangedSendsTheSortThroughTheRefill) {
