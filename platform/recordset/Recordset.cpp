@@ -70,7 +70,8 @@ struct Recordset::Impl {
     Text sortText;
 
     std::unique_ptr<detail::QueryCursor> query;  // a streaming query while it has rows left
-    std::vector<int32_t> streamTypes;              // its field types, column by column
+    std::vector<int32_t> streamTypes;            // its field types, column by column
+    std::vector<size_t> streamTextColumns;       // its columns that store texts
     bool streamEnd = false;
     bool streamEmpty = false;
     // A stream's buffer: `rows` records read ahead in a block, the reader's at streamAt. What
@@ -106,7 +107,7 @@ struct Recordset::Impl {
                 }
                 query->readRow(streamTypes, columns, rows);
                 size_t units = 0;
-                for (const Column& c : columns) units += c.textUnits();
+                for (const size_t c : streamTextColumns) units += columns[c].textUnits();
                 ++rows;
                 if (units >= kStreamTextUnits) return;
             }
@@ -293,6 +294,10 @@ void Recordset::open(const Variant& source, const Variant& connection, int32_t c
                 d.rows = 1;
                 d.query = std::move(query);
                 d.streamTypes = std::move(types);
+                d.streamTextColumns.clear();
+                for (size_t i = 0; i < d.columns.size(); ++i)
+                    if (d.columns[i].storage() == fieldtype::Storage::Text)
+                        d.streamTextColumns.push_back(i);
             }
             d.streamEnd = d.streamEmpty = !hasRow;
             d.mode = Mode::Stream;
