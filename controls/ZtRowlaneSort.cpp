@@ -256,51 +256,50 @@ bool ZtRowlane::SortRowsInPlace(const FieldNameMapItem& item, TextView field, bo
         bool null = true;
         double key = 0;
     };
+    // (Split in three so that the common cells, a Tag that is the text or a date, make no
+    // Variant.)
+    auto valueOfText = [](const FieldNameMapItem& e, TextView text) -> Value {
+        if (e.DataType == FieldNameMapItem::kInteger) {
+            if (auto v = canonicalWhole(text)) return {false, static_cast<double>(*v)};
+            return {false, static_cast<double>(toInt32(Variant(Text(text))))};
+        }
+        if (e.DataType == FieldNameMapItem::kDate) {
+            if (auto d = canonicalDate(text)) return {false, d->serial};
+            return {false, toDate(Variant(Text(text))).serial};
+        }
+        return {false, 0};  // a text field takes any value
+    };
+    auto valueOfOther = [&](const FieldNameMapItem& e, int32_t r) -> Value {
+        const Variant other = e.LVIndex == 0 ? m_list->rowTag(r) : m_list->cellTag(r, e.LVIndex);
+        if (other.isNull() || other.isEmpty()) return {};
+        if (e.DataType == FieldNameMapItem::kInteger)
+            return {false, static_cast<double>(toInt32(other))};
+        if (e.DataType == FieldNameMapItem::kDate) return {false, toDate(other).serial};
+        return {false, 0};
+    };
     auto valueOf = [&](const FieldNameMapItem& e, int32_t r,
                        const ListView::CellView& cell) -> Value {
         if (!cell.exists) raise(err::kOutOfRange, u"The row has no such cell");
-        Variant other;  // a Tag that is no text
-        TextView text;
-        char16_t dateText[19];
         if (e.IsIconic && !cell.picture.empty()) {
             // The refill sets the picture again, which the image list must still hold.
             if (!hasImages || !m_list->smallIcons()->containsKey(cell.picture))
                 raise(lverr::kBadPropertyValue, u"The picture is gone");
-            text = cell.picture.substr(1);
-        } else if (e.IsIconic && hasImages) {
+            return valueOfText(e, cell.picture.substr(1));
+        }
+        if (e.IsIconic && hasImages) return {};
+        if (cell.nullMark && (e.DataType != FieldNameMapItem::kText || isRoleField(e.RSName)))
             return {};
-        } else {
-            if (cell.nullMark && (e.DataType != FieldNameMapItem::kText || isRoleField(e.RSName)))
-                return {};
-            if (cell.tagIsText) {
-                text = cell.tag;
-            } else if (cell.tagIsDate) {
-                // The plain text of a date the list keeps as the date; a whole day's reads back
-                // as that day (day 0's is a bare time, "00:00:00").
-                const double day = cell.tagDate.serial;
-                if (e.DataType == FieldNameMapItem::kDate && day == std::trunc(day) && day != 0)
-                    return {false, day};
-                text = plainTextInto(cell.tagDate, dateText);
-            } else {
-                other = e.LVIndex == 0 ? m_list->rowTag(r) : m_list->cellTag(r, e.LVIndex);
-                if (other.isNull() || other.isEmpty()) return {};
-            }
+        if (cell.tagIsText) return valueOfText(e, cell.tag);
+        if (cell.tagIsDate) {
+            // The plain text of a date the list keeps as the date; a whole day's reads back as
+            // that day (day 0's is a bare time, "00:00:00").
+            const double day = cell.tagDate.serial;
+            if (e.DataType == FieldNameMapItem::kDate && day == std::trunc(day) && day != 0)
+                return {false, day};
+            char16_t dateText[19];
+            return valueOfText(e, plainTextInto(cell.tagDate, dateText));
         }
-        if (e.DataType == FieldNameMapItem::kInteger) {
-            if (other.isEmpty()) {
-                if (auto v = canonicalWhole(text)) return {false, static_cast<double>(*v)};
-                other = Variant(Text(text));
-            }
-            return {false, static_cast<double>(toInt32(other))};
-        }
-        if (e.DataType == FieldNameMapItem::kDate) {
-            if (other.isEmpty()) {
-                if (auto d = canonicalDate(text)) return {false, d->serial};
-                other = Variant(Text(text));
-            }
-            return {false, toDate(other).serial};
-        }
-        return {false, 0};  // a text field takes any value
+        return valueOfOther(e, r);
     };
 
     // What each row is read for: the sorted cell first, then the other shown cells whose value
@@ -317,6 +316,7 @@ bool ZtRowlane::SortRowsInPlace(const FieldNameMapItem& item, TextView field, bo
             cells.push_back(e->LVIndex);
             checked.push_back(e.get());
         } else if (!known) {
+            if (e->LVIndex < 0) return false;  // no row has that cell
             cellsNeeded = std::max(cellsNeeded, e->LVIndex);
         }
     }

@@ -1,6 +1,7 @@
 #include "platform/automation/DateFormat.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -403,6 +404,55 @@ size_t maxLengthOf(Op s, size_t literal) {
 // The whole days of the date range, 100-01-01 and 9999-12-31.
 constexpr double kFirstWholeDay = -657434.0, kLastWholeDay = 2958465.0;
 
+// The one step of a token that writes a part of the date.
+Op stepOf(Tok k, bool twelve) {
+    switch (k) {
+        case Tok::Day:
+            return Op::Day;
+        case Tok::Day2:
+            return Op::Day2;
+        case Tok::DayAbbr:
+            return Op::DayAbbr;
+        case Tok::DayName:
+            return Op::DayName;
+        case Tok::Weekday:
+            return Op::Weekday;
+        case Tok::Week:
+            return Op::Week;
+        case Tok::Month:
+            return Op::Month;
+        case Tok::Month2:
+            return Op::Month2;
+        case Tok::MonthAbbr:
+            return Op::MonthAbbr;
+        case Tok::MonthName:
+            return Op::MonthName;
+        case Tok::Quarter:
+            return Op::Quarter;
+        case Tok::DayOfYear:
+            return Op::DayOfYear;
+        case Tok::Year2:
+            return Op::Year2;
+        case Tok::Year4:
+            return Op::Year4;
+        case Tok::Hour:
+            return twelve ? Op::Hour12 : Op::Hour24;
+        case Tok::Hour2:
+            return twelve ? Op::Hour12x2 : Op::Hour24x2;
+        case Tok::Minute:
+            return Op::Minute;
+        case Tok::Minute2:
+            return Op::Minute2;
+        case Tok::Second:
+            return Op::Second;
+        case Tok::Second2:
+            return Op::Second2;
+        default:
+            assert(false && "a token of more than one step");
+            return Op::Unit;
+    }
+}
+
 // A whole day of the range as a serial day: the day, or false.
 [[gnu::always_inline]] inline bool wholeDayOf(double s, int32_t& day) {
     if (!(s >= kFirstWholeDay && s <= kLastWholeDay)) return false;  // (and not a number)
@@ -446,18 +496,6 @@ void DatePattern::compileSteps() {
                 case Tok::Literal:
                     literal(t.text, Op::Literal);
                     break;
-                case Tok::Day:
-                    add(Op::Day);
-                    break;
-                case Tok::Day2:
-                    add(Op::Day2);
-                    break;
-                case Tok::DayAbbr:
-                    add(Op::DayAbbr);
-                    break;
-                case Tok::DayName:
-                    add(Op::DayName);
-                    break;
                 case Tok::ShortDate:
                     self(self, compiled(kShortDate).pieces_, false);
                     break;
@@ -466,54 +504,6 @@ void DatePattern::compileSteps() {
                     break;
                 case Tok::LongTime:
                     self(self, compiled(kLongTime).pieces_, false);
-                    break;
-                case Tok::Weekday:
-                    add(Op::Weekday);
-                    break;
-                case Tok::Week:
-                    add(Op::Week);
-                    break;
-                case Tok::Month:
-                    add(Op::Month);
-                    break;
-                case Tok::Month2:
-                    add(Op::Month2);
-                    break;
-                case Tok::MonthAbbr:
-                    add(Op::MonthAbbr);
-                    break;
-                case Tok::MonthName:
-                    add(Op::MonthName);
-                    break;
-                case Tok::Quarter:
-                    add(Op::Quarter);
-                    break;
-                case Tok::DayOfYear:
-                    add(Op::DayOfYear);
-                    break;
-                case Tok::Year2:
-                    add(Op::Year2);
-                    break;
-                case Tok::Year4:
-                    add(Op::Year4);
-                    break;
-                case Tok::Hour:
-                    add(twelve ? Op::Hour12 : Op::Hour24);
-                    break;
-                case Tok::Hour2:
-                    add(twelve ? Op::Hour12x2 : Op::Hour24x2);
-                    break;
-                case Tok::Minute:
-                    add(Op::Minute);
-                    break;
-                case Tok::Minute2:
-                    add(Op::Minute2);
-                    break;
-                case Tok::Second:
-                    add(Op::Second);
-                    break;
-                case Tok::Second2:
-                    add(Op::Second2);
                     break;
                 case Tok::AmPmToken: {
                     const size_t slash = t.text.find(u'/');
@@ -525,7 +515,7 @@ void DatePattern::compileSteps() {
                     literal(u"AM", Op::AmLiteral);
                     literal(u"PM", Op::PmLiteral);
                     break;
-                case Tok::Combined:  // its parts depend on the date
+                case Tok::Combined:  // among other tokens (alone, it is stepped as its parts)
                     stepped_ = false;
                     break;
                 case Tok::TimeSep:
@@ -533,6 +523,9 @@ void DatePattern::compileSteps() {
                     break;
                 case Tok::DateSep:
                     add(Op::Unit, u'/');
+                    break;
+                default:
+                    add(stepOf(kindOf(t), twelve));
                     break;
             }
         }
