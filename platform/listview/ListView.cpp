@@ -249,9 +249,9 @@ ListView::CellView viewOf(const detail::ListData& d, const Thing& thing, TextVie
 // other through the store.
 // Written member by member into the reader's view: a view made apart and copied over costs a
 // stall per cell (its narrow writes read back as wide ones), which a reader of every row pays
-// millions of times.
+// millions of times. Inline in each whole-row reader, where it is most of the work.
 template <class Thing>
-void quickViewInto(ListView::CellView& v, const detail::ListData& d, const Thing& thing,
+[[gnu::always_inline]] inline void quickViewInto(ListView::CellView& v, const detail::ListData& d, const Thing& thing,
                    TextView picture) {
     v.exists = true;
     v.nullMark = (thing.bits & detail::kBitTagNull) != 0;
