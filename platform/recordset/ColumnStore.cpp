@@ -154,16 +154,30 @@ void RecordBytes::release() noexcept {
 }
 
 namespace {
-// Record i's bytes and null bit from record from[i] of the old arrays.
+// Record i's bytes and null bit from record from[i] of the old arrays (toNulls all zero; no null
+// bit is read where `anyNull` says none is set).
 template <size_t W>
 void gatherRecords(unsigned char* to, uint64_t* toNulls, const unsigned char* from,
-                   const uint64_t* fromNulls, std::span<const uint32_t> order) {
+                   const uint64_t* fromNulls, std::span<const uint32_t> order, bool anyNull) {
     constexpr size_t kAhead = 32;  // (reads all over the old array: fetched ahead)
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (i + kAhead < order.size()) __builtin_prefetch(from + size_t{order[i + kAhead]} * W);
-        const size_t r = order[i];
-        std::memcpy(to + i * W, from + r * W, W);
-        toNulls[i >> 6] |= (fromNulls[r >> 6] >> (r & 63) & 1u) << (i & 63);
+    const size_t n = order.size();
+    const uint32_t* o = order.data();
+    size_t i = 0;
+    for (; i + kAhead < n; ++i) {
+        __builtin_prefetch(from + size_t{o[i + kAhead]} * W);
+        std::memcpy(to + i * W, from + size_t{o[i]} * W, W);
+    }
+    for (; i < n; ++i) std::memcpy(to + i * W, from + size_t{o[i]} * W, W);
+    if (!anyNull) return;
+    // The null bits a word at a time, gathered in a register.
+    for (size_t w = 0; w * 64 < n; ++w) {
+        uint64_t bits = 0;
+        const size_t end = std::min(n, w * 64 + 64);
+        for (size_t k = w * 64; k < end; ++k) {
+            const size_t r = o[k];
+            bits |= (fromNulls[r >> 6] >> (r & 63) & 1u) << (k & 63);
+        }
+        toNulls[w] = bits;
     }
 }
 }  // namespace
@@ -176,19 +190,27 @@ void Column::permute(std::span<const uint32_t> from, std::vector<unsigned char>&
     const size_t bytes = rows_ * width_;
     if (scratch.size() < bytes) scratch.resize(bytes);
     std::vector<uint64_t> nulls(nulls_.size(), 0);
+    bool anyNull = false;
+    for (size_t w = 0; w < rows_ / 64 && !anyNull; ++w) anyNull = nulls_[w] != 0;
+    if (rows_ % 64 != 0)
+        anyNull = anyNull || (nulls_[rows_ / 64] & ((uint64_t{1} << (rows_ % 64)) - 1)) != 0;
     switch (width_) {
         case 1:
-            gatherRecords<1>(scratch.data(), nulls.data(), data_.data(), nulls_.data(), from);
+            gatherRecords<1>(scratch.data(), nulls.data(), data_.data(), nulls_.data(), from,
+                              anyNull);
             break;
         case 2:
-            gatherRecords<2>(scratch.data(), nulls.data(), data_.data(), nulls_.data(), from);
+            gatherRecords<2>(scratch.data(), nulls.data(), data_.data(), nulls_.data(), from,
+                              anyNull);
             break;
         case 4:
-            gatherRecords<4>(scratch.data(), nulls.data(), data_.data(), nulls_.data(), from);
+            gatherRecords<4>(scratch.data(), nulls.data(), data_.data(), nulls_.data(), from,
+                              anyNull);
             break;
         default:
             assert(width_ == 8 && "records of 1, 2, 4 or 8 bytes");
-            gatherRecords<8>(scratch.data(), nulls.data(), data_.data(), nulls_.data(), from);
+            gatherRecords<8>(scratch.data(), nulls.data(), data_.data(), nulls_.data(), from,
+                              anyNull);
             break;
     }
     if (bytes > 0) std::memcpy(data_.data(), scratch.data(), bytes);
