@@ -61,6 +61,8 @@ DateParts splitDate(Date date) {
     if (secs >= 86400) {
         secs -= 86400;
         day += 1;
+        // The last half second of 9999-12-31 would round into the year 10000.
+        if (day > static_cast<int32_t>(kMaxSerial)) fail(err::kOverflow, u"Date out of range");
     }
     const int32_t dayNumber = day + static_cast<int32_t>(kDay0);
     calendar::civilFromDaysOnward(dayNumber, p.year, p.month, p.day);

@@ -866,8 +866,7 @@ DatePattern::DatePattern(TextView pattern, FirstDayOfWeek fdw, FirstWeekOfYear f
 // Every date but a whole day that steps calling nothing write unchecked: a whole day with steps
 // that call, or by "c" alone; an instant with a time, its parts rounded as
 // splitDate rounds them; and by the token-by-token road with a check per unit, a text the steps may
-// not fit or a date they cannot show (a time rounded into the year 10000). Refuses what splitDate
-// refuses.
+// not fit. Refuses what splitDate refuses.
 size_t DatePattern::formatOtherInto(Date d, char16_t* out, size_t room) const {
     const Step* first = steps_.data();
     const Step* last = first + steps_.size();
@@ -885,7 +884,7 @@ size_t DatePattern::formatOtherInto(Date d, char16_t* out, size_t room) const {
         return static_cast<size_t>(renderSteps<true>(out, p, first, last) - out);
     }
     const DateParts parts = splitDate(d);
-    if (stepped_ && maxLength_ <= room && parts.year <= 9999) {
+    if (stepped_ && maxLength_ <= room) {
         const Parts p{
             parts.year,          parts.month,
             parts.day,           parts.hour,

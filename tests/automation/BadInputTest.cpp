@@ -119,3 +119,29 @@ TEST(BadInput, DatesOutOfRangeAndMalformed) {
     EXPECT_EQ(errorOf([] { toDate(Variant(u"0000-01-01")); }), err::kOverflow);
     EXPECT_FALSE(parseDate(u"0000-01-01"));
 }
+
+// The last half second of 9999-12-31 rounds to the next day, which is out of range: no instant
+// that is taken may show a year past 9999 (plainText would show it as "0000").
+TEST(BadInput, TheLastHalfSecondOf9999IsOutOfRange) {
+    double s = std::nextafter(std::nextafter(2958465.0 + 86399.5 / 86400.0, 1e9), 1e9);
+    int taken = 0, refused = 0;
+    for (int i = 0; i < 400; ++i, s = std::nextafter(s, 0.0)) {
+        SCOPED_TRACE(testing::Message() << std::hexfloat << s);
+        const int32_t error = errorOf([&] {
+            const DateParts p = splitDate(Date{s});
+            EXPECT_EQ(p.year, 9999);
+            EXPECT_EQ(plainText(Date{s}), u"9999-12-31 23:59:59");
+            EXPECT_EQ(formatDate(Date{s}, u"yyyy-mm-dd hh:nn:ss"), u"9999-12-31 23:59:59");
+        });
+        if (error == 0) {
+            ++taken;
+        } else {
+            EXPECT_EQ(error, err::kOverflow);
+            EXPECT_EQ(errorOf([&] { plainText(Date{s}); }), err::kOverflow);
+            EXPECT_EQ(errorOf([&] { formatDate(Date{s}, u"yyyy"); }), err::kOverflow);
+            ++refused;
+        }
+    }
+    EXPECT_GT(taken, 0);
+    EXPECT_GT(refused, 0);
+}
