@@ -208,11 +208,7 @@ TextView Column::text(size_t row) const {
     return texts_.view(load<TextSlot>(row));
 }
 
-void Column::setText(size_t row, TextView s) {
-    assert(storage_ == Storage::Text && "text access to a column of another storage");
-    // Stored first, so that a text the arena cannot take leaves the record as it was.
-    keepText(row, texts_.add(s));
-}
+void Column::setTextInNewChunk(size_t row, TextView s) { keepText(row, texts_.add(s)); }
 
 void Column::compactTexts() {
     TextArena packed;

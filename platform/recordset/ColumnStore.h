@@ -41,6 +41,9 @@ class TextArena {
 
     // Stores a copy of s; error 6 once the arena's 4 G units are used up.
     TextSlot add(TextView s);
+    // add where s is not empty and fits in the last chunk (the common case, inline); false, and
+    // nothing stored, otherwise.
+    bool tryAdd(TextView s, TextSlot& slot);
     // Room for a text of 1 to kChunkUnits units written in place at the arena's end, then kept
     // by commitTail with the units really written. Until then nothing else may be added; room
     // never committed is taken by the next text.
@@ -173,7 +176,14 @@ class Column {
 
     // The text of a record; valid until the column is next written.
     TextView text(size_t row) const;
-    void setText(size_t row, TextView s);
+    void setText(size_t row, TextView s) {
+        assert(storage_ == fieldtype::Storage::Text && "text access to a column of another storage");
+        // Stored first, so that a text the arena cannot take leaves the record as it was.
+        if (TextSlot slot; texts_.tryAdd(s, slot))
+            keepText(row, slot);
+        else
+            setTextInNewChunk(row, s);
+    }
     // Writes a text of at most maxUnits units in place, with no copy in between: write(room)
     // fills room and returns how many units it wrote, or nothing to leave the record as it was.
     template <class Write>
@@ -212,6 +222,8 @@ class Column {
     template <class Write>
     bool writeRareText(size_t row, size_t maxUnits, Write& write);
     void markSet(size_t row) { nulls_[row >> 6] &= ~(uint64_t{1} << (row & 63)); }
+    // setText of an empty text, or of one that needs a chunk of the arena's own.
+    void setTextInNewChunk(size_t row, TextView s);
     // Room in data_ up to at least `end` bytes, zeroed (the bytes past the records are zero).
     void growData(size_t end);
     void keepText(size_t row, TextSlot slot) {
@@ -235,6 +247,35 @@ inline char16_t* TextArena::reserveTail(size_t maxUnits) {
     assert(maxUnits > 0 && maxUnits <= kChunkUnits && "room for 1 to kChunkUnits units");
     if (kChunkUnits - usedInLast_ < maxUnits) addChunk();
     return chunks_.back().get() + usedInLast_;
+}
+
+inline bool TextArena::tryAdd(TextView s, TextSlot& slot) {
+    const size_t n = s.size();
+    // (An empty text, and every text while there is no chunk yet, take the general road.)
+    if (n - 1 >= kChunkUnits - usedInLast_) return false;
+    char16_t* to = chunks_.back().get() + usedInLast_;
+    const char16_t* from = s.data();
+    // Short texts (names, places: most of them) copied in two overlapping moves, with no call.
+    if (n >= 8 && n <= 16) {
+        unsigned char head[16], tail[16];
+        std::memcpy(head, from, 16);
+        std::memcpy(tail, from + n - 8, 16);
+        std::memcpy(to, head, 16);
+        std::memcpy(to + n - 8, tail, 16);
+    } else if (n >= 4 && n < 8) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 4, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 4, &tail, 8);
+    } else {
+        std::memcpy(to, from, n * sizeof(char16_t));
+    }
+    slot = {static_cast<uint32_t>((chunks_.size() - 1) * kChunkUnits + usedInLast_),
+            static_cast<uint32_t>(n)};
+    usedInLast_ += static_cast<uint32_t>(n);
+    units_ += n;
+    return true;
 }
 
 inline TextSlot TextArena::commitTail(size_t units) {

@@ -714,20 +714,56 @@ void Recordset::setFieldTexts(int32_t position, size_t first, std::span<const Fi
     const auto p = static_cast<size_t>(position);
     Column& column = d.columns[p];
     const int32_t definedSize = d.defs[p].handle->definedSize();
-    for (size_t k = 0; k < items.size(); ++k) {
-        const size_t row = first + k;
-        if (items[k].isDate) {
-            // (Well inside the dates toDate takes, 100-01-01 to 9999-12-31: stored as it is.)
-            const double serial = items[k].date.serial;
-            if (column.storage() == fieldtype::Storage::Date && serial >= -657434.0 &&
-                serial <= 2958465.0)
-                column.store(row, serial);
-            else
-                storeValueAt(row, position, Variant(items[k].date));
-        } else if (items[k].null) {
-            storeValueAt(row, position, Variant::null());
-        } else if (!storeTextStraight(column, row, definedSize, items[k].text))
-            storeValueAt(row, position, Variant(Text(items[k].text)));
+    // One loop for each storage (storeTextStraight's choice made once for the items): `straight`
+    // stores a text as storeTextStraight does, or declines.
+    auto writeAll = [&](auto&& straight) {
+        for (size_t k = 0; k < items.size(); ++k) {
+            const size_t row = first + k;
+            const FieldText& item = items[k];
+            if (item.isDate) [[unlikely]] {
+                // (Well inside the dates toDate takes, 100-01-01 to 9999-12-31: stored as it is.)
+                const double serial = item.date.serial;
+                if (column.storage() == fieldtype::Storage::Date && serial >= -657434.0 &&
+                    serial <= 2958465.0)
+                    column.store(row, serial);
+                else
+                    storeValueAt(row, position, Variant(item.date));
+            } else if (item.null) [[unlikely]] {
+                storeValueAt(row, position, Variant::null());
+            } else if (!straight(row, item.text)) [[unlikely]] {
+                storeValueAt(row, position, Variant(Text(item.text)));
+            }
+        }
+    };
+    switch (column.storage()) {
+        case fieldtype::Storage::Text:
+            writeAll([&](size_t row, TextView t) {
+                if (definedSize > 0 && t.size() > static_cast<size_t>(definedSize)) return false;
+                try {
+                    column.setText(row, t);
+                    return true;
+                } catch (const AutomationError&) {
+                    return false;  // (the arena is full: raised as setValue raises it)
+                }
+            });
+            break;
+        case fieldtype::Storage::Int32:
+            writeAll([&](size_t row, TextView t) {
+                const auto v = canonicalWhole(t);
+                if (v) column.store(row, *v);
+                return v.has_value();
+            });
+            break;
+        case fieldtype::Storage::Date:
+            writeAll([&](size_t row, TextView t) {
+                const auto v = canonicalDate(t);
+                if (v) column.store(row, v->serial);
+                return v.has_value();
+            });
+            break;
+        default:
+            writeAll([](size_t, TextView) { return false; });
+            break;
     }
 }
 

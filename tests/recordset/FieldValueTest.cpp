@@ -239,5 +239,39 @@ TEST(FieldValues, TextsStayCorrectThroughRewritesAndCompaction) {
     EXPECT_EQ(seen, (std::vector<Text>{u"keep 0/" + big + u"299", u"/second", huge + u"!/null"}));
 }
 
+TEST(FieldValues, TextsOfEveryShortLengthReadBackAcrossArenaChunks) {
+    // Texts of 0 to 40 units, no two neighbouring units alike, written by value, by Field::setText
+    // and by setFieldTexts over enough records that the arena's texts run into further chunks.
+    auto rs = Recordset::create();
+    auto byValue = rs->fields()->append(u"v", fieldtype::kVarWChar);
+    auto byText = rs->fields()->append(u"t", fieldtype::kVarWChar);
+    auto bulk = rs->fields()->append(u"b", fieldtype::kVarWChar);
+    rs->open();
+    constexpr size_t kRecords = 3000;
+    std::vector<Text> texts;
+    for (size_t r = 0; r < kRecords; ++r) {
+        Text t;
+        for (size_t k = 0; k < r % 41; ++k) t.push_back(static_cast<char16_t>(u'a' + (r + k * 7) % 26));
+        if (r % 5 == 0 && !t.empty()) t[0] = u'\u0416';  // (a unit beyond Latin-1)
+        texts.push_back(t);
+    }
+    rs->appendRecords(kRecords);
+    std::vector<Recordset::FieldText> items;
+    for (size_t r = 0; r < kRecords; ++r) {
+        rs->setAbsolutePosition(static_cast<int32_t>(r) + 1);
+        byValue->setValue(Variant(texts[r]));
+        byText->setText(texts[r]);
+        items.push_back(Recordset::FieldText::of(texts[r]));
+    }
+    rs->setFieldTexts(bulk->position(), 0, items);
+    rs->moveFirst();
+    for (size_t r = 0; r < kRecords; ++r, rs->moveNext()) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(byValue->value(), Variant(texts[r]));
+        EXPECT_EQ(byText->value(), Variant(texts[r]));
+        EXPECT_EQ(bulk->value(), Variant(texts[r]));
+    }
+}
+
 }  // namespace
 }  // namespace zt
