@@ -137,15 +137,6 @@ void ZtRowlane::SortOnColumn(int32_t nColumnID, bool bAscending) {
 }
 
 namespace {
-// A row's list position and its value as an unsigned key whose order is the sort's.
-#pragma pack(push, 4)
-template <class Key>
-struct KeyedRow {
-    Key key;
-    uint32_t row;
-};
-#pragma pack(pop)
-
 // Keys whose unsigned order is the order of the values, ascending or descending: the sign
 // flipped for an int; for a double its bits, negatives inverted (a negative zero counts as
 // zero, as the comparison of values has it).
@@ -159,57 +150,65 @@ uint64_t orderedKey(double v, bool ascending) {
     return ascending ? u : ~u;
 }
 
-// Sorts the entries by key, stably: entries with equal keys keep their order. Least
-// significant byte first; a byte that is the same in every key takes no pass.
+// The list positions in the order of their keys: the positions marked null (in list order)
+// first ascending, last descending; positions with equal keys in list order. keys[p] is the
+// key of list position p (orderedKey, so descending needs no other comparison). A stable least
+// significant byte first radix sort of the positions themselves (a byte that is the same in
+// every key takes no pass), whose last pass writes into the result: besides the keys it needs
+// one buffer of positions.
 template <class Key>
-void radixSortByKey(std::vector<KeyedRow<Key>>& rows) {
+std::vector<uint32_t> OrderedPositions(const std::vector<Key>& keys, const std::vector<char>& isNull,
+                                       bool ascending) {
     constexpr unsigned kBytes = sizeof(Key);
-    const size_t n = rows.size();
-    if (n < 2) return;
-    std::vector<std::array<uint32_t, 256>> counts(kBytes);
-    for (auto& c : counts) c.fill(0);
-    for (const auto& e : rows)
-        for (unsigned b = 0; b < kBytes; ++b) ++counts[b][(e.key >> (8 * b)) & 0xFF];
-    std::vector<KeyedRow<Key>> other;
-    for (unsigned b = 0; b < kBytes; ++b) {
-        auto& c = counts[b];
-        if (c[(rows[0].key >> (8 * b)) & 0xFF] == n) continue;
-        if (other.empty()) other.resize(n);
+    const size_t n = keys.size();
+    std::array<std::array<uint32_t, 256>, kBytes> counts{};
+    size_t valued = 0;
+    size_t firstValued = n;
+    for (size_t p = 0; p < n; ++p) {
+        if (isNull[p]) continue;
+        if (firstValued == n) firstValued = p;
+        ++valued;
+        for (unsigned b = 0; b < kBytes; ++b) ++counts[b][(keys[p] >> (8 * b)) & 0xFF];
+    }
+    std::vector<unsigned> passes;
+    for (unsigned b = 0; b < kBytes && valued > 0; ++b)
+        if (counts[b][(keys[firstValued] >> (8 * b)) & 0xFF] != valued) passes.push_back(b);
+
+    std::vector<uint32_t> positions(n);
+    const size_t nulls = n - valued;
+    uint32_t* sorted = positions.data() + (ascending ? nulls : 0);
+    uint32_t* rest = positions.data() + (ascending ? 0 : valued);
+    for (size_t p = 0; p < n; ++p)
+        if (isNull[p]) *rest++ = static_cast<uint32_t>(p);
+    if (passes.empty()) {
+        for (size_t p = 0; p < n; ++p)
+            if (!isNull[p]) *sorted++ = static_cast<uint32_t>(p);
+        return positions;
+    }
+    std::vector<uint32_t> buffer(valued);
+    const uint32_t* from = nullptr;
+    for (size_t i = 0; i < passes.size(); ++i) {
+        const unsigned shift = 8 * passes[i];
+        // The passes alternate between the buffer and the result, the last one into the result.
+        uint32_t* to = (passes.size() - 1 - i) % 2 == 0 ? sorted : buffer.data();
+        auto& c = counts[passes[i]];
         uint32_t sum = 0;
         for (auto& slot : c) {
             const uint32_t k = slot;
             slot = sum;
             sum += k;
         }
-        for (const auto& e : rows) other[c[(e.key >> (8 * b)) & 0xFF]++] = e;
-        rows.swap(other);
+        if (i == 0) {
+            for (size_t p = 0; p < n; ++p)
+                if (!isNull[p]) to[c[(keys[p] >> shift) & 0xFF]++] = static_cast<uint32_t>(p);
+        } else {
+            for (size_t j = 0; j < valued; ++j) {
+                const uint32_t p = from[j];
+                to[c[(keys[p] >> shift) & 0xFF]++] = p;
+            }
+        }
+        from = to;
     }
-}
-
-// The list positions in the order of the values: the rows without a value (null, in list order)
-// first ascending, last descending; rows with equal values in list order. values[p] is the
-// value of list position p, isNull[p] marks a null. Key is the unsigned key orderedKey makes of
-// a Number; values is consumed.
-template <class Key, class Number, class Value>
-std::vector<uint32_t> OrderedPositions(std::vector<Value>&& values, const std::vector<char>& isNull,
-                                       bool ascending) {
-    std::vector<uint32_t> nulls;
-    std::vector<KeyedRow<Key>> rows;
-    rows.reserve(values.size());
-    for (size_t p = 0; p < values.size(); ++p) {
-        if (isNull[p])
-            nulls.push_back(static_cast<uint32_t>(p));
-        else
-            rows.push_back({orderedKey(static_cast<Number>(values[p]), ascending),
-                            static_cast<uint32_t>(p)});
-    }
-    std::vector<Value>().swap(values);
-    radixSortByKey(rows);
-    std::vector<uint32_t> positions;
-    positions.reserve(rows.size() + nulls.size());
-    if (ascending) positions.insert(positions.end(), nulls.begin(), nulls.end());
-    for (const auto& e : rows) positions.push_back(e.row);
-    if (!ascending) positions.insert(positions.end(), nulls.begin(), nulls.end());
     return positions;
 }
 }  // namespace
@@ -327,8 +326,10 @@ bool ZtRowlane::SortRowsInPlace(const FieldNameMapItem& item, TextView field, bo
     // first ascending, last descending, ties in list order either way.
     const auto readAndSort = [&](auto zero) -> std::optional<std::vector<uint32_t>> {
         using Number = decltype(zero);
+        constexpr bool kDates = std::is_same_v<Number, double>;
         const size_t n = static_cast<size_t>(m_list->rowCount());
-        std::vector<Number> values(n);
+        // An int's key as it is read; a date's value first (its bits), made a key below.
+        std::vector<std::conditional_t<kDates, uint64_t, uint32_t>> keys(n);
         std::vector<char> isNull(n);
         bool wholeDays = true;  // every date a whole day in the range of an int
         int32_t r = -1, cellCount = 0;
@@ -341,18 +342,28 @@ bool ZtRowlane::SortRowsInPlace(const FieldNameMapItem& item, TextView field, bo
             const size_t p = static_cast<size_t>(r);
             if (v.null) {
                 isNull[p] = 1;
+            } else if constexpr (kDates) {
+                keys[p] = std::bit_cast<uint64_t>(v.key);
+                wholeDays = wholeDays && v.key >= -2147483648.0 && v.key <= 2147483647.0 &&
+                            v.key == std::trunc(v.key);
             } else {
-                values[p] = static_cast<Number>(v.key);
-                if constexpr (std::is_same_v<Number, double>)
-                    wholeDays = wholeDays && v.key >= -2147483648.0 && v.key <= 2147483647.0 &&
-                                v.key == std::trunc(v.key);
+                keys[p] = orderedKey(static_cast<int32_t>(v.key), ascending);
             }
         }
-        // Whole days order as the ints they are, on keys half as wide.
-        if constexpr (std::is_same_v<Number, double>)
-            if (!wholeDays)
-                return OrderedPositions<uint64_t, double>(std::move(values), isNull, ascending);
-        return OrderedPositions<uint32_t, int32_t>(std::move(values), isNull, ascending);
+        if constexpr (kDates) {
+            if (!wholeDays) {
+                for (auto& k : keys) k = orderedKey(std::bit_cast<double>(k), ascending);
+                return OrderedPositions(keys, isNull, ascending);
+            }
+            // Whole days order as the ints they are, on keys half as wide.
+            std::vector<uint32_t> days(n);
+            for (size_t p = 0; p < n; ++p)
+                days[p] = orderedKey(static_cast<int32_t>(std::bit_cast<double>(keys[p])), ascending);
+            std::vector<uint64_t>().swap(keys);
+            return OrderedPositions(days, isNull, ascending);
+        } else {
+            return OrderedPositions(keys, isNull, ascending);
+        }
     };
     std::optional<std::vector<uint32_t>> positions;
     try {
