@@ -5,9 +5,6 @@
 #include <limits>
 #include <new>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include "platform/automation/AutomationError.h"
 #include "platform/automation/ErrorCodes.h"
 
@@ -73,60 +70,26 @@ void Column::shrinkToFit() {
     nulls_.shrink_to_fit();
 }
 
-namespace {
-size_t pageBytes() {
-    static const size_t bytes = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    return bytes;
-}
-size_t wholePages(size_t n) { return (n + pageBytes() - 1) / pageBytes() * pageBytes(); }
-}  // namespace
-
 void RecordBytes::reserve(size_t n) {
     if (n <= capacity_) return;
-    if (!mapped_ && n < kMapBytes) {
-        void* grown = std::realloc(bytes_, n);
-        if (!grown) throw std::bad_alloc();
-        bytes_ = static_cast<unsigned char*>(grown);
-        capacity_ = zeroFrom_ = n;
-        return;
-    }
-    const size_t room = wholePages(n);
-    void* block;
-    if (mapped_) {
-        block = ::mremap(bytes_, capacity_, room, MREMAP_MAYMOVE);
-        if (block == MAP_FAILED) throw std::bad_alloc();
-    } else {
-        block = ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block == MAP_FAILED) throw std::bad_alloc();
-        if (size_ > 0) std::memcpy(block, bytes_, size_);
-        std::free(bytes_);
-        zeroFrom_ = size_;
-        mapped_ = true;
-    }
-    bytes_ = static_cast<unsigned char*>(block);
-    capacity_ = room;
+    void* grown = std::realloc(bytes_, n);
+    if (!grown) throw std::bad_alloc();
+    bytes_ = static_cast<unsigned char*>(grown);
+    capacity_ = n;
 }
 
 void RecordBytes::shrinkToFit() {
     if (size_ == capacity_) return;
     if (size_ == 0) {
-        release();
-        return;
-    }
-    if (mapped_) {
-        // The pages past the last one in use go back; the block stays where it is.
-        const size_t room = wholePages(size_);
-        if (room < capacity_) {
-            ::munmap(bytes_ + room, capacity_ - room);
-            capacity_ = room;
-            zeroFrom_ = std::min(zeroFrom_, capacity_);
-        }
+        std::free(bytes_);
+        bytes_ = nullptr;
+        capacity_ = 0;
         return;
     }
     // (A smaller block where realloc finds one; the old block, still whole, otherwise.)
     if (void* cut = std::realloc(bytes_, size_)) {
         bytes_ = static_cast<unsigned char*>(cut);
-        capacity_ = zeroFrom_ = size_;
+        capacity_ = size_;
     }
 }
 
@@ -141,16 +104,6 @@ void Column::clear() {
 void Column::reserve(size_t n) {
     data_.reserve(n * width_);
     nulls_.reserve((n + 63) / 64);
-}
-
-void RecordBytes::release() noexcept {
-    if (mapped_)
-        ::munmap(bytes_, capacity_);
-    else
-        std::free(bytes_);
-    bytes_ = nullptr;
-    size_ = capacity_ = zeroFrom_ = 0;
-    mapped_ = false;
 }
 
 namespace {

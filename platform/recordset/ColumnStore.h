@@ -70,23 +70,26 @@ class TextArena {
     size_t units_ = 0;
 };
 
-// A column's record bytes: a block from malloc, or once it reaches kMapBytes pages of its own
-// mapped from the system, grown in place or moved by remapping its pages rather than copying
-// them (and starting zero, so growing writes nothing). Move-only; bytes added by resize are zero.
+// A column's record bytes: one block from malloc, grown by realloc (which moves a block the
+// system maps for it by remapping its pages, and a block on the heap in place where it can).
+// Move-only; bytes added by resize are zero.
 class RecordBytes {
   public:
-    static constexpr size_t kMapBytes = size_t{1} << 20;
-
     RecordBytes() = default;
-    RecordBytes(RecordBytes&& other) noexcept { take(other); }
+    RecordBytes(RecordBytes&& other) noexcept
+        : bytes_(std::exchange(other.bytes_, nullptr)),
+          size_(std::exchange(other.size_, 0)),
+          capacity_(std::exchange(other.capacity_, 0)) {}
     RecordBytes& operator=(RecordBytes&& other) noexcept {
         if (this != &other) {
-            release();
-            take(other);
+            std::free(bytes_);
+            bytes_ = std::exchange(other.bytes_, nullptr);
+            size_ = std::exchange(other.size_, 0);
+            capacity_ = std::exchange(other.capacity_, 0);
         }
         return *this;
     }
-    ~RecordBytes() { release(); }
+    ~RecordBytes() { std::free(bytes_); }
 
     unsigned char* data() { return bytes_; }
     const unsigned char* data() const { return bytes_; }
@@ -98,9 +101,7 @@ class RecordBytes {
     // n bytes in use, the new ones zero; the block keeps its room when it shrinks.
     void resize(size_t n) {
         if (n > capacity_) reserve(n);
-        if (n > size_ && zeroFrom_ > size_)
-            std::memset(bytes_ + size_, 0, std::min(n, zeroFrom_) - size_);
-        zeroFrom_ = std::max(zeroFrom_, n);
+        if (n > size_) std::memset(bytes_ + size_, 0, n - size_);
         size_ = n;
     }
     void clear() { size_ = 0; }
@@ -110,22 +111,9 @@ class RecordBytes {
     void shrinkToFit();
 
   private:
-    void take(RecordBytes& other) noexcept {
-        bytes_ = std::exchange(other.bytes_, nullptr);
-        size_ = std::exchange(other.size_, 0);
-        capacity_ = std::exchange(other.capacity_, 0);
-        zeroFrom_ = std::exchange(other.zeroFrom_, 0);
-        mapped_ = std::exchange(other.mapped_, false);
-    }
-    void release() noexcept;
-
     unsigned char* bytes_ = nullptr;
     size_t size_ = 0;
     size_t capacity_ = 0;
-    // The bytes from here to capacity_ are known to be zero (none of a block from malloc; the
-    // pages of a mapped block past the furthest it was ever used).
-    size_t zeroFrom_ = 0;
-    bool mapped_ = false;
 };
 
 class Column {

@@ -1,6 +1,6 @@
-// A column's record bytes past a megabyte live in pages of their own, grown by remapping them:
-// records must survive every growth (small block, the move into pages of its own, remapping),
-// and records added after a shrink must read as null with zero bytes, never as the old ones.
+// A column's record bytes grow by realloc: records must survive every growth (in place, moved,
+// past the size at which the system maps a block of its own), and records added after a shrink
+// must read as null with zero bytes, never as the old ones.
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ void expectRecords(const Column& c, size_t written) {
 }
 
 TEST(ColumnRecords, KeepTheirValuesAcrossEveryGrowthAndAddNullsAfterAShrink) {
-    const size_t big = 3 * RecordBytes::kMapBytes / sizeof(int64_t);  // three megabytes of records
+    const size_t big = (size_t{3} << 20) / sizeof(int64_t);  // three megabytes of records
     Column c(Storage::Int64);
     // One record at a time, as a record source adds them, through the small block and past it.
     for (size_t r = 0; r < big; ++r) {
