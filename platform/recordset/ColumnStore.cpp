@@ -78,6 +78,13 @@ void RecordBytes::reserve(size_t n) {
     capacity_ = n;
 }
 
+void RecordBytes::allocateZeroed(size_t n) {
+    void* block = std::calloc(n, 1);
+    if (!block) throw std::bad_alloc();
+    bytes_ = static_cast<unsigned char*>(block);
+    capacity_ = n;
+}
+
 void RecordBytes::shrinkToFit() {
     if (size_ == capacity_) return;
     if (size_ == 0) {

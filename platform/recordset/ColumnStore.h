@@ -100,8 +100,14 @@ class RecordBytes {
 
     // n bytes in use, the new ones zero; the block keeps its room when it shrinks.
     void resize(size_t n) {
-        if (n > capacity_) reserve(n);
-        if (n > size_) std::memset(bytes_ + size_, 0, n - size_);
+        if (!bytes_ && n > 0) {
+            // (A first block from calloc: a large one is fresh pages, already zero, and calloc
+            // does not write them again.)
+            allocateZeroed(n);
+        } else {
+            if (n > capacity_) reserve(n);
+            if (n > size_) std::memset(bytes_ + size_, 0, n - size_);
+        }
         size_ = n;
     }
     void clear() { size_ = 0; }
@@ -111,6 +117,8 @@ class RecordBytes {
     void shrinkToFit();
 
   private:
+    void allocateZeroed(size_t n);
+
     unsigned char* bytes_ = nullptr;
     size_t size_ = 0;
     size_t capacity_ = 0;
