@@ -37,18 +37,8 @@ class SmallText {
             std::memmove(heapPtr(), s.data(), s.size() * 2);
             return;
         }
-        release(pool);
-        if (s.size() <= kInline) {
-            copyUnits(raw_, s.data(), s.size());
-            setMarker(static_cast<uint16_t>(s.size()));
-            return;
-        }
-        auto* p = static_cast<char16_t*>(pool.allocate(s.size() * 2));
-        copyUnits(p, s.data(), s.size());
-        auto len = static_cast<uint32_t>(s.size());
-        std::memcpy(raw_, &p, sizeof p);
-        std::memcpy(raw_ + 8, &len, 4);
-        setMarker(kHeapMarker);
+        release(pool);  // (which leaves the text as a new one is made)
+        init(s, pool);
     }
 
     // The same for an empty text (as made, or released): nothing to give back, and its bytes
